@@ -1,0 +1,90 @@
+#pragma once
+/// Weak references that read as absent once their target is destroyed.
+///
+/// Every scene object, component and data asset derives from `Tracked`. A `Ref<T>` shares a
+/// small cell with its target; the target clears the cell when it is doomed (the moment of the
+/// destroy call) and again when its memory goes. A cleared reference reads exactly like an unset
+/// one, so game code tests a reference with one check: `if (ref)`.
+///
+/// Refs compare equal when they were made from the same target, even after it is gone; that is
+/// how a handler made again from the same object can be found and removed.
+
+#include <concepts>
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace eng {
+
+class Tracked {
+ public:
+  Tracked() : cell_(std::make_shared<Tracked*>(this)) {}
+  Tracked(const Tracked&) = delete;
+  Tracked& operator=(const Tracked&) = delete;
+  virtual ~Tracked() { *cell_ = nullptr; }
+
+  /// False from the moment the target is doomed.
+  bool IsAlive() const { return *cell_ != nullptr; }
+
+ protected:
+  /// Makes every reference to this target read as absent. Called when the target is doomed.
+  void MarkGone() { *cell_ = nullptr; }
+
+ private:
+  template <class>
+  friend class Ref;
+  std::shared_ptr<Tracked*> cell_;
+};
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* target) {
+    if (target) cell_ = static_cast<const Tracked*>(target)->cell_;
+  }
+  template <class U>
+    requires std::derived_from<U, T>
+  Ref(const Ref<U>& other) : cell_(other.cell_) {}
+
+  /// The live target, or nullptr once it has been doomed or if the reference was never set.
+  T* get() const {
+    if (!cell_) return nullptr;
+    Tracked* t = *cell_;
+    return t ? static_cast<T*>(t) : nullptr;
+  }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+
+  /// True when both were made from the same target (alive or not), or both never set.
+  bool SameTarget(const Ref& other) const { return cell_ == other.cell_; }
+  friend bool operator==(const Ref& a, const Ref& b) { return a.cell_ == b.cell_; }
+  friend bool operator==(const Ref& a, std::nullptr_t) { return !a; }
+
+  void reset() { cell_.reset(); }
+  const void* identity() const { return cell_.get(); }
+
+  /// Checked downcast; absent when the target is not a U.
+  template <class U>
+  Ref<U> As() const {
+    Ref<U> r;
+    if (auto* p = dynamic_cast<U*>(get())) r = Ref<U>(p);
+    return r;
+  }
+
+ private:
+  template <class>
+  friend class Ref;
+  std::shared_ptr<Tracked*> cell_;
+};
+
+}  // namespace eng
+
+template <class T>
+struct std::hash<eng::Ref<T>> {
+  size_t operator()(const eng::Ref<T>& r) const noexcept {
+    return std::hash<const void*>()(r.identity());
+  }
+};

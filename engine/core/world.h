@@ -1,0 +1,270 @@
+#pragma once
+/// The World: the one explicit context of a running game. It owns the loaded scenes, the clock,
+/// the random generator, the wall clock, the asset store and the engine services, and runs the
+/// frame (phases and lifecycle rules: see engine/core/object.h).
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/assets.h"
+#include "engine/core/clock.h"
+#include "engine/core/object.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+
+namespace eng {
+
+enum class Phase {
+  Input,
+  NativeMessages,
+  FirstFrame,
+  Update,
+  Routines,
+  Polling,
+  Late,
+  Animation,
+  Tweens,
+  Render,
+  EndOfFrame,
+};
+
+/// An engine service driven by the frame (physics, rendering, input, routines, HTTP...). Services
+/// are called in the order they were added; the World owns them and destroys them in reverse.
+class Service {
+ public:
+  virtual ~Service() = default;
+  /// Called for every phase of every frame (EndOfFrame: before destruction and the switch).
+  virtual void OnPhase(Phase) {}
+  /// Called once per fixed step, after the physics-step hooks (seconds of game time).
+  virtual void OnFixedStep(float /*stepSeconds*/) {}
+  /// Called after a scene switch, once the new scene's Awake/OnEnable hooks have run.
+  virtual void OnSceneSwitched() {}
+};
+
+struct WorldOptions {
+  /// Folder holding the game's asset files.
+  std::string assetsRoot = "assets";
+  /// Seed of the one random generator.
+  uint64_t seed = 1;
+};
+
+class World {
+ public:
+  explicit World(WorldOptions options = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  Clock& time() { return clock_; }
+  const Clock& time() const { return clock_; }
+  Random& random() { return random_; }
+  WallClock& wallClock() { return wallClock_; }
+  AssetStore& assets() { return *assets_; }
+
+  // Services -----------------------------------------------------------------------------------
+  template <class T, class... A>
+  T& AddService(A&&... args) {
+    auto s = std::make_unique<T>(std::forward<A>(args)...);
+    T& ref = *s;
+    services_.push_back(std::move(s));
+    serviceIndex_[typeid(T)] = &ref;
+    return ref;
+  }
+  /// The service of type T, or nullptr if none was added.
+  template <class T>
+  T* service() const {
+    auto it = serviceIndex_.find(typeid(T));
+    return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+  /// Also registers `s` under the interface type I (for services behind interfaces).
+  template <class I, class T>
+  void ExposeAs(T& s) {
+    serviceIndex_[typeid(I)] = static_cast<I*>(&s);
+  }
+
+  // Objects ------------------------------------------------------------------------------------
+  /// A new active object with no components, in the current scene (or under `parent`).
+  GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+  /// Deep copy of `original` (a scene object or a template root) with components, field values
+  /// and children; references inside the original point to the copies. Placed (under `parent`,
+  /// keeping its local pose) before its hooks run. Returns nullptr for an absent original.
+  GameObject* Instantiate(const GameObject* original, GameObject* parent = nullptr);
+  GameObject* Instantiate(const GameObject* original, const Vec3& position, const Quat& rotation,
+                          GameObject* parent = nullptr);
+  /// Copies the object of a component and returns the matching component of the copy.
+  template <class T>
+  T* Instantiate(const T* component, GameObject* parent = nullptr);
+  /// A template root by resource path (loaded once, cached); nullptr with an error if missing.
+  GameObject* LoadTemplate(std::string_view resourcePath);
+  /// Moves the root of `obj` to the scene that is never unloaded.
+  void DontDestroyOnLoad(GameObject* obj);
+
+  // Lookups (loaded scenes: the current scene first, then the surviving scene) ----------------
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  /// First active object with the tag.
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  /// First active object of that name in any loaded scene (or by a root path "a/b").
+  GameObject* Find(std::string_view nameOrPath) const;
+  /// Roots of the loaded scenes in lookup order.
+  std::vector<GameObject*> LoadedRoots() const;
+
+  // Scenes --------------------------------------------------------------------------------------
+  /// Reads the ordered scene list (resource path of a file {"scenes": [{"name", "file"}]}).
+  bool LoadSceneList(std::string_view resourcePath);
+  void SetSceneList(std::vector<SceneInfo> list) { sceneList_ = std::move(list); }
+  int sceneCount() const { return static_cast<int>(sceneList_.size()); }
+  const SceneInfo* sceneInfo(int index) const;
+  int SceneIndexOf(std::string_view name) const;
+  Scene& activeScene() { return *current_; }
+  Scene& persistentScene() { return *persistent_; }
+
+  /// Switch at the end of this frame (the last request of a frame wins; one made while a switch
+  /// is processed runs at the end of the next frame). False for an unknown scene.
+  bool LoadScene(int index);
+  bool LoadScene(std::string_view name);
+  /// Background load: completes no earlier than the next frame; on completion the new scene
+  /// replaces the current one at the end of that frame. Null for an unknown scene.
+  std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int index);
+  std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name);
+  /// Switches right away, outside any frame (start-up and tests). False (old scene kept) when
+  /// the scene cannot be built.
+  bool LoadSceneNow(int index);
+  bool switching() const { return switching_; }
+
+  // Frame ---------------------------------------------------------------------------------------
+  /// Runs one frame whose real length is `realDeltaSeconds`.
+  void Frame(double realDeltaSeconds);
+  /// Runs `count` frames of `frameSeconds` each on the virtual clock, unpaced.
+  void RunFrames(int count, double frameSeconds = 1.0 / 60.0);
+  void RequestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  /// The phase being run, for diagnostics and services.
+  std::optional<Phase> currentPhase() const { return phase_; }
+
+  /// A text dump of every loaded object (names, active flags, poses, components), for tests and
+  /// replays.
+  std::string DumpState() const;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend struct SceneBuilder;
+  friend class AssetStore;
+  friend void Destroy(GameObject*);
+  friend void Destroy(Component*);
+  friend void DestroyImmediate(GameObject*);
+  friend void DestroyImmediate(Component*);
+
+  struct PendingSwitch {
+    int index = -1;
+    std::unique_ptr<Scene> prebuilt;
+  };
+  struct AsyncLoad {
+    std::shared_ptr<SceneLoadOperation> op;
+    std::unique_ptr<Scene> built;
+  };
+
+  void RegisterLive(Component* c);
+  void UnregisterLive(Component* c);
+  void QueueStart(Component* c);
+  void RunPendingStarts();
+  void RunPhase(Phase p);
+  void QueueDestroy(GameObject* o);
+  void QueueDestroy(Component* c);
+  void ForgetQueued(const void* p);
+  void ProcessDestruction();
+  void FreeObject(GameObject* o);
+  void FreeComponent(Component* c);
+  void ProcessSwitch();
+  void RequestSwitch(PendingSwitch req);
+  void PollAsyncLoads();
+  std::unique_ptr<Scene> BuildScene(int index);
+  void RunCreatedHooks(GameObject* root);
+  void TearDownScene(Scene& s);
+  template <class T, class F>
+  void ForEachLoaded(bool includeInactive, F&& f) const;
+
+  WorldOptions options_;
+  Clock clock_;
+  Random random_;
+  WallClock wallClock_;
+  std::unique_ptr<AssetStore> assets_;
+  std::vector<std::unique_ptr<Service>> services_;
+  std::unordered_map<std::type_index, void*> serviceIndex_;
+
+  std::vector<SceneInfo> sceneList_;
+  std::unique_ptr<Scene> current_;
+  std::unique_ptr<Scene> persistent_;
+
+  std::vector<Component*> live_;
+  std::vector<Ref<Component>> pendingStart_;
+  struct Doomed {
+    GameObject* object = nullptr;
+    Component* component = nullptr;
+  };
+  std::vector<Doomed> destroyQueue_;
+
+  std::optional<PendingSwitch> pendingSwitch_;
+  std::optional<PendingSwitch> deferredSwitch_;
+  std::vector<AsyncLoad> asyncLoads_;
+  bool switching_ = false;
+  bool quitRequested_ = false;
+  bool tearingDown_ = false;
+  std::optional<Phase> phase_;
+};
+
+// Template members -------------------------------------------------------------------------------
+
+template <class T, class F>
+void World::ForEachLoaded(bool includeInactive, F&& f) const {
+  for (const Scene* s : {current_.get(), persistent_.get()}) {
+    if (!s) continue;
+    for (const auto& root : s->roots())
+      if (!root->VisitComponents<T>(includeInactive, f)) return;
+  }
+}
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+  T* found = nullptr;
+  ForEachLoaded<T>(includeInactive, [&](T* t) {
+    found = t;
+    return false;
+  });
+  return found;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+  std::vector<T*> out;
+  ForEachLoaded<T>(includeInactive, [&](T* t) {
+    out.push_back(t);
+    return true;
+  });
+  return out;
+}
+
+template <class T>
+T* World::Instantiate(const T* component, GameObject* parent) {
+  if (!component || !component->IsAlive()) return nullptr;
+  const GameObject* src = component->gameObject();
+  GameObject* copy = Instantiate(src, parent);
+  if (!copy) return nullptr;
+  // Same position in the component list.
+  const auto& comps = src->components();
+  for (size_t i = 0; i < comps.size(); ++i)
+    if (comps[i].get() == component && i < copy->components().size())
+      return dynamic_cast<T*>(copy->components()[i].get());
+  return copy->GetComponent<T>();
+}
+
+}  // namespace eng
