@@ -65,7 +65,7 @@ class AssetStore {
   std::map<std::string, std::unique_ptr<GameObject>, std::less<>> templates_;
   std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> data_;
   std::vector<std::unique_ptr<DataAsset>> adopted_;
-  std::vector<std::string> loading_;  // template paths being built (self references)
+  std::map<std::string, GameObject*, std::less<>> inProgress_;  // templates being built
 };
 
 template <class T>

@@ -118,7 +118,7 @@ class Transform {
   void LookAt(const Vec3& target, const Vec3& worldUp = Vec3(0, 1, 0));
   /// Rotates by Euler angles about the object's own axes (or the world axes).
   void Rotate(const Vec3& euler, bool worldSpace = false);
-  void Translate(const Vec3& delta, bool worldSpace = true);
+  void Translate(const Vec3& delta, bool worldSpace = false);
 
   /// A stamp that changes whenever this pose or any ancestor's pose or the parent changes.
   /// Services that mirror poses (physics, rendering) compare it with the stamp they last saw.
@@ -127,6 +127,8 @@ class Transform {
 
  private:
   friend class GameObject;
+  friend class Cloner;
+  friend struct SceneBuilder;
   void Touch();
 
   GameObject* owner_;
@@ -218,9 +220,17 @@ class GameObject final : public Tracked {
   friend class Component;
   friend struct SceneBuilder;
   friend class Cloner;
+  friend void Destroy(GameObject*);
+  friend void DestroyImmediate(GameObject*);
 
   Component* Attach(std::unique_ptr<Component> c);
+  /// True when hooks run for this object (in a live scene, not a template).
+  bool Live() const;
+  /// The active state the parent (or the scene, for a root) passes down.
+  bool ParentActive() const;
   void UpdateActiveInHierarchy(bool parentActive, bool runHooks);
+  /// OnDisable and OnDestroy of the subtree (each at most once).
+  void RunDestroyHooks();
   void Doom();
   void SetSceneRecursive(Scene* s);
   template <class T, class F>
@@ -264,7 +274,7 @@ class Component : public Tracked {
   bool awoken() const { return awoken_; }
 
   /// The registered type (name, fields, operations).
-  virtual const TypeInfo& Type() const = 0;
+  virtual const TypeInfo& typeInfo() const = 0;
   /// Runs a named operation of this component's type. False if it has no such operation.
   bool Call(std::string_view operation);
   bool Call(std::string_view operation, std::string_view text);
@@ -301,7 +311,16 @@ class Component : public Tracked {
   friend class World;
   friend class Cloner;
   friend struct SceneBuilder;
-  void SetEnabledState(bool wantOn);  // runs OnEnable/OnDisable on edges
+  friend void Destroy(GameObject*);
+  friend void Destroy(Component*);
+  friend void DestroyImmediate(GameObject*);
+  friend void DestroyImmediate(Component*);
+  /// Awake if it has not had it, then OnEnable if enabled and the object is active.
+  void Activate();
+  /// OnDisable if OnEnable ran.
+  void Deactivate();
+  /// OnDisable then OnDestroy (each at most once).
+  void RunDestroyHooks();
   void Doom();
 
   GameObject* object_ = nullptr;

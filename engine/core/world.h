@@ -190,6 +190,12 @@ class World {
   std::unique_ptr<Scene> BuildScene(int index);
   void RunCreatedHooks(GameObject* root);
   void TearDownScene(Scene& s);
+  /// Makes `next` the current scene: the old one goes whole, then the new one's hooks run.
+  void SwitchTo(std::unique_ptr<Scene> next);
+  /// Runs a per-frame hook on every started, enabled, active component registered so far.
+  void RunHooks(void (Component::*hook)());
+  void CompactLive();
+  GameObject* Place(std::unique_ptr<GameObject> obj, GameObject* parent);
   template <class T, class F>
   void ForEachLoaded(bool includeInactive, F&& f) const;
 
@@ -206,6 +212,7 @@ class World {
   std::unique_ptr<Scene> persistent_;
 
   std::vector<Component*> live_;
+  bool liveHoles_ = false;
   std::vector<Ref<Component>> pendingStart_;
   struct Doomed {
     GameObject* object = nullptr;
@@ -216,6 +223,7 @@ class World {
   std::optional<PendingSwitch> pendingSwitch_;
   std::optional<PendingSwitch> deferredSwitch_;
   std::vector<AsyncLoad> asyncLoads_;
+  std::vector<std::shared_ptr<SceneLoadOperation>> pendingAsyncOps_;  // built, awaiting the switch
   bool switching_ = false;
   bool quitRequested_ = false;
   bool tearingDown_ = false;

@@ -1,0 +1,26 @@
+#pragma once
+/// Command-line options of the game executable.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  /// Frames to run (headless runs end after them; 0: until the game quits).
+  std::optional<long> frames;
+  /// Scene to start with, by index or name; the first scene of the list when empty.
+  std::string scene;
+  /// Folder of the asset files; found next to the executable when empty.
+  std::string assetsRoot;
+  uint64_t seed = 1;
+};
+
+/// Parses argv. On a bad argument returns false with `error` set.
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+std::string UsageText(const std::string& program);
+
+}  // namespace app
