@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/services.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     options.headless = true;
 
   eng::World world({FindAssets(options, argv[0]).string(), options.seed});
+  if (!app::InstallServices(world, options)) return kExitBadFiles;
   if (!world.LoadSceneList("scenes")) {
     std::fprintf(stderr, "%s: cannot read the scene list in %s\n", program.c_str(),
                  world.assets().root().c_str());
