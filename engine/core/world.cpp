@@ -13,6 +13,16 @@ namespace eng {
 
 Scene::~Scene() = default;
 
+namespace {
+// Worlds in the order they were made; Current() is the last one still alive.
+std::vector<World*>& LiveWorlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
+}  // namespace
+
+World* World::Current() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
+
 World::World(WorldOptions options)
     : options_(std::move(options)),
       random_(options_.seed),
@@ -21,6 +31,7 @@ World::World(WorldOptions options)
       persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
   current_->live_ = true;
   persistent_->live_ = true;
+  LiveWorlds().push_back(this);
 }
 
 World::~World() {
@@ -38,6 +49,7 @@ World::~World() {
   deferredSwitch_.reset();
   assets_.reset();
   while (!services_.empty()) services_.pop_back();
+  std::erase(LiveWorlds(), this);
 }
 
 // Objects --------------------------------------------------------------------------------------
@@ -71,7 +83,7 @@ GameObject* World::Instantiate(const GameObject* original, GameObject* parent) {
   const Quat wr = original->transform().rotation();
   GameObject* p = Place(std::move(copy), parent);
   if (!parent && fromScene) p->transform().SetPositionAndRotation(wp, wr);
-  p->UpdateActiveInHierarchy(p->ParentActive(), p->Live());
+  RunCreatedHooks(p);
   return p;
 }
 
@@ -82,7 +94,7 @@ GameObject* World::Instantiate(const GameObject* original, const Vec3& position,
   copy->SetName(original->name() + "(Clone)");
   GameObject* p = Place(std::move(copy), parent);
   p->transform().SetPositionAndRotation(position, rotation);
-  p->UpdateActiveInHierarchy(p->ParentActive(), p->Live());
+  RunCreatedHooks(p);
   return p;
 }
 
@@ -207,6 +219,37 @@ int World::SceneIndexOf(std::string_view name) const {
   return -1;
 }
 
+void World::MarkActiveTree(GameObject* o, bool parentActive) {
+  o->activeInHierarchy_ = parentActive && o->activeSelf_ && !o->doomed_;
+  for (auto& c : o->children_) MarkActiveTree(c.get(), o->activeInHierarchy_);
+}
+
+void World::HookTree(GameObject* o) {
+  // Each object's state is checked again right before its hooks: an earlier hook may have
+  // deactivated or destroyed it.
+  if (o->doomed_ || !o->activeInHierarchy_) return;
+  std::vector<Ref<Component>> comps;
+  comps.reserve(o->components_.size());
+  for (auto& c : o->components_) comps.emplace_back(c.get());
+  for (auto& ref : comps) {
+    if (o->doomed_ || !o->activeInHierarchy_) return;
+    if (Component* c = ref.get()) c->Activate();
+  }
+  std::vector<Ref<GameObject>> kids;
+  kids.reserve(o->children_.size());
+  for (auto& c : o->children_) kids.emplace_back(c.get());
+  for (auto& ref : kids) {
+    if (o->doomed_ || !o->activeInHierarchy_) return;
+    if (GameObject* k = ref.get(); k && k->parent_ == o) HookTree(k);
+  }
+}
+
+void World::RunCreatedHooks(GameObject* root) {
+  if (!root->Live()) return;
+  MarkActiveTree(root, root->ParentActive());
+  HookTree(root);
+}
+
 void World::RequestSwitch(PendingSwitch req) {
   if (switching_)
     deferredSwitch_ = std::move(req);
@@ -315,8 +358,10 @@ void World::SwitchTo(std::unique_ptr<Scene> next) {
   current_->live_ = true;
   std::vector<Ref<GameObject>> roots;
   for (auto& r : current_->roots_) roots.emplace_back(r.get());
+  // Every object of the new scene is active (and visible to lookups) before the first hook.
+  for (auto& ref : roots) MarkActiveTree(ref.get(), true);
   for (auto& ref : roots)
-    if (GameObject* r = ref.get()) r->UpdateActiveInHierarchy(true, true);
+    if (GameObject* r = ref.get()) HookTree(r);
   for (auto& s : services_) s->OnSceneSwitched();
   switching_ = false;
   for (auto& op : pendingAsyncOps_) {

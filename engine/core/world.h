@@ -57,6 +57,9 @@ class World {
  public:
   explicit World(WorldOptions options = {});
   ~World();
+  /// The most recently made World that still exists, for the game's class-wide singletons and
+  /// registries that find their scene without being handed one; nullptr when there is none.
+  static World* Current();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
@@ -188,7 +191,10 @@ class World {
   void RequestSwitch(PendingSwitch req);
   void PollAsyncLoads();
   std::unique_ptr<Scene> BuildScene(int index);
+  /// Created and became-active hooks of a tree that has just joined a live scene.
   void RunCreatedHooks(GameObject* root);
+  static void MarkActiveTree(GameObject* o, bool parentActive);
+  static void HookTree(GameObject* o);
   void TearDownScene(Scene& s);
   /// Makes `next` the current scene: the old one goes whole, then the new one's hooks run.
   void SwitchTo(std::unique_ptr<Scene> next);

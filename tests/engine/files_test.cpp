@@ -1,0 +1,181 @@
+// Scene, template and data-asset files.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/data_asset.h"
+#include "engine/core/log.h"
+#include "engine/core/type_builder.h"
+#include "engine/core/world.h"
+#include "tests/engine/probe.h"
+
+using test::Probe;
+
+namespace {
+
+class Tuning : public eng::DataAsset {
+  ENGINE_DATA_ASSET(Tuning, eng::DataAsset)
+ public:
+  int lives = 3;
+  std::vector<float> steps;
+  eng::Vec3 offset{0.0f};
+};
+
+}  // namespace
+
+ENGINE_REGISTER(Tuning)
+void Tuning::Reflect(eng::TypeBuilder<Tuning>& t) {
+  t.Field("lives", &Tuning::lives).Field("steps", &Tuning::steps).Field("offset", &Tuning::offset);
+}
+
+namespace {
+
+// A scratch assets folder for files written by a test.
+class ScratchAssets : public ::testing::Test {
+ protected:
+  ScratchAssets() {
+    root = std::filesystem::temp_directory_path() /
+           ("scopeshot-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    eng::log::SetEchoToStderr(false);
+  }
+  ~ScratchAssets() override {
+    eng::log::SetEchoToStderr(true);
+    std::filesystem::remove_all(root);
+  }
+  void Write(const std::string& rp, const std::string& text) {
+    auto p = root / (rp + ".json");
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+  }
+  std::filesystem::path root;
+};
+
+}  // namespace
+
+TEST(Files, TemplateCopyPointsInternalReferencesAtTheCopy) {
+  eng::log::SetEchoToStderr(false);
+  eng::World world({SCOPESHOT_FIXTURES, 1});
+  ASSERT_TRUE(world.LoadSceneList("scenes"));
+  ASSERT_TRUE(world.LoadSceneNow(world.SceneIndexOf("Guns")));
+
+  eng::GameObject* left = world.Find("Left");
+  eng::GameObject* right = world.Find("Right");
+  ASSERT_TRUE(left && right);
+  auto* lp = left->GetComponent<Probe>();
+  EXPECT_EQ(lp->other.get(), left->Find("Muzzle"));
+  EXPECT_EQ(lp->peer.get(), left->Find("Muzzle")->GetComponent<Probe>());
+  EXPECT_EQ(right->GetComponent<Probe>()->other.get(), right->Find("Muzzle"));
+  // Overrides apply to one instance only.
+  EXPECT_FLOAT_EQ(lp->speed, 3);
+  EXPECT_FLOAT_EQ(left->Find("Muzzle")->GetComponent<Probe>()->speed, 9);
+  EXPECT_FLOAT_EQ(right->Find("Muzzle")->GetComponent<Probe>()->speed, 7);
+  EXPECT_FLOAT_EQ(left->transform().position().x, -1);
+
+  // A runtime copy of a scene object: inside references remapped, outside ones kept.
+  eng::GameObject* outside = world.CreateObject("Outside");
+  lp->deactivateInAwake = nullptr;
+  eng::GameObject* copy = world.Instantiate(left);
+  auto* cp = copy->GetComponent<Probe>();
+  EXPECT_EQ(copy->name(), "Left(Clone)");
+  EXPECT_EQ(cp->other.get(), copy->Find("Muzzle"));
+  EXPECT_NE(cp->other.get(), left->Find("Muzzle"));
+  lp->other = outside;
+  eng::GameObject* copy2 = world.Instantiate(left, eng::Vec3(5, 0, 0), eng::Quat(1, 0, 0, 0));
+  EXPECT_EQ(copy2->GetComponent<Probe>()->other.get(), outside);
+  EXPECT_FLOAT_EQ(copy2->Find("Muzzle")->transform().position().z, 1);
+  EXPECT_FLOAT_EQ(copy2->transform().position().x, 5);
+
+  // The template itself is never hooked and stays unchanged.
+  eng::GameObject* tmpl = world.LoadTemplate("Templates/Gun");
+  ASSERT_NE(tmpl, nullptr);
+  EXPECT_TRUE(tmpl->isTemplate());
+  EXPECT_FALSE(tmpl->GetComponent<Probe>()->awoken());
+  EXPECT_EQ(tmpl->GetComponent<Probe>()->other.get(), tmpl->Find("Muzzle"));
+}
+
+TEST(Files, BrokenSceneNamesFileObjectAndFieldAndLoadsNothing) {
+  eng::log::SetEchoToStderr(false);
+  eng::World world({SCOPESHOT_FIXTURES, 1});
+  ASSERT_TRUE(world.LoadSceneList("scenes"));
+  ASSERT_TRUE(world.LoadSceneNow(world.SceneIndexOf("Target")));
+  test::Journal().clear();
+  eng::LogCapture log;
+  EXPECT_FALSE(world.LoadSceneNow(world.SceneIndexOf("Broken")));
+  EXPECT_TRUE(log.Contains("Scenes/Broken: object \"Enemy/Head\": field \"Probe.speeed\": no such field",
+                           eng::LogLevel::Error))
+      << log.Text();
+  // Nothing of the broken scene ran; the old scene stays.
+  EXPECT_TRUE(test::Journal().empty());
+  EXPECT_EQ(world.activeScene().name(), "Target");
+  EXPECT_NE(world.Find("Arrived"), nullptr);
+
+  // Through the frame loop too.
+  world.LoadScene("Broken");
+  world.Frame(1.0 / 60);
+  EXPECT_EQ(world.activeScene().name(), "Target");
+}
+
+TEST_F(ScratchAssets, FileErrorsAreClear) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": "fast"}]}]})",
+       "object \"A\": field \"Probe.speed\": expected a number, got text"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+       "object \"A\": field \"components\": unknown component type \"Nope\""},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": {"ref": "B/C"}}]}]})",
+       "object \"A\": field \"Probe.other\": no object at path \"B/C\""},
+      {R"({"objects": [{"name": "A", "colour": 1}]})", "object \"A\": field \"colour\": unknown key"},
+      {R"({"objects": [{"name": "A", "layer": "Sky"}]})", "unknown layer \"Sky\""},
+      {R"({"objects": [{"template": "Missing/Thing"}]})",
+       "template \"Missing/Thing\": Missing/Thing: no such asset file"},
+      {R"({"objects": [{"name": "A", "position": [1, 2]}]})",
+       "field \"position\": expected a list of 3 numbers"},
+      {"{\"objects\": [ {\"name\": \"A\",, } ]}", "Scenes/S: [json.exception.parse_error"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Clicker", "onClick": [{"target": {"ref": "A", "component": "Clicker"}, "operation": "Fly"}]}]}]})",
+       "type \"Clicker\" has no operation \"Fly\""},
+  };
+  for (const Case& c : cases) {
+    Write("Scenes/S", c.text);
+    eng::World world({root.string(), 1});
+    world.SetSceneList({{"S", "Scenes/S"}});
+    eng::LogCapture log;
+    EXPECT_FALSE(world.LoadSceneNow(0)) << c.text;
+    EXPECT_TRUE(log.Contains(c.message, eng::LogLevel::Error)) << c.text << "\n" << log.Text();
+    EXPECT_EQ(world.activeScene().rootCount(), 0);
+  }
+}
+
+TEST_F(ScratchAssets, CommentsDataAssetsAndFolderListing) {
+  Write("Data/B", R"(// tuning
+    {"type": "Tuning", "lives": 5, "steps": [0.5, 1], "offset": [1, 2, 3]})");
+  Write("Data/Sub/A", R"({"type": "Tuning"})");
+  Write("Data/Other", R"({"name": "NotData"})");
+  eng::World world({root.string(), 1});
+  EXPECT_THAT(world.assets().List("Data"),
+              ::testing::ElementsAre("Data/B", "Data/Other", "Data/Sub/A"));
+  auto all = world.assets().LoadAll<Tuning>("Data");
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]->lives, 5);
+  EXPECT_THAT(all[0]->steps, ::testing::ElementsAre(0.5f, 1.0f));
+  EXPECT_EQ(all[0]->offset, eng::Vec3(1, 2, 3));
+  EXPECT_EQ(all[0]->name(), "B");
+  EXPECT_EQ(world.assets().Load<Tuning>("Data/B"), all[0]);  // loaded once
+}
+
+TEST_F(ScratchAssets, ResourcePathsNeverLeaveTheAssetsFolder) {
+  std::ofstream(root.parent_path() / "outside.json") << "{}";
+  eng::World world({root.string(), 1});
+  for (const char* bad : {"../outside", "/etc/passwd", "a/../../outside", "", "a\\b", "./x"})
+    EXPECT_FALSE(world.assets().Resolve(bad)) << bad;
+  EXPECT_TRUE(world.assets().List("..").empty());
+  std::filesystem::remove(root.parent_path() / "outside.json");
+}

@@ -1,0 +1,226 @@
+// Lifecycle order, destruction and scene switching.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "tests/engine/probe.h"
+
+using ::testing::ElementsAre;
+using test::Journal;
+using test::JournalOf;
+using test::Probe;
+
+namespace {
+
+class WorldTest : public ::testing::Test {
+ protected:
+  WorldTest() : world({SCOPESHOT_FIXTURES, 7}) {
+    Journal().clear();
+    eng::log::SetEchoToStderr(false);
+    EXPECT_TRUE(world.LoadSceneList("scenes"));
+  }
+  ~WorldTest() override { eng::log::SetEchoToStderr(true); }
+  void Load(const char* name) {
+    ASSERT_TRUE(world.LoadSceneNow(world.SceneIndexOf(name))) << name;
+  }
+  eng::World world;
+};
+
+// Counts Update calls and adds a Probe to a new object on its first Update.
+class Spawner : public eng::Component {
+  ENGINE_COMPONENT(Spawner, eng::Component)
+ public:
+  void Update() override {
+    if (!spawned) {
+      spawned = true;
+      world().CreateObject("Spawned")->AddComponent<Probe>();
+    }
+  }
+  bool spawned = false;
+};
+
+}  // namespace
+
+#include "engine/core/type_builder.h"
+ENGINE_REGISTER(Spawner)
+void Spawner::Reflect(eng::TypeBuilder<Spawner>&) {}
+
+TEST_F(WorldTest, SceneLoadRunsCreatedHooksOfAllObjectsBeforeAnyFirstFrameHook) {
+  Load("Lifecycle");
+  // Root's created hook deactivated Child: Child and Grand wait; Other still runs.
+  EXPECT_THAT(Journal(), ElementsAre("Awake Root", "OnEnable Root", "Awake Other", "OnEnable Other"));
+  world.Frame(1.0 / 60);
+  EXPECT_THAT(JournalOf("Start"), ElementsAre("Start Root", "Start Other"));
+  EXPECT_THAT(JournalOf("Update"), ElementsAre("Update Root", "Update Other"));
+
+  // Activating the child later runs its hooks then, parent before child.
+  Journal().clear();
+  world.Find("Root")->Find("Child")->SetActive(true);
+  EXPECT_THAT(Journal(), ElementsAre("Awake Child", "OnEnable Child", "Awake Grand", "OnEnable Grand"));
+}
+
+TEST_F(WorldTest, ComponentAddedDuringFrameStartsBeforeItsFirstUpdate) {
+  Load("Target");
+  world.CreateObject("Host")->AddComponent<Spawner>();
+  Journal().clear();
+  world.Frame(1.0 / 60);  // Spawner's first Update adds the probe: Awake and OnEnable at once
+  EXPECT_THAT(Journal(), ElementsAre("Start Arrived", "Update Arrived", "Awake Spawned", "OnEnable Spawned"));
+  Journal().clear();
+  world.Frame(1.0 / 60);
+  EXPECT_THAT(JournalOf("Start"), ElementsAre("Start Spawned"));
+  EXPECT_THAT(Journal(), ElementsAre("Start Spawned", "Update Arrived", "Update Spawned"));
+}
+
+TEST_F(WorldTest, DestroyedObjectReadsAbsentAtOnceAndIsHookedOnceAtEndOfFrame) {
+  Load("Lifecycle");
+  world.Find("Root")->Find("Child")->SetActive(true);
+  world.Frame(1.0 / 60);
+  eng::GameObject* root = world.Find("Root");
+  eng::Ref<eng::GameObject> rootRef(root);
+  eng::Ref<eng::GameObject> grandRef(root->Find("Child/Grand"));
+  eng::Ref<Probe> probeRef(root->GetComponent<Probe>());
+  Journal().clear();
+
+  eng::Destroy(root);
+  eng::Destroy(root);  // a second call changes nothing
+  EXPECT_FALSE(rootRef);
+  EXPECT_FALSE(grandRef);  // children are doomed too
+  EXPECT_FALSE(probeRef);
+  EXPECT_EQ(world.Find("Root"), nullptr);
+  EXPECT_EQ(world.FindObjectsOfType<Probe>(true).size(), 1u);  // Other only
+  EXPECT_TRUE(Journal().empty()) << "hooks wait for the end of the frame";
+
+  world.Frame(1.0 / 60);
+  EXPECT_THAT(JournalOf("OnD"), ElementsAre("OnDisable Root", "OnDestroy Root", "OnDisable Child",
+                                             "OnDestroy Child", "OnDisable Grand", "OnDestroy Grand"));
+  EXPECT_THAT(JournalOf("Update"), ElementsAre("Update Other"));
+  EXPECT_EQ(world.activeScene().rootCount(), 1);
+  world.Frame(1.0 / 60);
+  EXPECT_EQ(JournalOf("OnDestroy").size(), 3u);
+}
+
+TEST_F(WorldTest, DestroyImmediateRunsHooksAndFreesAtOnce) {
+  Load("Target");
+  eng::GameObject* o = world.Find("Arrived");
+  eng::Destroy(o->GetComponent<Probe>());  // queued first, then freed with its object
+  Journal().clear();
+  eng::DestroyImmediate(o);
+  EXPECT_THAT(Journal(), ElementsAre("OnDisable Arrived", "OnDestroy Arrived"));
+  EXPECT_EQ(world.activeScene().rootCount(), 0);
+  world.Frame(1.0 / 60);  // the queued entry must not touch freed memory
+  EXPECT_EQ(Journal().size(), 2u);
+}
+
+TEST_F(WorldTest, ReloadRemovesOldSceneBeforeNewCreatedHooksLook) {
+  Load("Reload");
+  world.Frame(1.0 / 60);
+  Journal().clear();
+  world.LoadScene("Reload");
+  world.Frame(1.0 / 60);
+  // Old objects went whole before the new scene's first created hook; that hook sees exactly
+  // the two probes of the new scene.
+  EXPECT_THAT(Journal(), ElementsAre("Update First", "Update Second", "OnDisable First",
+                                     "OnDestroy First", "OnDisable Second", "OnDestroy Second",
+                                     "Awake First", "count 2", "OnEnable First", "Awake Second",
+                                     "OnEnable Second"));
+}
+
+TEST_F(WorldTest, LoadRequestedFromCreatedHookOfNewSceneRunsAtEndOfNextFrame) {
+  Load("Target");
+  world.LoadScene("Chain");
+  world.Frame(1.0 / 60);
+  EXPECT_EQ(world.activeScene().name(), "Chain");
+  Journal().clear();
+  world.Frame(1.0 / 60);
+  EXPECT_EQ(world.activeScene().name(), "Target");
+  EXPECT_THAT(Journal(), ElementsAre("Start Chainer", "Update Chainer", "OnDisable Chainer",
+                                     "OnDestroy Chainer", "Awake Arrived", "OnEnable Arrived"));
+}
+
+TEST_F(WorldTest, LastLoadRequestOfAFrameWins) {
+  Load("Target");
+  world.LoadScene("Reload");
+  world.LoadScene("Events");
+  world.Frame(1.0 / 60);
+  EXPECT_EQ(world.activeScene().name(), "Events");
+  EXPECT_TRUE(JournalOf("Awake First").empty());
+}
+
+TEST_F(WorldTest, SceneSwitchKeepsSurvivorsAndDropsTheRest) {
+  Load("Lifecycle");
+  eng::GameObject* keeper = world.CreateObject("Keeper");
+  eng::GameObject* child = world.CreateObject("KeeperChild", keeper);
+  child->AddComponent<Probe>();
+  world.DontDestroyOnLoad(child);  // moves the whole root
+  eng::Ref<eng::GameObject> other(world.Find("Other"));
+  world.LoadScene("Target");
+  world.Frame(1.0 / 60);
+  EXPECT_FALSE(other);
+  EXPECT_EQ(world.Find("Keeper"), keeper);
+  EXPECT_EQ(world.Find("KeeperChild"), child);
+  EXPECT_EQ(world.FindObjectsOfType<Probe>().size(), 2u);  // Arrived and the survivor
+  EXPECT_TRUE(JournalOf("OnDestroy KeeperChild").empty());
+}
+
+TEST_F(WorldTest, BackgroundLoadCompletesOnALaterFrame) {
+  Load("Target");
+  auto op = world.LoadSceneAsync("Reload");
+  ASSERT_TRUE(op);
+  EXPECT_FALSE(op->isDone);
+  EXPECT_EQ(world.activeScene().name(), "Target");
+  world.Frame(1.0 / 60);  // requested between frames: this is the next frame
+  EXPECT_TRUE(op->isDone);
+  EXPECT_FALSE(op->failed);
+  EXPECT_EQ(op->progress, 1.0f);
+  EXPECT_EQ(world.activeScene().name(), "Reload");
+  EXPECT_EQ(world.LoadSceneAsync("Nowhere"), nullptr);
+
+  // Requested inside a frame: the scene is not built in that frame.
+  struct Asker : eng::Service {
+    eng::World* w = nullptr;
+    std::shared_ptr<eng::SceneLoadOperation> op;
+    void OnPhase(eng::Phase p) override {
+      if (p == eng::Phase::Update && !op) op = w->LoadSceneAsync("Target");
+    }
+  };
+  auto& asker = world.AddService<Asker>();
+  asker.w = &world;
+  world.Frame(1.0 / 60);
+  ASSERT_TRUE(asker.op);
+  EXPECT_FALSE(asker.op->isDone);
+  EXPECT_EQ(world.activeScene().name(), "Reload");
+  world.Frame(1.0 / 60);
+  EXPECT_TRUE(asker.op->isDone);
+  EXPECT_EQ(world.activeScene().name(), "Target");
+}
+
+TEST_F(WorldTest, EventListCallsNamedOperationsWithArguments) {
+  Load("Events");
+  auto* clicker = world.FindObjectOfType<test::Clicker>();
+  ASSERT_NE(clicker, nullptr);
+  int listened = 0;
+  clicker->onClick.AddListener([&] { ++listened; });
+  Journal().clear();
+  clicker->onClick.Invoke(eng::Arg::Text("dyn"));
+  EXPECT_THAT(Journal(), ElementsAre("Say hello Receiver", "Say dyn Receiver"));
+  EXPECT_FLOAT_EQ(world.FindObjectOfType<Probe>()->speed, 2.5f);
+  EXPECT_EQ(listened, 1);
+
+  // A destroyed target is skipped.
+  eng::Destroy(world.Find("Receiver"));
+  Journal().clear();
+  clicker->onClick.Invoke();
+  EXPECT_TRUE(Journal().empty());
+}
+
+TEST_F(WorldTest, SendMessageReachesEveryComponentWithTheOperation) {
+  Load("Target");
+  eng::GameObject* o = world.Find("Arrived");
+  o->AddComponent<Probe>();
+  Journal().clear();
+  EXPECT_EQ(o->SendMessage("Say", "hi"), 2);
+  EXPECT_EQ(o->SendMessage("NoSuchOperation"), 0);
+  EXPECT_THAT(Journal(), ElementsAre("Say hi Arrived", "Say hi Arrived"));
+}
