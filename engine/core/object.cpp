@@ -296,6 +296,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive, bool runHooks) {
   const bool now = parentActive && activeSelf_ && !doomed_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  if (!now) ++deactivations_;
   if (runHooks) {
     // Components added by these hooks run their own; visit the ones present now.
     std::vector<Ref<Component>> snapshot = ComponentRefs(components_);

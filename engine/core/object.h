@@ -164,6 +164,9 @@ class GameObject final : public Tracked {
 
   /// True from the destroy call on (the object reads as absent through every Ref).
   bool doomed() const { return doomed_; }
+  /// How many times this object has stopped being active in the hierarchy. Services that must
+  /// notice a deactivation even when the object is active again (waiting routines) compare it.
+  uint32_t deactivationCount() const { return deactivations_; }
   /// True for objects of a loaded template: never in a scene, never hooked.
   bool isTemplate() const { return isTemplate_; }
 
@@ -247,6 +250,7 @@ class GameObject final : public Tracked {
   bool doomed_ = false;
   bool isTemplate_ = false;
   bool queued_ = false;  // on the World's destroy queue
+  uint32_t deactivations_ = 0;
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -561,6 +561,7 @@ void World::Frame(double realDeltaSeconds) {
   ProcessDestruction();
   ProcessSwitch();
   phase_.reset();
+  for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnFrameEnd();
 }
 
 void World::RunFrames(int count, double frameSeconds) {

@@ -44,6 +44,9 @@ class Service {
   virtual void OnFixedStep(float /*stepSeconds*/) {}
   /// Called after a scene switch, once the new scene's Awake/OnEnable hooks have run.
   virtual void OnSceneSwitched() {}
+  /// Called last in every frame, after end-of-frame destruction and the scene switch (writes
+  /// made by their hooks belong to the frame too).
+  virtual void OnFrameEnd() {}
 };
 
 struct WorldOptions {
