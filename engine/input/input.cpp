@@ -1,0 +1,355 @@
+#include "engine/input/input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+// Key names ----------------------------------------------------------------------------------
+
+namespace {
+struct NamedKey {
+  const char* name;
+  Key key;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"Backspace", Key::Backspace}, {"Tab", Key::Tab},     {"Return", Key::Return}, {"Escape", Key::Escape},
+    {"Space", Key::Space},         {"Delete", Key::Delete}, {"Right", Key::Right},  {"Left", Key::Left},
+    {"Down", Key::Down},           {"Up", Key::Up},       {"LeftShift", Key::LeftShift},
+    {"LeftAlt", Key::LeftAlt},     {"LeftControl", Key::LeftControl},
+};
+}  // namespace
+
+std::string KeyName(Key k) {
+  for (const NamedKey& n : kNamedKeys)
+    if (n.key == k) return n.name;
+  const auto code = static_cast<int32_t>(k);
+  if (code >= static_cast<int32_t>(Key::F1) && code <= static_cast<int32_t>(Key::F12))
+    return "F" + std::to_string(code - static_cast<int32_t>(Key::F1) + 1);
+  if (code > 32 && code < 127) {
+    char c = static_cast<char>(code);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return std::string(1, c);
+  }
+  return "Key" + std::to_string(code);
+}
+
+Key KeyFromName(std::string_view name) {
+  for (const NamedKey& n : kNamedKeys)
+    if (name == n.name) return n.key;
+  if (name.size() == 1 && name[0] > 32 && name[0] < 127) return KeyOf(name[0]);
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
+    int n = 0;
+    for (char c : name.substr(1)) {
+      if (c < '0' || c > '9') return Key::None;
+      n = n * 10 + (c - '0');
+    }
+    if (n >= 1 && n <= 12) return static_cast<Key>(static_cast<int32_t>(Key::F1) + n - 1);
+  }
+  return Key::None;
+}
+
+// Input --------------------------------------------------------------------------------------
+
+Input::Input(World& world) : world_(world) {}
+Input::~Input() = default;
+
+InputSource& Input::AddSource(std::unique_ptr<InputSource> source) {
+  sources_.push_back(std::move(source));
+  return *sources_.back();
+}
+
+void Input::BeginFrame() {
+  down_.clear();
+  up_.clear();
+  text_.clear();
+  events_.clear();
+  scroll_ = 0;
+  pointerDown_ = pointerUp_ = false;
+  pointerPosAtFrameStart_ = pointerPos_;
+}
+
+void Input::OnPhase(Phase phase) {
+  if (phase != Phase::Input) return;
+  BeginFrame();
+  for (auto& s : sources_) s->Poll(*this);
+}
+
+bool Input::GetKey(Key k) const { return std::find(held_.begin(), held_.end(), k) != held_.end(); }
+bool Input::GetKeyDown(Key k) const { return std::find(down_.begin(), down_.end(), k) != down_.end(); }
+bool Input::GetKeyUp(Key k) const { return std::find(up_.begin(), up_.end(), k) != up_.end(); }
+
+void Input::Press(Key k) {
+  if (GetKey(k)) return;
+  held_.push_back(k);
+  down_.push_back(k);
+}
+
+void Input::Release(Key k) {
+  auto it = std::find(held_.begin(), held_.end(), k);
+  if (it == held_.end()) return;
+  held_.erase(it);
+  up_.push_back(k);
+}
+
+void Input::Pointer(PointerPhase phase, Vec2 p) {
+  switch (phase) {
+    case PointerPhase::Down:
+      if (pointerHeld_) {
+        Pointer(PointerPhase::Move, p);
+        return;
+      }
+      pointerHeld_ = true;
+      pointerDown_ = true;
+      break;
+    case PointerPhase::Move:
+      if (p == pointerPos_) return;
+      break;
+    case PointerPhase::Up:
+      if (!pointerHeld_) return;
+      if (p != pointerPos_) Pointer(PointerPhase::Move, p);
+      pointerHeld_ = false;
+      pointerUp_ = true;
+      break;
+  }
+  pointerPos_ = p;
+  events_.push_back({phase, p});
+}
+
+int Input::AddRawEventListener(std::function<void(const SDL_Event&)> listener) {
+  listeners_.push_back({nextListener_, std::move(listener)});
+  return nextListener_++;
+}
+
+void Input::RemoveRawEventListener(int id) {
+  std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
+}
+
+void Input::DispatchRaw(const SDL_Event& e) {
+  for (auto& l : listeners_) l.fn(e);
+}
+
+// The SDL source -------------------------------------------------------------------------------
+
+namespace {
+
+class SdlInputSource final : public InputSource {
+ public:
+  ~SdlInputSource() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+
+  void Poll(Input& in) override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      in.DispatchRaw(e);
+      switch (e.type) {
+        case SDL_QUIT: in.world().RequestQuit(); break;
+        case SDL_KEYDOWN:
+          if (!e.key.repeat) in.Press(static_cast<Key>(e.key.keysym.sym));
+          break;
+        case SDL_KEYUP: in.Release(static_cast<Key>(e.key.keysym.sym)); break;
+        case SDL_TEXTINPUT: in.Type(e.text.text); break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0)
+            in.Pointer(PointerPhase::Down, FromWindow(e.button.windowID, e.button.x, e.button.y));
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0)
+            in.Pointer(PointerPhase::Up, FromWindow(e.button.windowID, e.button.x, e.button.y));
+          break;
+        case SDL_MOUSEMOTION:
+          if (e.motion.which != SDL_TOUCH_MOUSEID && finger_ < 0)
+            in.Pointer(PointerPhase::Move, FromWindow(e.motion.windowID, e.motion.x, e.motion.y));
+          break;
+        case SDL_MOUSEWHEEL:
+          if (e.wheel.which != SDL_TOUCH_MOUSEID) in.Scroll(static_cast<float>(e.wheel.y));
+          break;
+        case SDL_FINGERDOWN:
+          if (finger_ < 0 && !in.pointerHeld()) {
+            finger_ = e.tfinger.fingerId;
+            in.Pointer(PointerPhase::Down, FromFinger(e.tfinger.windowID, e.tfinger.x, e.tfinger.y));
+          }
+          break;
+        case SDL_FINGERMOTION:
+          if (e.tfinger.fingerId == finger_)
+            in.Pointer(PointerPhase::Move, FromFinger(e.tfinger.windowID, e.tfinger.x, e.tfinger.y));
+          break;
+        case SDL_FINGERUP:
+          if (e.tfinger.fingerId == finger_) {
+            in.Pointer(PointerPhase::Up, FromFinger(e.tfinger.windowID, e.tfinger.x, e.tfinger.y));
+            finger_ = -1;
+          }
+          break;
+        default: break;
+      }
+    }
+  }
+
+ private:
+  static void Sizes(Uint32 windowId, int& w, int& h, int& dw, int& dh) {
+    w = h = dw = dh = 1;
+    if (SDL_Window* win = SDL_GetWindowFromID(windowId)) {
+      SDL_GetWindowSize(win, &w, &h);
+      SDL_GL_GetDrawableSize(win, &dw, &dh);
+      if (dw <= 0 || dh <= 0) {
+        dw = w;
+        dh = h;
+      }
+    }
+  }
+  static Vec2 FromWindow(Uint32 windowId, int x, int y) {
+    int w, h, dw, dh;
+    Sizes(windowId, w, h, dw, dh);
+    const float sx = static_cast<float>(dw) / static_cast<float>(std::max(w, 1));
+    const float sy = static_cast<float>(dh) / static_cast<float>(std::max(h, 1));
+    return {static_cast<float>(x) * sx, static_cast<float>(dh) - 1.0f - static_cast<float>(y) * sy};
+  }
+  static Vec2 FromFinger(Uint32 windowId, float x, float y) {
+    int w, h, dw, dh;
+    Sizes(windowId, w, h, dw, dh);
+    return {x * static_cast<float>(dw), (1.0f - y) * static_cast<float>(dh)};
+  }
+
+  SDL_FingerID finger_ = -1;
+};
+
+}  // namespace
+
+bool Input::AddSdlSource() {
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+    log::Warning(std::string("Input: SDL events are not available: ") + SDL_GetError());
+    return false;
+  }
+  AddSource(std::make_unique<SdlInputSource>());
+  return true;
+}
+
+// ScriptedInput --------------------------------------------------------------------------------
+
+ScriptedInput& ScriptedInput::Add(Action a) {
+  auto it = std::upper_bound(actions_.begin(), actions_.end(), a.frame,
+                             [](int64_t f, const Action& x) { return f < x.frame; });
+  actions_.insert(it, a);
+  return *this;
+}
+
+ScriptedInput& ScriptedInput::KeyTap(int64_t frame, Key k) {
+  Add({frame, Action::Kind::Press, k});
+  return Add({frame + 1, Action::Kind::Release, k});
+}
+ScriptedInput& ScriptedInput::KeyHold(int64_t frame, Key k) { return Add({frame, Action::Kind::Press, k}); }
+ScriptedInput& ScriptedInput::KeyRelease(int64_t frame, Key k) { return Add({frame, Action::Kind::Release, k}); }
+ScriptedInput& ScriptedInput::PointerDown(int64_t frame, Vec2 p) {
+  return Add({frame, Action::Kind::Down, Key::None, p});
+}
+ScriptedInput& ScriptedInput::PointerMove(int64_t frame, Vec2 p) {
+  return Add({frame, Action::Kind::Move, Key::None, p});
+}
+ScriptedInput& ScriptedInput::PointerUp(int64_t frame, Vec2 p) { return Add({frame, Action::Kind::Up, Key::None, p}); }
+ScriptedInput& ScriptedInput::Tap(int64_t frame, Vec2 p) {
+  PointerDown(frame, p);
+  return PointerUp(frame + 1, p);
+}
+ScriptedInput& ScriptedInput::Drag(int64_t frame, Vec2 from, Vec2 to, int frames) {
+  frames = std::max(frames, 1);
+  PointerDown(frame, from);
+  for (int i = 1; i <= frames; ++i)
+    PointerMove(frame + i, from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames)));
+  return PointerUp(frame + frames + 1, to);
+}
+ScriptedInput& ScriptedInput::Quit(int64_t frame) { return Add({frame, Action::Kind::Quit}); }
+
+int64_t ScriptedInput::lastFrame() const { return actions_.empty() ? 0 : actions_.back().frame; }
+
+void ScriptedInput::Poll(Input& input) {
+  const int64_t frame = input.world().time().frameCount();
+  while (!actions_.empty() && actions_.front().frame <= frame) {
+    const Action a = actions_.front();
+    actions_.erase(actions_.begin());
+    switch (a.kind) {
+      case Action::Kind::Press: input.Press(a.key); break;
+      case Action::Kind::Release: input.Release(a.key); break;
+      case Action::Kind::Down: input.Pointer(PointerPhase::Down, a.position); break;
+      case Action::Kind::Move: input.Pointer(PointerPhase::Move, a.position); break;
+      case Action::Kind::Up: input.Pointer(PointerPhase::Up, a.position); break;
+      case Action::Kind::Quit: input.world().RequestQuit(); break;
+    }
+  }
+}
+
+bool ScriptedInput::Parse(std::string_view text, std::string& error) {
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
+  } catch (const nlohmann::json::parse_error& e) {
+    error = e.what();
+    return false;
+  }
+  if (!j.is_array()) {
+    error = "an input script is a list of actions";
+    return false;
+  }
+  ScriptedInput parsed;
+  for (size_t i = 0; i < j.size(); ++i) {
+    const auto& a = j[i];
+    const std::string where = "action " + std::to_string(i) + ": ";
+    if (!a.is_object() || !a.contains("frame") || !a["frame"].is_number_integer() || a["frame"].get<int64_t>() < 1) {
+      error = where + "needs \"frame\", a whole number of at least 1";
+      return false;
+    }
+    const int64_t frame = a["frame"].get<int64_t>();
+    auto point = [&](const char* key, Vec2& out) {
+      const auto& v = a[key];
+      if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
+        error = where + "\"" + key + "\" needs [x, y]";
+        return false;
+      }
+      out = {v[0].get<float>(), v[1].get<float>()};
+      return true;
+    };
+    auto key = [&](const char* name, Key& out) {
+      if (!a[name].is_string() || (out = KeyFromName(a[name].get<std::string>())) == Key::None) {
+        error = where + "unknown key in \"" + name + "\"";
+        return false;
+      }
+      return true;
+    };
+    Vec2 p;
+    Key k;
+    if (a.contains("key")) {
+      if (!key("key", k)) return false;
+      parsed.KeyTap(frame, k);
+    } else if (a.contains("hold")) {
+      if (!key("hold", k)) return false;
+      parsed.KeyHold(frame, k);
+    } else if (a.contains("release")) {
+      if (!key("release", k)) return false;
+      parsed.KeyRelease(frame, k);
+    } else if (a.contains("down")) {
+      if (!point("down", p)) return false;
+      parsed.PointerDown(frame, p);
+    } else if (a.contains("move")) {
+      if (!point("move", p)) return false;
+      parsed.PointerMove(frame, p);
+    } else if (a.contains("up")) {
+      if (!point("up", p)) return false;
+      parsed.PointerUp(frame, p);
+    } else if (a.contains("tap")) {
+      if (!point("tap", p)) return false;
+      parsed.Tap(frame, p);
+    } else if (a.contains("quit")) {
+      parsed.Quit(frame);
+    } else {
+      error = where + "needs one of key, hold, release, down, move, up, tap, quit";
+      return false;
+    }
+  }
+  for (const Action& a : parsed.actions_) Add(a);
+  return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,184 @@
+#pragma once
+/// Input: keys and one primary pointer, updated in the Input phase of every frame.
+///
+/// The mouse (left button) and touch (the first finger down) act as one primary pointer, in
+/// screen pixels with the origin at the bottom left. Events of a frame are also kept in order
+/// (`pointerEvents()`) for the user interface, which turns them into presses, drags and clicks.
+///
+/// Where the input comes from is an `InputSource`: the SDL source reads the window's events
+/// (and asks the world to quit when the window closes); a `ScriptedInput` plays keys and
+/// pointer moves at given frames for headless runs and tests. Both can be on at once.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+
+union SDL_Event;
+
+namespace eng {
+
+/// Key codes: printable keys are their lower-case ASCII code ('g' = 103), others as below.
+enum class Key : int32_t {
+  None = 0,
+  Backspace = 8,
+  Tab = 9,
+  Return = 13,
+  Escape = 27,
+  Space = 32,
+  Delete = 127,
+  F1 = 0x4000003A, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Right = 0x4000004F, Left, Down, Up,
+  LeftShift = 0x400000E1,
+  LeftAlt = 0x400000E2,
+  LeftControl = 0x400000E0,
+};
+/// The key of a printable character ('a' .. 'z', '0' .. '9', ...).
+constexpr Key KeyOf(char c) {
+  return static_cast<Key>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+/// "G", "Escape", "F11"...; for logs and scripts. KeyFromName is its inverse (None if unknown).
+std::string KeyName(Key k);
+Key KeyFromName(std::string_view name);
+
+enum class PointerPhase { Down, Move, Up };
+
+struct PointerEvent {
+  PointerPhase phase = PointerPhase::Move;
+  Vec2 position{0.0f};  ///< screen pixels, origin bottom left
+};
+
+class Input;
+
+/// A producer of input, polled once per frame in the Input phase.
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  /// Feeds this frame's input into `input` (Press/Release/Pointer...).
+  virtual void Poll(Input& input) = 0;
+};
+
+class Input final : public Service {
+ public:
+  explicit Input(World& world);
+  ~Input() override;
+
+  void OnPhase(Phase phase) override;
+
+  /// Adds a source; sources are polled in the order added.
+  InputSource& AddSource(std::unique_ptr<InputSource> source);
+  /// Adds the SDL event source (window, keyboard, mouse, touch). False if SDL events are not
+  /// available.
+  bool AddSdlSource();
+
+  // Keys ----------------------------------------------------------------------------------------
+  /// Held down now.
+  bool GetKey(Key k) const;
+  /// Went down in this frame.
+  bool GetKeyDown(Key k) const;
+  /// Went up in this frame.
+  bool GetKeyUp(Key k) const;
+  /// Text typed in this frame (UTF-8).
+  const std::string& textInput() const { return text_; }
+
+  // The primary pointer -------------------------------------------------------------------------
+  bool pointerHeld() const { return pointerHeld_; }
+  /// Went down in this frame (a mouse press or the first finger touching).
+  bool pointerDownThisFrame() const { return pointerDown_; }
+  bool pointerUpThisFrame() const { return pointerUp_; }
+  /// Last known position, screen pixels (origin bottom left).
+  Vec2 pointerPosition() const { return pointerPos_; }
+  /// Movement in this frame, pixels.
+  Vec2 pointerDelta() const { return pointerPos_ - pointerPosAtFrameStart_; }
+  /// Wheel steps in this frame (positive: away from the user).
+  float scrollDelta() const { return scroll_; }
+  /// This frame's pointer events in order.
+  const std::vector<PointerEvent>& pointerEvents() const { return events_; }
+
+  // Feeding (sources and tests) -----------------------------------------------------------------
+  void Press(Key k);
+  void Release(Key k);
+  void Pointer(PointerPhase phase, Vec2 position);
+  void Scroll(float steps) { scroll_ += steps; }
+  void Type(std::string_view utf8) { text_ += utf8; }
+
+  /// Listeners that see every raw SDL event of the SDL source (panels, the window). Returns an
+  /// id for removal.
+  int AddRawEventListener(std::function<void(const SDL_Event&)> listener);
+  void RemoveRawEventListener(int id);
+  /// Internal: the SDL source hands its events here.
+  void DispatchRaw(const SDL_Event& e);
+
+  World& world() const { return world_; }
+
+ private:
+  void BeginFrame();
+
+  World& world_;
+  std::vector<std::unique_ptr<InputSource>> sources_;
+  std::vector<Key> held_;
+  std::vector<Key> down_;
+  std::vector<Key> up_;
+  std::string text_;
+  bool pointerHeld_ = false;
+  bool pointerDown_ = false;
+  bool pointerUp_ = false;
+  Vec2 pointerPos_{0.0f};
+  Vec2 pointerPosAtFrameStart_{0.0f};
+  float scroll_ = 0;
+  std::vector<PointerEvent> events_;
+  struct Listener {
+    int id;
+    std::function<void(const SDL_Event&)> fn;
+  };
+  std::vector<Listener> listeners_;
+  int nextListener_ = 1;
+};
+
+/// Input played from a script: actions at given frame numbers (the world's frame count at the
+/// Input phase, starting at 1 for the first frame).
+///
+/// Script file form (JSON): [{"frame": 10, "key": "G"}, {"frame": 20, "down": [100, 200]},
+///   {"frame": 21, "move": [140, 200]}, {"frame": 22, "up": [140, 200]},
+///   {"frame": 30, "tap": [50, 60]}, {"frame": 40, "quit": true}]
+/// "key" presses a key for one frame; "hold"/"release" keep it down; "tap" is a down and, a
+/// frame later, an up at the same point.
+class ScriptedInput final : public InputSource {
+ public:
+  /// Presses `k` at `frame` and releases it the frame after.
+  ScriptedInput& KeyTap(int64_t frame, Key k);
+  ScriptedInput& KeyHold(int64_t frame, Key k);
+  ScriptedInput& KeyRelease(int64_t frame, Key k);
+  ScriptedInput& PointerDown(int64_t frame, Vec2 p);
+  ScriptedInput& PointerMove(int64_t frame, Vec2 p);
+  ScriptedInput& PointerUp(int64_t frame, Vec2 p);
+  /// Down at `frame`, up at frame + 1.
+  ScriptedInput& Tap(int64_t frame, Vec2 p);
+  /// Down at `from` in `frame`, moves in equal steps over `frames` frames, up at the end.
+  ScriptedInput& Drag(int64_t frame, Vec2 from, Vec2 to, int frames);
+  ScriptedInput& Quit(int64_t frame);
+
+  /// Parses the script file form; false with `error` set on a malformed script.
+  bool Parse(std::string_view json, std::string& error);
+  /// Frame of the last action (0 when empty).
+  int64_t lastFrame() const;
+
+  void Poll(Input& input) override;
+
+ private:
+  struct Action {
+    int64_t frame;
+    enum class Kind { Press, Release, Down, Move, Up, Quit } kind;
+    Key key = Key::None;
+    Vec2 position{0.0f};
+  };
+  ScriptedInput& Add(Action a);
+  std::vector<Action> actions_;  // sorted by frame, stable
+};
+
+}  // namespace eng

@@ -1,0 +1,44 @@
+#pragma once
+/// Drawing backends of the renderer (internal): OpenGL in a window, and the software
+/// rasterizer used headless and for headless captures.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/frame.h"
+#include "engine/render/render.h"
+
+namespace eng::render {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual bool hasGl() const = 0;
+  virtual std::string description() const = 0;
+  /// The drawable size in pixels (the window's; the fixed size headless).
+  virtual glm::ivec2 drawableSize() const = 0;
+  virtual void SetSize(int width, int height) = 0;
+  virtual void SetFullscreen(bool on) = 0;
+  virtual bool fullscreen() const = 0;
+  /// Draws the frame on screen (GL) or does nothing (headless). Counts draw calls in `stats`.
+  virtual void DrawToScreen(const FrameDesc& frame, const std::vector<TextureData>& textures,
+                            RenderStats& stats) = 0;
+  /// Draws the frame into an image `scale` times larger in each direction.
+  virtual Image DrawToImage(const FrameDesc& frame, const std::vector<TextureData>& textures,
+                            int scale) = 0;
+  /// The pixels of the screen as last drawn (GL: the back buffer before presenting).
+  virtual Image ReadScreen(const FrameDesc& frame, const std::vector<TextureData>& textures) = 0;
+  virtual void Present() = 0;
+};
+
+/// Software rasterizer: no window, draws only into images.
+std::unique_ptr<Backend> MakeSoftwareBackend(int width, int height);
+/// An SDL window with an OpenGL 3.3 core (or GLES 3) context; nullptr with `error` set when
+/// no window or context can be had.
+std::unique_ptr<Backend> MakeGlBackend(const RendererOptions& options, std::string& error);
+
+/// The software drawing of a frame (shared by both backends for reference and tests).
+Image RasterizeFrame(const FrameDesc& frame, const std::vector<TextureData>& textures, int scale);
+
+}  // namespace eng::render

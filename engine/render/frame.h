@@ -1,0 +1,67 @@
+#pragma once
+/// One frame as the backends draw it (internal to the renderer): camera views in depth order,
+/// the mesh and particle items each camera may draw, the light, and the screen-space quads.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/render.h"
+#include "engine/render/shapes.h"
+
+namespace eng::render {
+
+struct CameraView {
+  Mat4 view{1.0f};
+  Mat4 projection{1.0f};
+  Vec3 position{0.0f};
+  Vec3 right{1, 0, 0};
+  Vec3 up{0, 1, 0};
+  Color background{0, 0, 0, 1};
+  CameraClearFlags clear = CameraClearFlags::SolidColor;
+  uint32_t cullingMask = 0xffffffffu;
+};
+
+struct MeshItem {
+  Shape shape = Shape::Box;
+  Mat4 model{1.0f};
+  glm::mat3 normalMatrix{1.0f};
+  Color base{1.0f};
+  Color emission{0.0f};
+  bool lit = true;
+  uint32_t layerBit = 1;
+};
+
+struct ParticleItem {
+  Vec3 position{0.0f};
+  float size = 0;
+  Color color{1.0f};
+  uint32_t layerBit = 1;
+};
+
+struct LightState {
+  Vec3 towardLight = glm::normalize(Vec3(0.3f, 1.0f, -0.5f));
+  Color color{0.0f};  // no directional light: black
+  Color ambient{0.4f, 0.4f, 0.45f, 1.0f};
+};
+
+struct FrameDesc {
+  int width = 0;   // screen pixels (before any capture scale)
+  int height = 0;
+  std::vector<CameraView> cameras;
+  std::vector<MeshItem> meshes;        // sorted by shape
+  std::vector<ParticleItem> particles;
+  std::vector<OverlayQuad> overlay;    // sorted by order (stable)
+  LightState light;
+};
+
+/// Pixels of one texture, RGBA8, rows from the top.
+struct TextureData {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+  uint32_t version = 1;  // bumped on every change so backends re-upload
+  bool linearFilter = true;
+};
+
+}  // namespace eng::render

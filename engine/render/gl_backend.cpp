@@ -1,0 +1,556 @@
+// The OpenGL backend: an SDL window with a GL 3.3 core context (GLES 3 where that is what the
+// platform offers), instanced drawing of the built-in shapes (one draw per shape kind and
+// camera), round billboards for particles, and batched screen-space quads.
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/render/backend.h"
+#include "engine/render/mesh_data.h"
+
+namespace eng::render {
+
+namespace {
+
+constexpr int kInstanceFloats = 33;  // model 16, normal matrix 9, base 4, emission 4 (w: lit)
+
+const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+layout(location = 6) in vec3 iN0;
+layout(location = 7) in vec3 iN1;
+layout(location = 8) in vec3 iN2;
+layout(location = 9) in vec4 iBase;
+layout(location = 10) in vec4 iEmission;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec4 vBase;
+out vec4 vEmission;
+void main() {
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  gl_Position = uViewProj * (m * vec4(aPos, 1.0));
+  vNormal = mat3(iN0, iN1, iN2) * aNormal;
+  vBase = iBase;
+  vEmission = iEmission;
+}
+)";
+
+const char* kMeshFs = R"(
+uniform vec3 uTowardLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+in vec3 vNormal;
+in vec4 vBase;
+in vec4 vEmission;
+out vec4 oColor;
+void main() {
+  vec3 c = vBase.rgb;
+  if (vEmission.w > 0.5) {
+    float d = max(dot(normalize(vNormal), uTowardLight), 0.0);
+    c = vBase.rgb * (uAmbient + uLightColor * d);
+  }
+  oColor = vec4(c + vEmission.rgb, 1.0);
+}
+)";
+
+const char* kParticleVs = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vec3 p = iPosSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * iPosSize.w;
+  gl_Position = uViewProj * vec4(p, 1.0);
+  vUv = aCorner + 0.5;
+  vColor = iColor;
+}
+)";
+
+const char* kParticleFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 oColor;
+void main() {
+  float r = length(vUv * 2.0 - 1.0);
+  oColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.7, 1.0, r)));
+}
+)";
+
+const char* kOverlayVs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+  vUv = aUv;
+  vColor = aColor;
+}
+)";
+
+const char* kOverlayFs = R"(
+uniform sampler2D uTex;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = texture(uTex, vUv) * vColor; }
+)";
+
+struct ShapeMesh {
+  GLuint vao = 0, vbo = 0, ebo = 0;
+  GLsizei indexCount = 0;
+};
+
+class GlBackend final : public Backend {
+ public:
+  ~GlBackend() override {
+    if (context_) {
+      for (auto& [tex, version] : glTextures_) glDeleteTextures(1, &tex);
+      for (ShapeMesh& m : shapes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+      }
+      GLuint buffers[] = {instanceVbo_, particleCornerVbo_, particleVbo_, overlayVbo_};
+      glDeleteBuffers(4, buffers);
+      GLuint vaos[] = {particleVao_, overlayVao_};
+      glDeleteVertexArrays(2, vaos);
+      for (GLuint p : {meshProgram_, particleProgram_, overlayProgram_}) glDeleteProgram(p);
+      SDL_GL_DeleteContext(context_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool Open(const RendererOptions& o, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = std::string("cannot start SDL video: ") + SDL_GetError();
+      return false;
+    }
+    sdlStarted_ = true;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    fullscreen_ = o.fullscreen;
+    struct Flavour {
+      int profile, major, minor;
+      bool es;
+    };
+    for (Flavour f : {Flavour{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false},
+                      Flavour{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}}) {
+      SDL_GL_ResetAttributes();
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, f.profile);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, f.major);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, f.minor);
+      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+      SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+      SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+      SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+      window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                 o.height, flags);
+      if (!window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+      }
+      context_ = SDL_GL_CreateContext(window_);
+      if (context_) {
+        es_ = f.es;
+        break;
+      }
+      error = std::string("cannot create a GL context: ") + SDL_GetError();
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+    }
+    if (!context_) return false;
+    SDL_GL_MakeCurrent(window_, context_);
+    SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    description_ = std::string(es_ ? "OpenGL ES " : "OpenGL ") + (version ? version : "?") + " (" +
+                   (renderer ? renderer : "?") + ")";
+    if (!BuildPrograms(error)) return false;
+    BuildMeshes();
+    return true;
+  }
+
+  bool hasGl() const override { return true; }
+  std::string description() const override { return description_; }
+  glm::ivec2 drawableSize() const override {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {w, h};
+  }
+  void SetSize(int w, int h) override { SDL_SetWindowSize(window_, w, h); }
+  void SetFullscreen(bool on) override {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+  }
+  bool fullscreen() const override { return fullscreen_; }
+
+  void DrawToScreen(const FrameDesc& f, const std::vector<TextureData>& t, RenderStats& stats) override {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Draw(f, t, f.width, f.height, stats);
+  }
+
+  Image DrawToImage(const FrameDesc& f, const std::vector<TextureData>& t, int scale) override {
+    Image img;
+    const int w = f.width * scale, h = f.height * scale;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (w <= 0 || h <= 0 || w > maxSize || h > maxSize) {
+      log::Error("Capture: " + std::to_string(w) + "x" + std::to_string(h) +
+                 " is larger than this GL can draw (" + std::to_string(maxSize) + ")");
+      return img;
+    }
+    GLuint fbo = 0, rb[2] = {0, 0};
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(2, rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+      RenderStats ignored;
+      Draw(f, t, w, h, ignored);
+      img = Read(w, h);
+    } else {
+      log::Error("Capture: cannot make an offscreen target of " + std::to_string(w) + "x" + std::to_string(h));
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(2, rb);
+    glDeleteFramebuffers(1, &fbo);
+    return img;
+  }
+
+  Image ReadScreen(const FrameDesc&, const std::vector<TextureData>&) override {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const glm::ivec2 s = drawableSize();
+    return Read(s.x, s.y);
+  }
+
+  void Present() override { SDL_GL_SwapWindow(window_); }
+
+ private:
+  Image Read(int w, int h) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    std::vector<uint8_t> rows(img.rgba.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    const size_t stride = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+      std::memcpy(&img.rgba[static_cast<size_t>(h - 1 - y) * stride], &rows[static_cast<size_t>(y) * stride], stride);
+    return img;
+  }
+
+  GLuint Compile(GLenum type, const char* body, std::string& error) {
+    const std::string src = std::string(es_ ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n") + body;
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char msg[1024] = {};
+      glGetShaderInfoLog(s, sizeof msg, nullptr, msg);
+      error += std::string("shader: ") + msg;
+      glDeleteShader(s);
+      return 0;
+    }
+    return s;
+  }
+
+  GLuint Link(const char* vs, const char* fs, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error), f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!v || !f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char msg[1024] = {};
+      glGetProgramInfoLog(p, sizeof msg, nullptr, msg);
+      error += std::string("program: ") + msg;
+      glDeleteProgram(p);
+      return 0;
+    }
+    return p;
+  }
+
+  bool BuildPrograms(std::string& error) {
+    meshProgram_ = Link(kMeshVs, kMeshFs, error);
+    particleProgram_ = Link(kParticleVs, kParticleFs, error);
+    overlayProgram_ = Link(kOverlayVs, kOverlayFs, error);
+    if (!meshProgram_ || !particleProgram_ || !overlayProgram_) return false;
+    uMeshViewProj_ = glGetUniformLocation(meshProgram_, "uViewProj");
+    uTowardLight_ = glGetUniformLocation(meshProgram_, "uTowardLight");
+    uLightColor_ = glGetUniformLocation(meshProgram_, "uLightColor");
+    uAmbient_ = glGetUniformLocation(meshProgram_, "uAmbient");
+    uParticleViewProj_ = glGetUniformLocation(particleProgram_, "uViewProj");
+    uRight_ = glGetUniformLocation(particleProgram_, "uRight");
+    uUp_ = glGetUniformLocation(particleProgram_, "uUp");
+    uScreen_ = glGetUniformLocation(overlayProgram_, "uScreen");
+    glUseProgram(overlayProgram_);
+    glUniform1i(glGetUniformLocation(overlayProgram_, "uTex"), 0);
+    return true;
+  }
+
+  void BuildMeshes() {
+    glGenBuffers(1, &instanceVbo_);
+    for (int s = 0; s < kShapeCount; ++s) {
+      const MeshData& md = BuiltinMesh(static_cast<Shape>(s));
+      ShapeMesh& m = shapes_[static_cast<size_t>(s)];
+      std::vector<float> v;
+      for (size_t i = 0; i < md.positions.size(); ++i)
+        v.insert(v.end(), {md.positions[i].x, md.positions[i].y, md.positions[i].z, md.normals[i].x,
+                           md.normals[i].y, md.normals[i].z});
+      glGenVertexArrays(1, &m.vao);
+      glBindVertexArray(m.vao);
+      glGenBuffers(1, &m.vbo);
+      glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+      glGenBuffers(1, &m.ebo);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(md.indices.size() * sizeof(uint32_t)),
+                   md.indices.data(), GL_STATIC_DRAW);
+      m.indexCount = static_cast<GLsizei>(md.indices.size());
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+      const GLsizei stride = kInstanceFloats * sizeof(float);
+      struct Attr {
+        GLuint loc;
+        GLint size;
+        int offset;
+      };
+      for (Attr a : {Attr{2, 4, 0}, Attr{3, 4, 4}, Attr{4, 4, 8}, Attr{5, 4, 12}, Attr{6, 3, 16}, Attr{7, 3, 19},
+                     Attr{8, 3, 22}, Attr{9, 4, 25}, Attr{10, 4, 29}}) {
+        glEnableVertexAttribArray(a.loc);
+        glVertexAttribPointer(a.loc, a.size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(static_cast<size_t>(a.offset) * sizeof(float)));
+        glVertexAttribDivisor(a.loc, 1);
+      }
+    }
+    // Particles: one quad, instanced.
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    glGenVertexArrays(1, &particleVao_);
+    glBindVertexArray(particleVao_);
+    glGenBuffers(1, &particleCornerVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleCornerVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &particleVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribDivisor(2, 1);
+    // Overlay: position, uv, colour per vertex.
+    glGenVertexArrays(1, &overlayVao_);
+    glBindVertexArray(overlayVao_);
+    glGenBuffers(1, &overlayVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glBindVertexArray(0);
+  }
+
+  GLuint TextureFor(TextureId id, const std::vector<TextureData>& textures) {
+    if (id >= textures.size()) id = 0;
+    if (glTextures_.size() < textures.size()) glTextures_.resize(textures.size(), {0u, 0u});
+    auto& [tex, version] = glTextures_[id];
+    const TextureData& d = textures[id];
+    if (!tex) glGenTextures(1, &tex);
+    if (version != d.version) {
+      glBindTexture(GL_TEXTURE_2D, tex);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, d.rgba.data());
+      const GLint filter = d.linearFilter ? GL_LINEAR : GL_NEAREST;
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      version = d.version;
+    }
+    return tex;
+  }
+
+  void Draw(const FrameDesc& f, const std::vector<TextureData>& textures, int w, int h, RenderStats& stats) {
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClearDepthf(1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    for (const CameraView& cam : f.cameras) {
+      glDepthMask(GL_TRUE);
+      if (cam.clear == CameraClearFlags::SolidColor) {
+        glClearColor(cam.background.r, cam.background.g, cam.background.b, cam.background.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      } else if (cam.clear == CameraClearFlags::Depth) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+      }
+      const Mat4 vp = cam.projection * cam.view;
+      DrawMeshes(f, cam, vp, stats);
+      DrawParticles(f, cam, vp, stats);
+    }
+    DrawOverlay(f, textures, stats);
+  }
+
+  void DrawMeshes(const FrameDesc& f, const CameraView& cam, const Mat4& vp, RenderStats& stats) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glUseProgram(meshProgram_);
+    glUniformMatrix4fv(uMeshViewProj_, 1, GL_FALSE, &vp[0][0]);
+    glUniform3fv(uTowardLight_, 1, &f.light.towardLight[0]);
+    glUniform3fv(uLightColor_, 1, &f.light.color[0]);
+    glUniform3fv(uAmbient_, 1, &f.light.ambient[0]);
+    size_t i = 0;
+    while (i < f.meshes.size()) {
+      const Shape shape = f.meshes[i].shape;
+      instances_.clear();
+      for (; i < f.meshes.size() && f.meshes[i].shape == shape; ++i) {
+        const MeshItem& m = f.meshes[i];
+        if (!(m.layerBit & cam.cullingMask)) continue;
+        const float* model = &m.model[0][0];
+        instances_.insert(instances_.end(), model, model + 16);
+        const float* nm = &m.normalMatrix[0][0];
+        instances_.insert(instances_.end(), nm, nm + 9);
+        instances_.insert(instances_.end(), {m.base.r, m.base.g, m.base.b, m.base.a, m.emission.r, m.emission.g,
+                                             m.emission.b, m.lit ? 1.0f : 0.0f});
+      }
+      if (instances_.empty()) continue;
+      const ShapeMesh& mesh = shapes_[static_cast<size_t>(shape)];
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(),
+                   GL_STREAM_DRAW);
+      glBindVertexArray(mesh.vao);
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(instances_.size() / kInstanceFloats));
+      ++stats.drawCalls;
+    }
+  }
+
+  void DrawParticles(const FrameDesc& f, const CameraView& cam, const Mat4& vp, RenderStats& stats) {
+    instances_.clear();
+    for (const ParticleItem& p : f.particles) {
+      if (!(p.layerBit & cam.cullingMask)) continue;
+      instances_.insert(instances_.end(), {p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g,
+                                           p.color.b, p.color.a});
+    }
+    if (instances_.empty()) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(particleProgram_);
+    glUniformMatrix4fv(uParticleViewProj_, 1, GL_FALSE, &vp[0][0]);
+    glUniform3fv(uRight_, 1, &cam.right[0]);
+    glUniform3fv(uUp_, 1, &cam.up[0]);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(),
+                 GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(instances_.size() / 8));
+    ++stats.drawCalls;
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+  }
+
+  void DrawOverlay(const FrameDesc& f, const std::vector<TextureData>& textures, RenderStats& stats) {
+    if (f.overlay.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(overlayProgram_);
+    glUniform2f(uScreen_, static_cast<float>(f.width), static_cast<float>(f.height));
+    glBindVertexArray(overlayVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    glActiveTexture(GL_TEXTURE0);
+    instances_.clear();
+    for (const OverlayQuad& q : f.overlay) {
+      const Vec2 uv[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
+      for (int k : {0, 1, 2, 0, 2, 3})
+        instances_.insert(instances_.end(), {q.corners[k].x, q.corners[k].y, uv[k].x, uv[k].y, q.color.r, q.color.g,
+                                             q.color.b, q.color.a});
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(),
+                 GL_STREAM_DRAW);
+    // Consecutive quads with the same texture draw in one call.
+    size_t begin = 0;
+    while (begin < f.overlay.size()) {
+      size_t end = begin + 1;
+      while (end < f.overlay.size() && f.overlay[end].texture == f.overlay[begin].texture) ++end;
+      glBindTexture(GL_TEXTURE_2D, TextureFor(f.overlay[begin].texture, textures));
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(begin * 6), static_cast<GLsizei>((end - begin) * 6));
+      ++stats.drawCalls;
+      begin = end;
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  bool sdlStarted_ = false;
+  bool es_ = false;
+  bool fullscreen_ = false;
+  std::string description_;
+  GLuint meshProgram_ = 0, particleProgram_ = 0, overlayProgram_ = 0;
+  GLint uMeshViewProj_ = -1, uTowardLight_ = -1, uLightColor_ = -1, uAmbient_ = -1;
+  GLint uParticleViewProj_ = -1, uRight_ = -1, uUp_ = -1, uScreen_ = -1;
+  std::array<ShapeMesh, kShapeCount> shapes_{};
+  GLuint instanceVbo_ = 0, particleVao_ = 0, particleCornerVbo_ = 0, particleVbo_ = 0;
+  GLuint overlayVao_ = 0, overlayVbo_ = 0;
+  std::vector<std::pair<GLuint, uint32_t>> glTextures_;
+  std::vector<float> instances_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeGlBackend(const RendererOptions& options, std::string& error) {
+  auto b = std::make_unique<GlBackend>();
+  if (!b->Open(options, error)) return nullptr;
+  return b;
+}
+
+}  // namespace eng::render

@@ -1,0 +1,225 @@
+#pragma once
+/// The renderer: one engine service that owns the window (or none, headless), the textures,
+/// the font atlas and the frame's draw lists, and draws every enabled camera in depth order
+/// in the Render phase, then the screen-space overlay, then the panel passes, then presents.
+///
+/// INDEX
+///   RendererOptions    window size, full screen, headless, font override
+///   Image, TextureId   captured pixels; textures for screen-space quads
+///   OverlayQuad        a textured quad in screen pixels at a sorting order (the UI draws these)
+///   Renderer           the service: screen size, main camera, captures, overlay and text
+///
+/// Screen points are pixels with the origin at the bottom left. Components (Camera,
+/// MeshRenderer, Light, ParticleSystem) register themselves with the renderer of their World;
+/// without a renderer they keep their state and draw nothing.
+///
+/// Headless: no GL at all. The same objects and frame run; particles simulate; captures are
+/// drawn by a small software rasterizer from the same draw lists, so a headless screenshot
+/// shows the scene too (without panels).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+
+namespace eng {
+
+class Camera;
+class MeshRenderer;
+class Light;
+class ParticleSystem;
+class TextEngine;
+struct TextLayout;
+
+/// How a camera starts its drawing.
+enum class CameraClearFlags {
+  SolidColor,  ///< clear colour and depth: the background colour
+  Depth,       ///< clear depth only: draws over the cameras before it
+  Nothing,     ///< clears nothing
+};
+
+struct RendererOptions {
+  /// No window and no GL (tests, autoplay). A window that cannot be opened also ends headless.
+  bool headless = true;
+  /// Window size in pixels, or the fixed screen size of a headless run. Portrait by default.
+  int width = 540;
+  int height = 960;
+  bool fullscreen = false;
+  bool resizable = true;
+  bool vsync = true;
+  std::string title = "ScopeShot";
+  /// A TrueType font file for text; empty: a CJK font found on the system at run time.
+  std::string fontPath;
+  /// Face index inside a font collection (.ttc).
+  int fontIndex = 0;
+};
+
+/// Pixels in RGBA8, rows from the top.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+
+  bool empty() const { return width <= 0 || height <= 0; }
+  /// The pixel at (x, y) in screen convention (origin at the bottom left).
+  Color PixelAt(int x, int y) const;
+  /// Writes a PNG; alpha is written as 255. False (error logged) when the file cannot be written.
+  bool WritePng(const std::string& path) const;
+  /// Reads a PNG; empty on failure.
+  static Image ReadPng(const std::string& path);
+};
+
+/// A texture of the renderer. 0 is the built-in white texture (plain coloured quads).
+using TextureId = uint32_t;
+
+/// A quad in screen pixels (origin bottom left), corners in the order bottom-left, bottom-right,
+/// top-right, top-left, so that rotated and scaled rectangles can be drawn.
+struct OverlayQuad {
+  Vec2 corners[4];
+  Vec2 uvMin{0, 0};  ///< texture coordinates of the bottom-left corner (v grows downwards in
+  Vec2 uvMax{1, 1};  ///< the image: uvMin.y is the bottom row)
+  TextureId texture = 0;
+  Color color{1.0f};
+  /// Later orders draw on top; equal orders draw in submission order.
+  int order = 0;
+};
+
+/// What a frame drew (for benchmarks and tests).
+struct RenderStats {
+  int cameras = 0;
+  int drawCalls = 0;
+  int meshItems = 0;
+  int particles = 0;
+  int overlayQuads = 0;
+};
+
+namespace render {
+class Backend;
+struct FrameDesc;
+struct TextureData;
+}  // namespace render
+
+class Renderer final : public Service {
+ public:
+  Renderer(World& world, RendererOptions options);
+  ~Renderer() override;
+
+  void OnPhase(Phase phase) override;
+
+  World& world() const { return world_; }
+  /// True when there is no GL context (headless run, or the window could not be opened).
+  bool headless() const;
+  /// "OpenGL 4.5 (Core Profile) Mesa ..." or "headless".
+  std::string description() const;
+
+  // Screen ---------------------------------------------------------------------------------------
+  int screenWidth() const { return width_; }
+  int screenHeight() const { return height_; }
+  void SetFullscreen(bool on);
+  bool fullscreen() const;
+  /// Changes the window size (or the headless screen size).
+  void SetScreenSize(int width, int height);
+
+  // Cameras -----------------------------------------------------------------------------------
+  /// The first enabled camera (active object) tagged "MainCamera"; nullptr if none.
+  Camera* mainCamera() const;
+  /// Enabled cameras on active objects in drawing order (depth, then the order they came in).
+  std::vector<Camera*> cameras() const;
+
+  // Captures ----------------------------------------------------------------------------------
+  /// Writes the screen to a PNG file at the end of this frame's drawing: at scale 1 the
+  /// screen's own pixels, at scale k > 1 the frame drawn again k times larger in each direction.
+  /// A relative path is taken from the working folder.
+  void CaptureScreenshot(std::string path, int scale = 1);
+  /// Draws the current state of the scene now (cameras and overlay, not the panels) at `scale`
+  /// and returns the pixels. Empty (error logged) when the image would be too large.
+  Image RenderImage(int scale = 1);
+  // Screen-space drawing (this frame only) -----------------------------------------------------
+  /// Queues a quad for this frame's overlay, drawn over every camera.
+  void DrawQuad(const OverlayQuad& quad);
+  /// A plain rectangle (x, y = bottom-left corner in pixels).
+  void DrawRect(Vec2 min, Vec2 size, Color color, int order);
+  /// Queues a laid-out text: glyph positions are taken from `origin` along the axes `xAxis` and
+  /// `yAxis` (unit vectors for an unrotated, unscaled text).
+  void DrawText(const TextLayout& text, Vec2 origin, Color color, int order,
+                Vec2 xAxis = {1, 0}, Vec2 yAxis = {0, 1});
+
+  // Textures ----------------------------------------------------------------------------------
+  /// A texture from RGBA8 pixels (rows from the top).
+  TextureId CreateTexture(int width, int height, const uint8_t* rgba, bool linearFilter = true);
+  /// Replaces a rectangle of a texture (rows from the top).
+  void UpdateTexture(TextureId id, int x, int y, int width, int height, const uint8_t* rgba);
+  /// A PNG under the assets folder by resource path (without extension), loaded once; 0 (error
+  /// logged) when missing or unreadable.
+  TextureId LoadTexture(std::string_view resourcePath);
+  /// Size in pixels; (0, 0) for an unknown id.
+  glm::ivec2 textureSize(TextureId id) const;
+
+  // Text --------------------------------------------------------------------------------------
+  /// The text engine (CJK font, glyph atlas); works headless as well.
+  TextEngine& text();
+
+  // Panels and statistics ---------------------------------------------------------------------
+  /// A pass run every frame after the overlay and before presenting. `gl` is true when a GL
+  /// context is current (draw then); headless passes only prepare. Returns an id for removal.
+  int AddPass(std::function<void(bool gl)> pass);
+  void RemovePass(int id);
+  const RenderStats& lastStats() const { return stats_; }
+  /// Ambient light used when no Light of type Ambient is in the scene.
+  void SetDefaultAmbient(Color c) { defaultAmbient_ = c; }
+
+  // Registration by the components ------------------------------------------------------------
+  void Register(Camera* c);
+  void Unregister(Camera* c);
+  void Register(MeshRenderer* m);
+  void Unregister(MeshRenderer* m);
+  void Register(Light* l);
+  void Unregister(Light* l);
+  void Register(ParticleSystem* p);
+  void Unregister(ParticleSystem* p);
+
+  /// Internal: texture pixels for the backends.
+  const std::vector<render::TextureData>& textures() const { return textures_; }
+
+ private:
+  void BuildFrame(render::FrameDesc& frame) const;
+  void SimulateParticles();
+  void RunPasses(bool gl);
+  template <class T>
+  static void RemoveFrom(std::vector<T*>& list, T* item);
+
+  World& world_;
+  RendererOptions options_;
+  std::unique_ptr<render::Backend> backend_;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Camera*> cameras_;
+  std::vector<MeshRenderer*> meshes_;
+  std::vector<Light*> lights_;
+  std::vector<ParticleSystem*> particles_;
+  std::vector<OverlayQuad> overlay_;
+  std::vector<render::TextureData> textures_;
+  std::vector<std::pair<std::string, TextureId>> loadedTextures_;
+  std::unique_ptr<TextEngine> text_;
+  struct Pass {
+    int id;
+    std::function<void(bool)> fn;
+  };
+  std::vector<Pass> passes_;
+  int nextPassId_ = 1;
+  struct CaptureRequest {
+    std::string path;
+    int scale;
+  };
+  std::vector<CaptureRequest> captures_;
+  std::unique_ptr<render::FrameDesc> frame_;  // the last frame's draw lists
+  RenderStats stats_;
+  Color defaultAmbient_{0.4f, 0.4f, 0.45f, 1.0f};
+};
+
+}  // namespace eng

@@ -1,0 +1,346 @@
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/render/backend.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render.h"
+#include "engine/render/text.h"
+
+namespace eng {
+
+// Image ------------------------------------------------------------------------------------------
+
+Color Image::PixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return Color(0.0f);
+  const uint8_t* p = &rgba[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+  return Color(p[0], p[1], p[2], p[3]) / 255.0f;
+}
+
+bool Image::WritePng(const std::string& path) const {
+  if (empty()) {
+    log::Error("Capture: nothing to write to \"" + path + "\"");
+    return false;
+  }
+  std::vector<uint8_t> opaque = rgba;
+  for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+  if (!stbi_write_png(path.c_str(), width, height, 4, opaque.data(), width * 4)) {
+    log::Error("Capture: cannot write \"" + path + "\"");
+    return false;
+  }
+  return true;
+}
+
+Image Image::ReadPng(const std::string& path) {
+  Image img;
+  int n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &img.width, &img.height, &n, 4);
+  if (!data) {
+    img.width = img.height = 0;
+    return img;
+  }
+  img.rgba.assign(data, data + static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4);
+  stbi_image_free(data);
+  return img;
+}
+
+// Renderer ---------------------------------------------------------------------------------------
+
+Renderer::Renderer(World& world, RendererOptions options)
+    : world_(world), options_(std::move(options)), frame_(std::make_unique<render::FrameDesc>()) {
+  if (!options_.headless) {
+    std::string error;
+    backend_ = render::MakeGlBackend(options_, error);
+    if (!backend_) log::Warning("Renderer: " + error + "; running headless");
+  }
+  if (!backend_) backend_ = render::MakeSoftwareBackend(options_.width, options_.height);
+  const glm::ivec2 size = backend_->drawableSize();
+  width_ = size.x;
+  height_ = size.y;
+  const uint8_t white[4] = {255, 255, 255, 255};
+  CreateTexture(1, 1, white, false);
+  text_ = std::make_unique<TextEngine>(*this, options_.fontPath, options_.fontIndex);
+  log::Info("Renderer: " + backend_->description() + ", " + std::to_string(width_) + "x" +
+            std::to_string(height_));
+}
+
+Renderer::~Renderer() {
+  text_.reset();
+  backend_.reset();
+}
+
+bool Renderer::headless() const { return !backend_->hasGl(); }
+std::string Renderer::description() const { return backend_->description(); }
+
+void Renderer::SetFullscreen(bool on) {
+  backend_->SetFullscreen(on);
+  const glm::ivec2 size = backend_->drawableSize();
+  width_ = size.x;
+  height_ = size.y;
+}
+bool Renderer::fullscreen() const { return backend_->fullscreen(); }
+
+void Renderer::SetScreenSize(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  backend_->SetSize(width, height);
+  const glm::ivec2 size = backend_->drawableSize();
+  width_ = size.x;
+  height_ = size.y;
+}
+
+template <class T>
+void Renderer::RemoveFrom(std::vector<T*>& list, T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+
+void Renderer::Register(Camera* c) { cameras_.push_back(c); }
+void Renderer::Unregister(Camera* c) { RemoveFrom(cameras_, c); }
+void Renderer::Register(MeshRenderer* m) { meshes_.push_back(m); }
+void Renderer::Unregister(MeshRenderer* m) { RemoveFrom(meshes_, m); }
+void Renderer::Register(Light* l) { lights_.push_back(l); }
+void Renderer::Unregister(Light* l) { RemoveFrom(lights_, l); }
+void Renderer::Register(ParticleSystem* p) { particles_.push_back(p); }
+void Renderer::Unregister(ParticleSystem* p) { RemoveFrom(particles_, p); }
+
+Camera* Renderer::mainCamera() const {
+  for (Camera* c : cameras_)
+    if (c->isActiveAndEnabled() && !c->doomed() && c->gameObject()->CompareTag("MainCamera")) return c;
+  return nullptr;
+}
+
+std::vector<Camera*> Renderer::cameras() const {
+  std::vector<Camera*> out;
+  for (Camera* c : cameras_)
+    if (c->isActiveAndEnabled() && !c->doomed()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  return out;
+}
+
+// Textures ---------------------------------------------------------------------------------------
+
+TextureId Renderer::CreateTexture(int width, int height, const uint8_t* rgba, bool linearFilter) {
+  render::TextureData t;
+  t.width = std::max(1, width);
+  t.height = std::max(1, height);
+  t.rgba.assign(static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4, 255);
+  if (rgba && width > 0 && height > 0) std::memcpy(t.rgba.data(), rgba, t.rgba.size());
+  t.linearFilter = linearFilter;
+  textures_.push_back(std::move(t));
+  return static_cast<TextureId>(textures_.size() - 1);
+}
+
+void Renderer::UpdateTexture(TextureId id, int x, int y, int width, int height, const uint8_t* rgba) {
+  if (id == 0 || id >= textures_.size() || !rgba) return;
+  render::TextureData& t = textures_[id];
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(t.width, x + width), y1 = std::min(t.height, y + height);
+  for (int row = y0; row < y1; ++row)
+    std::memcpy(&t.rgba[(static_cast<size_t>(row) * static_cast<size_t>(t.width) + static_cast<size_t>(x0)) * 4],
+                &rgba[(static_cast<size_t>(row - y) * static_cast<size_t>(width) + static_cast<size_t>(x0 - x)) * 4],
+                static_cast<size_t>(x1 - x0) * 4);
+  ++t.version;
+}
+
+TextureId Renderer::LoadTexture(std::string_view resourcePath) {
+  for (auto& [path, id] : loadedTextures_)
+    if (path == resourcePath) return id;
+  auto file = world_.assets().Resolve(resourcePath, {".png"});
+  if (!file) {
+    log::Error("Texture \"" + std::string(resourcePath) + "\": no such image under the assets folder");
+    return 0;
+  }
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(file->string().c_str(), &w, &h, &n, 4);
+  if (!data) {
+    log::Error("Texture \"" + std::string(resourcePath) + "\": " + stbi_failure_reason());
+    return 0;
+  }
+  const TextureId id = CreateTexture(w, h, data);
+  stbi_image_free(data);
+  loadedTextures_.emplace_back(std::string(resourcePath), id);
+  return id;
+}
+
+glm::ivec2 Renderer::textureSize(TextureId id) const {
+  if (id >= textures_.size()) return {0, 0};
+  return {textures_[id].width, textures_[id].height};
+}
+
+TextEngine& Renderer::text() { return *text_; }
+
+// Overlay ----------------------------------------------------------------------------------------
+
+void Renderer::DrawQuad(const OverlayQuad& quad) { overlay_.push_back(quad); }
+
+void Renderer::DrawRect(Vec2 min, Vec2 size, Color color, int order) {
+  OverlayQuad q;
+  q.corners[0] = min;
+  q.corners[1] = min + Vec2(size.x, 0);
+  q.corners[2] = min + size;
+  q.corners[3] = min + Vec2(0, size.y);
+  q.color = color;
+  q.order = order;
+  overlay_.push_back(q);
+}
+
+void Renderer::DrawText(const TextLayout& text, Vec2 origin, Color color, int order, Vec2 xAxis, Vec2 yAxis) {
+  for (const PlacedGlyph& g : text.glyphs) {
+    OverlayQuad q;
+    auto at = [&](float x, float y) { return origin + xAxis * x + yAxis * y; };
+    q.corners[0] = at(g.min.x, g.min.y);
+    q.corners[1] = at(g.max.x, g.min.y);
+    q.corners[2] = at(g.max.x, g.max.y);
+    q.corners[3] = at(g.min.x, g.max.y);
+    q.uvMin = g.uvMin;
+    q.uvMax = g.uvMax;
+    q.texture = g.texture;
+    q.color = color;
+    q.order = order;
+    overlay_.push_back(q);
+  }
+}
+
+// Passes -----------------------------------------------------------------------------------------
+
+int Renderer::AddPass(std::function<void(bool)> pass) {
+  passes_.push_back({nextPassId_, std::move(pass)});
+  return nextPassId_++;
+}
+
+void Renderer::RemovePass(int id) {
+  std::erase_if(passes_, [id](const Pass& p) { return p.id == id; });
+}
+
+void Renderer::RunPasses(bool gl) {
+  // A pass may add or remove passes; run the ones present now.
+  std::vector<int> ids;
+  for (const Pass& p : passes_) ids.push_back(p.id);
+  for (int id : ids)
+    for (Pass& p : passes_)
+      if (p.id == id) {
+        auto fn = p.fn;
+        fn(gl);
+        break;
+      }
+}
+
+// Frame ------------------------------------------------------------------------------------------
+
+void Renderer::SimulateParticles() {
+  const float dt = world_.time().deltaTime();
+  // Simulate may destroy the object, which unregisters the system: iterate over a copy.
+  std::vector<ParticleSystem*> systems = particles_;
+  for (ParticleSystem* p : systems)
+    if (p->isActiveAndEnabled() && !p->doomed()) p->Simulate(dt);
+}
+
+void Renderer::BuildFrame(render::FrameDesc& f) const {
+  f.width = width_;
+  f.height = height_;
+  f.cameras.clear();
+  f.meshes.clear();
+  f.particles.clear();
+  const float aspect = height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
+  for (Camera* c : cameras()) {
+    render::CameraView v;
+    v.view = c->worldToCameraMatrix();
+    v.projection = c->projectionMatrix(aspect);
+    const Quat r = c->transform().rotation();
+    v.position = c->transform().position();
+    v.right = r * Vec3(1, 0, 0);
+    v.up = r * Vec3(0, 1, 0);
+    v.background = c->backgroundColor;
+    v.clear = c->clearFlags;
+    v.cullingMask = static_cast<uint32_t>(c->cullingMask);
+    f.cameras.push_back(v);
+  }
+  // Meshes grouped by shape (a counting sort keeps submission order within a shape).
+  std::array<size_t, kShapeCount + 1> start{};
+  for (MeshRenderer* m : meshes_)
+    if (m->isActiveAndEnabled() && !m->doomed()) ++start[static_cast<size_t>(m->shape) + 1];
+  for (size_t s = 1; s <= kShapeCount; ++s) start[s] += start[s - 1];
+  f.meshes.resize(start[kShapeCount]);
+  for (MeshRenderer* m : meshes_) {
+    if (!m->isActiveAndEnabled() || m->doomed()) continue;
+    render::MeshItem& item = f.meshes[start[static_cast<size_t>(m->shape)]++];
+    item.shape = m->shape;
+    item.model = m->transform().localToWorld();
+    item.normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    const Material& mat = m->sharedMaterial();
+    item.base = mat.baseColor;
+    item.emission = mat.emissionColor;
+    item.lit = mat.shader == MaterialShader::Lit;
+    const int layer = m->gameObject()->layer();
+    item.layerBit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
+  }
+  for (ParticleSystem* p : particles_) {
+    if (!p->isActiveAndEnabled() || p->doomed()) continue;
+    const int layer = p->gameObject()->layer();
+    const uint32_t bit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
+    for (const ParticleSystem::Particle& q : p->particles())
+      f.particles.push_back({q.position, p->SizeOf(q), p->ColorOf(q), bit});
+  }
+  f.light = render::LightState{};
+  f.light.ambient = defaultAmbient_;
+  bool haveSun = false, haveAmbient = false;
+  for (Light* l : lights_) {
+    if (!l->isActiveAndEnabled() || l->doomed()) continue;
+    if (l->type == LightType::Directional && !haveSun) {
+      haveSun = true;
+      f.light.towardLight = -glm::normalize(l->transform().forward());
+      f.light.color = Color(Vec3(l->color) * l->intensity, 1.0f);
+    } else if (l->type == LightType::Ambient && !haveAmbient) {
+      haveAmbient = true;
+      f.light.ambient = Color(Vec3(l->color) * l->intensity, 1.0f);
+    }
+  }
+  f.overlay = overlay_;
+  std::stable_sort(f.overlay.begin(), f.overlay.end(),
+                   [](const OverlayQuad& a, const OverlayQuad& b) { return a.order < b.order; });
+}
+
+void Renderer::OnPhase(Phase phase) {
+  if (phase != Phase::Render) return;
+  const glm::ivec2 size = backend_->drawableSize();
+  width_ = size.x;
+  height_ = size.y;
+  SimulateParticles();
+  BuildFrame(*frame_);
+  overlay_.clear();
+  stats_ = {};
+  stats_.cameras = static_cast<int>(frame_->cameras.size());
+  stats_.meshItems = static_cast<int>(frame_->meshes.size());
+  stats_.particles = static_cast<int>(frame_->particles.size());
+  stats_.overlayQuads = static_cast<int>(frame_->overlay.size());
+  backend_->DrawToScreen(*frame_, textures_, stats_);
+  RunPasses(backend_->hasGl());
+  std::vector<CaptureRequest> requests;
+  requests.swap(captures_);
+  for (const CaptureRequest& r : requests) {
+    Image img = r.scale == 1 ? backend_->ReadScreen(*frame_, textures_) : backend_->DrawToImage(*frame_, textures_, r.scale);
+    if (img.WritePng(r.path))
+      log::Info("Capture: wrote " + r.path + " (" + std::to_string(img.width) + "x" + std::to_string(img.height) + ")");
+  }
+  backend_->Present();
+}
+
+void Renderer::CaptureScreenshot(std::string path, int scale) {
+  if (scale < 1) scale = 1;
+  captures_.push_back({std::move(path), scale});
+}
+
+Image Renderer::RenderImage(int scale) {
+  if (scale < 1) scale = 1;
+  render::FrameDesc f;
+  BuildFrame(f);
+  return backend_->DrawToImage(f, textures_, scale);
+}
+
+}  // namespace eng

@@ -1,0 +1,230 @@
+// The software rasterizer: draws a frame description into an image with the same conventions
+// as the GL backend (cameras in order, depth test, back faces culled, lit meshes, round
+// billboards blended, overlay quads blended on top).
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/backend.h"
+#include "engine/render/mesh_data.h"
+
+namespace eng::render {
+
+namespace {
+
+struct Vert {
+  Vec4 clip;
+  Color color;
+  Vec2 uv;
+};
+
+enum class Mode { Opaque, Particle, Overlay };
+
+struct Target {
+  int w = 0, h = 0;
+  std::vector<float> color;  // RGBA floats, rows from the bottom
+  std::vector<float> depth;
+};
+
+Color Sample(const TextureData& t, Vec2 uv) {
+  if (t.width <= 0 || t.height <= 0) return Color(1.0f);
+  const float fx = glm::clamp(uv.x, 0.0f, 1.0f) * static_cast<float>(t.width) - 0.5f;
+  const float fy = glm::clamp(uv.y, 0.0f, 1.0f) * static_cast<float>(t.height) - 0.5f;
+  const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+  const float ax = fx - static_cast<float>(x0), ay = fy - static_cast<float>(y0);
+  auto at = [&](int x, int y) {
+    x = std::clamp(x, 0, t.width - 1);
+    y = std::clamp(y, 0, t.height - 1);
+    const uint8_t* p = &t.rgba[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4];
+    return Color(p[0], p[1], p[2], p[3]) / 255.0f;
+  };
+  if (!t.linearFilter) return at(static_cast<int>(std::lround(fx)), static_cast<int>(std::lround(fy)));
+  return glm::mix(glm::mix(at(x0, y0), at(x0 + 1, y0), ax), glm::mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), ax), ay);
+}
+
+/// Rasterizes one triangle already in screen space (x, y pixels from the bottom left, z depth
+/// in [0, 1]).
+void FillTriangle(Target& t, const Vec3 p[3], const Color c[3], const Vec2 uv[3], Mode mode,
+                  const TextureData* tex, bool cull) {
+  const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
+  if (std::abs(area) < 1e-12f) return;
+  if (cull && area < 0) return;
+  const int minX = std::max(0, static_cast<int>(std::floor(std::min({p[0].x, p[1].x, p[2].x}))));
+  const int maxX = std::min(t.w - 1, static_cast<int>(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))));
+  const int minY = std::max(0, static_cast<int>(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
+  const int maxY = std::min(t.h - 1, static_cast<int>(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))));
+  const float inv = 1.0f / area;
+  for (int y = minY; y <= maxY; ++y) {
+    const float py = static_cast<float>(y) + 0.5f;
+    for (int x = minX; x <= maxX; ++x) {
+      const float px = static_cast<float>(x) + 0.5f;
+      float w0 = ((p[1].x - px) * (p[2].y - py) - (p[2].x - px) * (p[1].y - py)) * inv;
+      float w1 = ((p[2].x - px) * (p[0].y - py) - (p[0].x - px) * (p[2].y - py)) * inv;
+      float w2 = 1.0f - w0 - w1;
+      if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+      const size_t idx = static_cast<size_t>(y) * static_cast<size_t>(t.w) + static_cast<size_t>(x);
+      const float z = w0 * p[0].z + w1 * p[1].z + w2 * p[2].z;
+      if (mode != Mode::Overlay) {
+        if (z < 0 || z > 1 || z >= t.depth[idx]) continue;
+      }
+      Color col = c[0] * w0 + c[1] * w1 + c[2] * w2;
+      const Vec2 st = uv[0] * w0 + uv[1] * w1 + uv[2] * w2;
+      if (mode == Mode::Particle) {
+        const float r = glm::length(st * 2.0f - 1.0f);
+        col.a *= 1.0f - glm::smoothstep(0.7f, 1.0f, r);
+      } else if (mode == Mode::Overlay && tex) {
+        col *= Sample(*tex, st);
+      }
+      float* dst = &t.color[idx * 4];
+      if (mode == Mode::Opaque) {
+        dst[0] = col.r, dst[1] = col.g, dst[2] = col.b, dst[3] = 1.0f;
+        t.depth[idx] = z;
+      } else {
+        const float a = glm::clamp(col.a, 0.0f, 1.0f);
+        for (int k = 0; k < 3; ++k) dst[k] = col[k] * a + dst[k] * (1.0f - a);
+        dst[3] = a + dst[3] * (1.0f - a);
+      }
+    }
+  }
+}
+
+/// Clips a clip-space triangle against the near plane (z >= -w) and draws what is left.
+void DrawClipTriangle(Target& t, const Vert v[3], Mode mode, bool cull) {
+  std::vector<Vert> poly(v, v + 3), out;
+  auto inside = [](const Vert& a) { return a.clip.z + a.clip.w >= 0; };
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const Vert& a = poly[i];
+    const Vert& b = poly[(i + 1) % poly.size()];
+    if (inside(a)) out.push_back(a);
+    if (inside(a) != inside(b)) {
+      const float da = a.clip.z + a.clip.w, db = b.clip.z + b.clip.w;
+      const float s = da / (da - db);
+      out.push_back({glm::mix(a.clip, b.clip, s), glm::mix(a.color, b.color, s), glm::mix(a.uv, b.uv, s)});
+    }
+  }
+  if (out.size() < 3) return;
+  std::vector<Vec3> screen(out.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    const float w = std::max(out[i].clip.w, 1e-6f);
+    const Vec3 ndc = Vec3(out[i].clip) / w;
+    screen[i] = {(ndc.x + 1) * 0.5f * static_cast<float>(t.w), (ndc.y + 1) * 0.5f * static_cast<float>(t.h),
+                 ndc.z * 0.5f + 0.5f};
+  }
+  for (size_t i = 1; i + 1 < out.size(); ++i) {
+    const Vec3 p[3] = {screen[0], screen[i], screen[i + 1]};
+    const Color c[3] = {out[0].color, out[i].color, out[i + 1].color};
+    const Vec2 uv[3] = {out[0].uv, out[i].uv, out[i + 1].uv};
+    FillTriangle(t, p, c, uv, mode, nullptr, cull);
+  }
+}
+
+Color Shade(const MeshItem& m, const Vec3& normal, const LightState& light) {
+  if (!m.lit) return Color(Vec3(m.base) + Vec3(m.emission), 1.0f);
+  const Vec3 n = glm::normalize(m.normalMatrix * normal);
+  const float d = std::max(glm::dot(n, light.towardLight), 0.0f);
+  const Vec3 lit = Vec3(m.base) * (Vec3(light.ambient) + Vec3(light.color) * d) + Vec3(m.emission);
+  return Color(lit, 1.0f);
+}
+
+}  // namespace
+
+Image RasterizeFrame(const FrameDesc& frame, const std::vector<TextureData>& textures, int scale) {
+  Target t;
+  t.w = frame.width * scale;
+  t.h = frame.height * scale;
+  Image img;
+  if (t.w <= 0 || t.h <= 0) return img;
+  const size_t n = static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
+  t.color.assign(n * 4, 0.0f);
+  for (size_t i = 0; i < n; ++i) t.color[i * 4 + 3] = 1.0f;
+  t.depth.assign(n, 1.0f);
+
+  for (const CameraView& cam : frame.cameras) {
+    if (cam.clear == CameraClearFlags::SolidColor) {
+      for (size_t i = 0; i < n; ++i)
+        for (int k = 0; k < 4; ++k) t.color[i * 4 + static_cast<size_t>(k)] = cam.background[k];
+    }
+    if (cam.clear != CameraClearFlags::Nothing) std::fill(t.depth.begin(), t.depth.end(), 1.0f);
+    const Mat4 vp = cam.projection * cam.view;
+    for (const MeshItem& m : frame.meshes) {
+      if (!(m.layerBit & cam.cullingMask)) continue;
+      const MeshData& mesh = BuiltinMesh(m.shape);
+      const Mat4 mvp = vp * m.model;
+      std::vector<Vert> verts(mesh.positions.size());
+      for (size_t i = 0; i < verts.size(); ++i)
+        verts[i] = {mvp * Vec4(mesh.positions[i], 1.0f), Shade(m, mesh.normals[i], frame.light), {0, 0}};
+      for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const Vert tri[3] = {verts[mesh.indices[i]], verts[mesh.indices[i + 1]], verts[mesh.indices[i + 2]]};
+        DrawClipTriangle(t, tri, Mode::Opaque, true);
+      }
+    }
+    for (const ParticleItem& p : frame.particles) {
+      if (!(p.layerBit & cam.cullingMask)) continue;
+      const Vec3 r = cam.right * (p.size * 0.5f), u = cam.up * (p.size * 0.5f);
+      const Vec3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
+      const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      Vert v[4];
+      for (int k = 0; k < 4; ++k) v[k] = {vp * Vec4(corners[k], 1.0f), p.color, uvs[k]};
+      const Vert a[3] = {v[0], v[1], v[2]}, b[3] = {v[0], v[2], v[3]};
+      DrawClipTriangle(t, a, Mode::Particle, false);
+      DrawClipTriangle(t, b, Mode::Particle, false);
+    }
+  }
+
+  const auto s = static_cast<float>(scale);
+  for (const OverlayQuad& q : frame.overlay) {
+    const TextureData* tex = q.texture < textures.size() ? &textures[q.texture] : nullptr;
+    Vec3 p[4];
+    for (int k = 0; k < 4; ++k) p[k] = {q.corners[k].x * s, q.corners[k].y * s, 0};
+    const Vec2 uv[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
+    const Color c[3] = {q.color, q.color, q.color};
+    const Vec3 pa[3] = {p[0], p[1], p[2]}, pb[3] = {p[0], p[2], p[3]};
+    const Vec2 ua[3] = {uv[0], uv[1], uv[2]}, ub[3] = {uv[0], uv[2], uv[3]};
+    FillTriangle(t, pa, c, ua, Mode::Overlay, tex, false);
+    FillTriangle(t, pb, c, ub, Mode::Overlay, tex, false);
+  }
+
+  img.width = t.w;
+  img.height = t.h;
+  img.rgba.resize(n * 4);
+  for (int y = 0; y < t.h; ++y) {
+    const float* src = &t.color[static_cast<size_t>(y) * static_cast<size_t>(t.w) * 4];
+    uint8_t* dst = &img.rgba[static_cast<size_t>(t.h - 1 - y) * static_cast<size_t>(t.w) * 4];
+    for (size_t i = 0; i < static_cast<size_t>(t.w) * 4; ++i)
+      dst[i] = static_cast<uint8_t>(std::lround(glm::clamp(src[i], 0.0f, 1.0f) * 255.0f));
+  }
+  return img;
+}
+
+namespace {
+
+class SoftwareBackend final : public Backend {
+ public:
+  SoftwareBackend(int w, int h) : size_(w, h) {}
+  bool hasGl() const override { return false; }
+  std::string description() const override { return "headless (software rasterizer)"; }
+  glm::ivec2 drawableSize() const override { return size_; }
+  void SetSize(int w, int h) override { size_ = {w, h}; }
+  void SetFullscreen(bool on) override { fullscreen_ = on; }
+  bool fullscreen() const override { return fullscreen_; }
+  void DrawToScreen(const FrameDesc&, const std::vector<TextureData>&, RenderStats&) override {}
+  Image DrawToImage(const FrameDesc& f, const std::vector<TextureData>& t, int scale) override {
+    return RasterizeFrame(f, t, scale);
+  }
+  Image ReadScreen(const FrameDesc& f, const std::vector<TextureData>& t) override {
+    return RasterizeFrame(f, t, 1);
+  }
+  void Present() override {}
+
+ private:
+  glm::ivec2 size_;
+  bool fullscreen_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeSoftwareBackend(int width, int height) {
+  return std::make_unique<SoftwareBackend>(width, height);
+}
+
+}  // namespace eng::render

@@ -1,0 +1,99 @@
+// The real renderer: an SDL window with a GL context (offscreen driver or Xvfb), a small lit
+// scene with a line of Chinese text, captured to PNG and checked pixel by pixel.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/render/text.h"
+#include "scene_fixture.h"
+
+namespace {
+
+using namespace scenetest;
+
+constexpr int kW = 160;
+constexpr int kH = 120;
+
+struct GlWorld {
+  eng::World world;
+  eng::Renderer* renderer;
+  GlWorld() {
+    eng::RendererOptions o;
+    o.headless = false;
+    o.width = kW;
+    o.height = kH;
+    o.vsync = false;
+    renderer = &world.AddService<eng::Renderer>(world, o);
+  }
+};
+
+TEST(GlRenderer, DrawsLitSceneWithChineseTextAndCapturesIt) {
+  GlWorld g;
+  ASSERT_FALSE(g.renderer->headless()) << "no GL context: " << g.renderer->description();
+  ASSERT_EQ(g.renderer->screenWidth(), kW);
+  ASSERT_EQ(g.renderer->screenHeight(), kH);
+  SmallScene s = BuildSmallScene(g.world);
+
+  eng::TextSettings ts;
+  ts.fontSize = 18;
+  ts.boxSize = {kW, 30};
+  ts.alignment = eng::TextAnchor::MiddleCenter;
+  const std::string dir = TempDir("gl");
+  const std::string path = dir + "/scene.png";
+  g.world.Frame(1.0 / 60);  // first frame: hooks settle
+  eng::TextLayout text = g.renderer->text().Layout("你好，狙击手", ts);
+  ASSERT_FALSE(text.glyphs.empty());
+  EXPECT_EQ(text.missingGlyphs, 0);
+  g.renderer->DrawText(text, {0, 0}, {1, 1, 1, 1}, 0);
+  g.renderer->CaptureScreenshot(path, 1);
+  g.world.Frame(1.0 / 60);
+
+  eng::Image img = eng::Image::ReadPng(path);
+  ASSERT_EQ(img.width, kW);
+  ASSERT_EQ(img.height, kH);
+  // Background in a corner above everything.
+  EXPECT_TRUE(ColorNear(img.PixelAt(3, kH - 3), kBackground));
+  // The unlit sphere shows its own colour at its projected centre.
+  const eng::Vec3 c = s.camera->WorldToScreenPoint(s.sphere->transform().position());
+  EXPECT_TRUE(ColorNear(img.PixelAt(static_cast<int>(c.x), static_cast<int>(c.y)), kSphereColor));
+  // The lit box: green dominates, and it is neither the background nor black.
+  const eng::Vec3 b = s.camera->WorldToScreenPoint(s.box->transform().position());
+  const eng::Color boxPx = img.PixelAt(static_cast<int>(b.x), static_cast<int>(b.y));
+  EXPECT_GT(boxPx.g, boxPx.r);
+  EXPECT_GT(boxPx.g, 0.2f);
+  EXPECT_FALSE(ColorNear(boxPx, kBackground, 0.05f));
+  // Text: bright pixels in the bottom band where only the background would be otherwise.
+  int bright = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (img.PixelAt(x, y).r > 0.8f && img.PixelAt(x, y).b > 0.8f) ++bright;
+  EXPECT_GT(bright, 40);
+}
+
+TEST(GlRenderer, CaptureAtFactorFiveMatchesScreenScaledUp) {
+  GlWorld g;
+  ASSERT_FALSE(g.renderer->headless());
+  SmallScene s = BuildSmallScene(g.world);
+  const std::string dir = TempDir("gl5");
+  g.world.Frame(1.0 / 60);
+  g.renderer->CaptureScreenshot(dir + "/x1.png", 1);
+  g.renderer->CaptureScreenshot(dir + "/x5.png", 5);
+  g.world.Frame(1.0 / 60);
+  eng::Image x1 = eng::Image::ReadPng(dir + "/x1.png");
+  eng::Image x5 = eng::Image::ReadPng(dir + "/x5.png");
+  ASSERT_EQ(x5.width, kW * 5);
+  ASSERT_EQ(x5.height, kH * 5);
+  const eng::Vec3 c = s.camera->WorldToScreenPoint(s.sphere->transform().position());
+  EXPECT_TRUE(ColorNear(x5.PixelAt(static_cast<int>(c.x * 5), static_cast<int>(c.y * 5)), kSphereColor));
+  EXPECT_TRUE(ColorNear(x5.PixelAt(10, x5.height - 10), kBackground));
+  // Away from edges the big image agrees with the small one.
+  int differing = 0;
+  for (int y = 2; y < kH; y += 7)
+    for (int x = 2; x < kW; x += 7)
+      if (!ColorNear(x1.PixelAt(x, y), x5.PixelAt(x * 5 + 2, y * 5 + 2), 0.1f)) ++differing;
+  EXPECT_LT(differing, 12);
+}
+
+}  // namespace
