@@ -103,6 +103,14 @@ TEST(EventMgrTest, HandlerMadeAgainFromSameObjectAndOperationIsEqual) {
   EventMgr::RemoveHandler(id, EventAction<>(&a, &Listener::Run));
   EXPECT_EQ(Raise(id), Trace{});
 
+  // An inherited operation names the same handler through the derived or the base pointer.
+  struct Derived : Listener {
+    using Listener::Listener;
+  } d("D");
+  EventMgr::AddHandler(id, {&d, &Derived::Run});
+  EventMgr::RemoveHandler(id, {static_cast<Listener*>(&d), &Listener::Run});
+  EXPECT_EQ(Raise(id), Trace{});
+
   // A bound callable is removed by the value that was added.
   auto bound = EventAction<>::Bind(&a, [] { gTrace.push_back("bound"); });
   EventMgr::AddHandler(id, bound);
