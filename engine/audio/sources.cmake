@@ -1,0 +1,11 @@
+# Sound: SDL2_mixer plays WAV clips; silent without a device.
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_mixer CONFIG REQUIRED)
+foreach(t SDL2::SDL2 SDL2_mixer::SDL2_mixer)
+  get_target_property(_global ${t} IMPORTED_GLOBAL)
+  if(NOT _global)
+    set_target_properties(${t} PROPERTIES IMPORTED_GLOBAL TRUE)
+  endif()
+endforeach()
+list(APPEND ENGINE_SERVICE_SOURCES audio/audio.cpp)
+list(APPEND ENGINE_SERVICE_PRIVATE_DEPS SDL2::SDL2 SDL2_mixer::SDL2_mixer)

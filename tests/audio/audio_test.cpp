@@ -1,0 +1,140 @@
+// Audio sources on the virtual clock (silent) and on SDL's file-writing audio driver.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+
+namespace {
+
+struct SilentWorld {
+  eng::World world{{SCOPESHOT_ASSETS, 1}};
+  eng::Audio* audio;
+  eng::AudioSource* source;
+  SilentWorld() {
+    eng::AudioOptions o;
+    o.silent = true;
+    audio = &world.AddService<eng::Audio>(world, o);
+    source = world.CreateObject("Sound")->AddComponent<eng::AudioSource>();
+  }
+  eng::AudioClip* Clip(const char* name) { return world.assets().Load<eng::AudioClip>(std::string("Audio/") + name); }
+};
+
+TEST(AudioClips, EveryGameClipLoadsWithItsLength) {
+  SilentWorld w;
+  for (const char* name : {"bulletspawn", "reload", "headshot", "bodyhit", "bomb", "wallhit", "coin", "levelcomplete"}) {
+    eng::AudioClip* clip = w.Clip(name);
+    ASSERT_NE(clip, nullptr) << name;
+    EXPECT_GT(w.audio->Length(*clip), 0.2f) << name;
+    EXPECT_LT(w.audio->Length(*clip), 1.5f) << name;
+  }
+  EXPECT_NEAR(w.audio->Length(*w.Clip("bomb")), 1.2f, 1e-3f);
+}
+
+// The committed clips are what tools/soundgen writes (samples may differ by one step where the
+// maths library rounds differently on another processor).
+TEST(AudioClips, CommittedClipsAreWhatTheGeneratorWrites) {
+  namespace fs = std::filesystem;
+  const fs::path out = fs::temp_directory_path() / ("scopeshot-soundgen-" + std::to_string(::getpid()));
+  fs::remove_all(out);
+  fs::create_directories(out);
+  ASSERT_EQ(std::system((std::string(SOUNDGEN_PATH) + " " + out.string()).c_str()), 0);
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    ++files;
+    const auto made = read(entry.path());
+    const auto committed = read(fs::path(SCOPESHOT_ASSETS) / "Audio" / entry.path().filename());
+    ASSERT_EQ(made.size(), committed.size()) << entry.path().filename();
+    ASSERT_TRUE(std::equal(made.begin(), made.begin() + 44, committed.begin())) << "header of " << entry.path().filename();
+    for (size_t i = 44; i + 1 < made.size(); i += 2) {
+      const int a = static_cast<int16_t>(made[i] | (made[i + 1] << 8));
+      const int b = static_cast<int16_t>(committed[i] | (committed[i + 1] << 8));
+      ASSERT_LE(std::abs(a - b), 1) << entry.path().filename() << " sample " << (i - 44) / 2;
+    }
+  }
+  fs::remove_all(out);
+  EXPECT_EQ(files, 8);
+}
+
+TEST(AudioSource, OneShotsOverlapAndPlayingEndsWithTheLongest) {
+  SilentWorld w;
+  eng::AudioClip* shot = w.Clip("bulletspawn");  // 0.35 s
+  eng::AudioClip* bomb = w.Clip("bomb");         // 1.2 s
+  EXPECT_FALSE(w.source->isPlaying());
+  w.source->PlayOneShot(bomb);
+  w.source->PlayOneShot(shot);
+  EXPECT_TRUE(w.source->isPlaying());
+  w.world.RunFrames(30, 1.0 / 60);  // 0.5 s: the shot is over, the bomb is not
+  EXPECT_TRUE(w.source->isPlaying());
+  w.world.RunFrames(45, 1.0 / 60);  // 1.25 s
+  EXPECT_FALSE(w.source->isPlaying());
+}
+
+TEST(AudioSource, SoundRunsOnRealTimeNotGameTime) {
+  SilentWorld w;
+  w.world.time().SetTimeScale(0.1f);
+  w.source->PlayOneShot(w.Clip("coin"));  // 0.35 s
+  w.world.RunFrames(24, 1.0 / 60);       // 0.4 s of real time, 0.04 s of game time
+  EXPECT_FALSE(w.source->isPlaying());
+}
+
+TEST(AudioSource, LoopPlaysUntilStopAndStopEndsOneShotsToo) {
+  SilentWorld w;
+  w.source->clip = w.Clip("coin");
+  w.source->loop = true;
+  w.source->Play();
+  w.source->PlayOneShot(w.Clip("bomb"));
+  w.world.RunFrames(120, 1.0 / 60);
+  EXPECT_TRUE(w.source->isPlaying());
+  w.source->Stop();
+  EXPECT_FALSE(w.source->isPlaying());
+}
+
+TEST(AudioSource, MissingWavPlaysNothingAndSaysSo) {
+  SilentWorld w;
+  auto* clip = static_cast<eng::AudioClip*>(w.world.assets().Adopt(std::make_unique<eng::AudioClip>()));
+  clip->file = "Audio/none";
+  eng::LogCapture log;
+  w.source->PlayOneShot(clip);
+  EXPECT_FALSE(w.source->isPlaying());
+  EXPECT_TRUE(log.Contains("Audio/none", eng::LogLevel::Error));
+}
+
+TEST(AudioDevice, SoundReachesTheDeviceWhenThereIsOne) {
+  const auto file = std::filesystem::temp_directory_path() / ("scopeshot-audio-" + std::to_string(::getpid()) + ".raw");
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  {
+    eng::World world{{SCOPESHOT_ASSETS, 1}};
+    auto& audio = world.AddService<eng::Audio>(world, eng::AudioOptions{});
+    ASSERT_TRUE(audio.deviceOpen());
+    auto* src = world.CreateObject("Sound")->AddComponent<eng::AudioSource>();
+    src->PlayOneShot(world.assets().Load<eng::AudioClip>("Audio/bulletspawn"));
+    // The disk driver writes the mix at the pace of real time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(file);
+  ::unsetenv("SDL_AUDIODRIVER");
+  ASSERT_GT(bytes.size(), 4000u);
+  int loud = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+    if (std::abs(v) > 3000) ++loud;
+  }
+  EXPECT_GT(loud, 100) << "the mix written by the device holds the shot";
+}
+
+}  // namespace
