@@ -1,0 +1,123 @@
+// Keys and the primary pointer, fed by a scripted source frame by frame.
+
+#include <gtest/gtest.h>
+
+#include "engine/input/input.h"
+
+namespace {
+
+using eng::Key;
+using eng::Vec2;
+
+struct Scripted {
+  eng::World world;
+  eng::Input* input;
+  eng::ScriptedInput* script;
+  Scripted() {
+    input = &world.AddService<eng::Input>(world);
+    script = static_cast<eng::ScriptedInput*>(&input->AddSource(std::make_unique<eng::ScriptedInput>()));
+  }
+  void Frame() { world.Frame(1.0 / 60); }
+};
+
+TEST(Input, KeyTapIsDownForOneFrameThenUp) {
+  Scripted s;
+  s.script->KeyTap(2, eng::KeyOf('G')).KeyTap(2, eng::KeyOf('h'));
+  s.Frame();
+  EXPECT_FALSE(s.input->GetKeyDown(eng::KeyOf('g')));
+  s.Frame();
+  EXPECT_TRUE(s.input->GetKeyDown(eng::KeyOf('g')));
+  EXPECT_TRUE(s.input->GetKeyDown(eng::KeyOf('h')));
+  EXPECT_TRUE(s.input->GetKey(eng::KeyOf('g')));
+  EXPECT_EQ(static_cast<int>(eng::KeyOf('g')), 103);
+  s.Frame();
+  EXPECT_FALSE(s.input->GetKeyDown(eng::KeyOf('g')));
+  EXPECT_FALSE(s.input->GetKey(eng::KeyOf('g')));
+  EXPECT_TRUE(s.input->GetKeyUp(eng::KeyOf('g')));
+  s.Frame();
+  EXPECT_FALSE(s.input->GetKeyUp(eng::KeyOf('g')));
+}
+
+TEST(Input, PointerPressMoveReleaseAsOnePrimaryPointer) {
+  Scripted s;
+  s.script->Drag(1, {100, 200}, {130, 260}, 3);  // down at 1, moves at 2..4, up at 5
+  s.Frame();
+  EXPECT_TRUE(s.input->pointerDownThisFrame());
+  EXPECT_TRUE(s.input->pointerHeld());
+  ASSERT_EQ(s.input->pointerEvents().size(), 1u);
+  EXPECT_EQ(s.input->pointerEvents()[0].phase, eng::PointerPhase::Down);
+  s.Frame();
+  EXPECT_FALSE(s.input->pointerDownThisFrame());
+  EXPECT_EQ(s.input->pointerPosition(), Vec2(110, 220));
+  EXPECT_EQ(s.input->pointerDelta(), Vec2(10, 20));
+  s.Frame();
+  s.Frame();
+  EXPECT_EQ(s.input->pointerPosition(), Vec2(130, 260));
+  s.Frame();
+  EXPECT_TRUE(s.input->pointerUpThisFrame());
+  EXPECT_FALSE(s.input->pointerHeld());
+  s.Frame();
+  EXPECT_TRUE(s.input->pointerEvents().empty());
+  EXPECT_EQ(s.input->pointerDelta(), Vec2(0, 0));
+}
+
+TEST(Input, SecondDownWhileHeldIsAMoveAndUpWithoutDownIsIgnored) {
+  eng::World w;
+  auto& in = w.AddService<eng::Input>(w);
+  in.Pointer(eng::PointerPhase::Up, {5, 5});
+  EXPECT_TRUE(in.pointerEvents().empty());
+  in.Pointer(eng::PointerPhase::Down, {1, 1});
+  in.Pointer(eng::PointerPhase::Down, {2, 2});  // a second finger or button
+  in.Pointer(eng::PointerPhase::Up, {3, 3});
+  ASSERT_EQ(in.pointerEvents().size(), 4u);
+  EXPECT_EQ(in.pointerEvents()[1].phase, eng::PointerPhase::Move);
+  EXPECT_EQ(in.pointerEvents()[2].phase, eng::PointerPhase::Move);
+  EXPECT_EQ(in.pointerEvents()[3].phase, eng::PointerPhase::Up);
+  EXPECT_EQ(in.pointerEvents()[3].position, Vec2(3, 3));
+}
+
+TEST(Input, ScriptFilesPlayKeysTapsAndQuit) {
+  Scripted s;
+  std::string error;
+  ASSERT_TRUE(s.script->Parse(R"([{"frame": 2, "key": "F11"}, {"frame": 3, "tap": [10, 20]},
+                                  {"frame": 4, "hold": "Space"}, {"frame": 6, "quit": true}])", error))
+      << error;
+  s.Frame();
+  s.Frame();
+  EXPECT_TRUE(s.input->GetKeyDown(Key::F11));
+  s.Frame();
+  EXPECT_TRUE(s.input->pointerDownThisFrame());
+  EXPECT_EQ(s.input->pointerPosition(), Vec2(10, 20));
+  s.Frame();
+  EXPECT_TRUE(s.input->pointerUpThisFrame());
+  EXPECT_TRUE(s.input->GetKeyDown(Key::Space));
+  s.Frame();
+  EXPECT_TRUE(s.input->GetKey(Key::Space));
+  EXPECT_FALSE(s.world.quitRequested());
+  s.Frame();
+  EXPECT_TRUE(s.world.quitRequested());
+}
+
+TEST(Input, MalformedScriptsAreRejectedWhole) {
+  struct Case {
+    const char* text;
+    const char* says;
+  };
+  for (Case c : {Case{"{}", "list"}, Case{R"([{"key": "G"}])", "frame"}, Case{R"([{"frame": 1, "key": "NoSuchKey"}])", "key"},
+                 Case{R"([{"frame": 1, "tap": [1]}])", "[x, y]"}, Case{R"([{"frame": 1, "jump": 1}])", "one of"},
+                 Case{"[", "parse"}}) {
+    eng::ScriptedInput script;
+    std::string error;
+    EXPECT_FALSE(script.Parse(c.text, error)) << c.text;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
+    EXPECT_EQ(script.lastFrame(), 0);
+  }
+}
+
+TEST(Input, KeyNamesRoundTrip) {
+  for (Key k : {eng::KeyOf('g'), eng::KeyOf('7'), Key::Escape, Key::F1, Key::F12, Key::Left, Key::Space})
+    EXPECT_EQ(eng::KeyFromName(eng::KeyName(k)), k) << eng::KeyName(k);
+  EXPECT_EQ(eng::KeyName(eng::KeyOf('g')), "G");
+}
+
+}  // namespace
