@@ -40,7 +40,8 @@ TEST(GlRenderer, DrawsLitSceneWithChineseTextAndCapturesIt) {
   ts.fontSize = 18;
   ts.boxSize = {kW, 30};
   ts.alignment = eng::TextAnchor::MiddleCenter;
-  const std::string dir = TempDir("gl");
+  TempFolder folder("gl");
+  const std::string& dir = folder.path;
   const std::string path = dir + "/scene.png";
   g.world.Frame(1.0 / 60);  // first frame: hooks settle
   eng::TextLayout text = g.renderer->text().Layout("你好，狙击手", ts);
@@ -76,7 +77,8 @@ TEST(GlRenderer, CaptureAtFactorFiveMatchesScreenScaledUp) {
   GlWorld g;
   ASSERT_FALSE(g.renderer->headless());
   SmallScene s = BuildSmallScene(g.world);
-  const std::string dir = TempDir("gl5");
+  TempFolder folder("gl5");
+  const std::string& dir = folder.path;
   g.world.Frame(1.0 / 60);
   g.renderer->CaptureScreenshot(dir + "/x1.png", 1);
   g.renderer->CaptureScreenshot(dir + "/x5.png", 5);
@@ -94,6 +96,46 @@ TEST(GlRenderer, CaptureAtFactorFiveMatchesScreenScaledUp) {
     for (int x = 2; x < kW; x += 7)
       if (!ColorNear(x1.PixelAt(x, y), x5.PixelAt(x * 5 + 2, y * 5 + 2), 0.1f)) ++differing;
   EXPECT_LT(differing, 12);
+}
+
+}  // namespace
+
+#include "engine/gui/gui.h"
+#include "engine/input/input.h"
+#include "gui_panel.h"
+
+namespace {
+
+TEST(GlRenderer, PanelsDrawOverTheSceneAndTakeClicks) {
+  eng::World world;
+  auto& input = world.AddService<eng::Input>(world);
+  auto* script = static_cast<eng::ScriptedInput*>(&input.AddSource(std::make_unique<eng::ScriptedInput>()));
+  eng::RendererOptions o;
+  o.headless = false;
+  o.width = kW;
+  o.height = kH;
+  o.vsync = false;
+  auto& renderer = world.AddService<eng::Renderer>(world, o);
+  ASSERT_FALSE(renderer.headless());
+  world.AddService<eng::Gui>(world);
+  BuildSmallScene(world);
+  auto* panel = world.CreateObject("Panel")->AddComponent<ButtonPanel>();
+  world.RunFrames(2);
+  const float cx = (panel->buttonMin.x + panel->buttonMax.x) / 2;
+  const float cy = kH - 1 - (panel->buttonMin.y + panel->buttonMax.y) / 2;
+  script->Tap(world.time().frameCount() + 1, {cx, cy});
+  world.RunFrames(3);
+  EXPECT_EQ(panel->clicks, 1);
+  TempFolder folder("panel");
+  const std::string& dir = folder.path;
+  renderer.CaptureScreenshot(dir + "/panel.png");
+  world.Frame(1.0 / 60);
+  eng::Image img = eng::Image::ReadPng(dir + "/panel.png");
+  ASSERT_EQ(img.width, kW);
+  // The panel's window covers the top-left corner, where the background was.
+  EXPECT_FALSE(ColorNear(img.PixelAt(12, kH - 12), kBackground, 0.02f));
+  // Outside it the scene's background is untouched.
+  EXPECT_TRUE(ColorNear(img.PixelAt(kW - 3, kH - 3), kBackground));
 }
 
 }  // namespace

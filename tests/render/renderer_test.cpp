@@ -129,7 +129,8 @@ TEST(Material, WritingOneRendererLeavesTheOthersThatSharedItAlone) {
 }
 
 TEST(Material, SceneFilesSetSharedAndInlineMaterials) {
-  const std::string dir = TempDir("files");
+  TempFolder folder("files");
+  const std::string& dir = folder.path;
   namespace fs = std::filesystem;
   fs::create_directories(dir + "/Materials");
   fs::create_directories(dir + "/Scenes");
@@ -162,7 +163,8 @@ TEST(Material, SceneFilesSetSharedAndInlineMaterials) {
 TEST(HeadlessCapture, FactorOneAndFiveShowTheSceneAtTheirSizes) {
   Headless h;
   SmallScene s = BuildSmallScene(h.world);
-  const std::string dir = TempDir("capture");
+  TempFolder folder("capture");
+  const std::string& dir = folder.path;
   h.world.Frame(1.0 / 60);
   h.renderer->CaptureScreenshot(dir + "/one.png", 1);
   h.renderer->CaptureScreenshot(dir + "/five.png", 5);

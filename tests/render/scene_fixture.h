@@ -67,12 +67,21 @@ inline ::testing::AssertionResult ColorNear(const eng::Color& got, const eng::Co
   return ::testing::AssertionSuccess();
 }
 
-/// A fresh, empty folder for files a test writes.
-inline std::string TempDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("scopeshot-render-" + name + "-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
+/// A fresh, empty folder for files a test writes; removed with its contents at the end.
+struct TempFolder {
+  std::string path;
+  explicit TempFolder(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("scopeshot-render-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    path = dir.string();
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+};
 
 }  // namespace scenetest

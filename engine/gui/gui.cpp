@@ -1,0 +1,165 @@
+#include "engine/gui/gui.h"
+
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/render/render.h"
+#include "engine/render/text.h"
+
+namespace eng {
+
+namespace {
+// Slots in ImGui's key table for the keys panels use.
+constexpr int kImKeys[][2] = {
+    {ImGuiKey_Tab, static_cast<int>(Key::Tab)},          {ImGuiKey_LeftArrow, static_cast<int>(Key::Left)},
+    {ImGuiKey_RightArrow, static_cast<int>(Key::Right)}, {ImGuiKey_UpArrow, static_cast<int>(Key::Up)},
+    {ImGuiKey_DownArrow, static_cast<int>(Key::Down)},   {ImGuiKey_Backspace, static_cast<int>(Key::Backspace)},
+    {ImGuiKey_Delete, static_cast<int>(Key::Delete)},    {ImGuiKey_Enter, static_cast<int>(Key::Return)},
+    {ImGuiKey_Escape, static_cast<int>(Key::Escape)},    {ImGuiKey_Space, static_cast<int>(Key::Space)},
+    {ImGuiKey_A, 'a'}, {ImGuiKey_C, 'c'}, {ImGuiKey_V, 'v'}, {ImGuiKey_X, 'x'}, {ImGuiKey_Z, 'z'},
+};
+
+void CollectPanels(GameObject* o, std::vector<Ref<Component>>& out) {
+  if (o->doomed() || !o->activeInHierarchy()) return;
+  for (const auto& c : o->components())
+    if (!c->doomed() && c->isActiveAndEnabled() && c->wantsGUI()) out.emplace_back(c.get());
+  for (int i = 0; i < o->childCount(); ++i) CollectPanels(o->GetChild(i), out);
+}
+}  // namespace
+
+Gui::Gui(World& world) : world_(world) {
+  Renderer* r = world_.service<Renderer>();
+  if (!r) {
+    log::Warning("Gui: no renderer; panels do not run");
+    return;
+  }
+  passId_ = r->AddPass([this](bool gl) { Frame(gl); });
+}
+
+Gui::~Gui() {
+  if (Renderer* r = world_.service<Renderer>(); r && passId_) r->RemovePass(passId_);
+  if (context_) {
+    ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+    if (glBackend_) ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext(static_cast<ImGuiContext*>(context_));
+  }
+}
+
+void Gui::AddGlyphs(std::string_view utf8) {
+  glyphText_ += utf8;
+  fontDirty_ = true;
+}
+
+int Gui::AddPanel(std::function<void()> panel) {
+  panels_.push_back({nextPanel_, std::move(panel)});
+  return nextPanel_++;
+}
+
+void Gui::RemovePanel(int id) {
+  std::erase_if(panels_, [id](const Panel& p) { return p.id == id; });
+}
+
+bool Gui::Start(bool gl) {
+  context_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  for (auto [slot, key] : kImKeys) io.KeyMap[slot] = slot;
+  if (Renderer* r = world_.service<Renderer>()) {
+    fontPath_ = r->text().available() ? r->text().fontPath() : "";
+    if (gl) {
+      if (r->description().rfind("OpenGL ES", 0) == 0) {
+        log::Warning("Gui: panels are not drawn on OpenGL ES");
+      } else {
+        glBackend_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+        if (!glBackend_) log::Warning("Gui: cannot start the ImGui GL backend; panels are not drawn");
+      }
+    }
+  }
+  started_ = true;
+  return true;
+}
+
+void Gui::BuildFont() {
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
+  bool loaded = false;
+  if (!fontPath_.empty()) {
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(io.Fonts->GetGlyphRangesDefault());
+    builder.AddRanges(io.Fonts->GetGlyphRangesChineseSimplifiedCommon());
+    builder.AddText(glyphText_.c_str());
+    static ImVector<ImWchar> ranges;  // must outlive the atlas build
+    ranges.clear();
+    builder.BuildRanges(&ranges);
+    ImFontConfig config;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    loaded = io.Fonts->AddFontFromFileTTF(fontPath_.c_str(), 18.0f, &config, ranges.Data) != nullptr;
+  }
+  if (!loaded) io.Fonts->AddFontDefault();
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  if (glBackend_) {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  }
+  fontDirty_ = false;
+}
+
+void Gui::Frame(bool gl) {
+  std::vector<Ref<Component>> components;
+  for (GameObject* root : world_.LoadedRoots()) CollectPanels(root, components);
+  panelsRun_ = 0;
+  if (components.empty() && panels_.empty()) {
+    wantsPointer_ = false;
+    return;
+  }
+  if (!started_ && !Start(gl)) return;
+  ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+  if (fontDirty_) BuildFont();
+
+  ImGuiIO& io = ImGui::GetIO();
+  Renderer* r = world_.service<Renderer>();
+  const float h = r ? static_cast<float>(r->screenHeight()) : 1.0f;
+  io.DisplaySize = ImVec2(r ? static_cast<float>(r->screenWidth()) : 1.0f, h);
+  io.DeltaTime = std::max(world_.time().unscaledDeltaTime(), 1e-4f);
+  if (Input* in = world_.service<Input>()) {
+    const Vec2 p = in->pointerPosition();
+    io.MousePos = ImVec2(p.x, h - 1.0f - p.y);
+    // A press that began this frame counts even if it also ended in it.
+    io.MouseDown[0] = in->pointerHeld() || in->pointerDownThisFrame();
+    io.MouseWheel = in->scrollDelta();
+    if (!in->textInput().empty()) io.AddInputCharactersUTF8(in->textInput().c_str());
+    for (auto [slot, key] : kImKeys) io.KeysDown[slot] = in->GetKey(static_cast<Key>(key));
+    io.KeyCtrl = in->GetKey(Key::LeftControl);
+    io.KeyShift = in->GetKey(Key::LeftShift);
+    io.KeyAlt = in->GetKey(Key::LeftAlt);
+  }
+  if (glBackend_) ImGui_ImplOpenGL3_NewFrame();
+  ImGui::NewFrame();
+  for (Ref<Component>& c : components)
+    if (Component* live = c.get()) {
+      live->OnGUI();
+      ++panelsRun_;
+    }
+  std::vector<int> ids;
+  for (const Panel& p : panels_) ids.push_back(p.id);
+  for (int id : ids)
+    for (const Panel& p : panels_)
+      if (p.id == id) {
+        auto fn = p.fn;
+        fn();
+        ++panelsRun_;
+        break;
+      }
+  ImGui::Render();
+  wantsPointer_ = io.WantCaptureMouse;
+  if (gl && glBackend_) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+}  // namespace eng

@@ -1,0 +1,60 @@
+#pragma once
+/// Immediate-mode panels (Dear ImGui) for components that ask for them (`wantsGUI()` true:
+/// their `OnGUI` runs every frame inside one ImGui frame), and for code panels added here.
+///
+/// Panels are drawn over the game's overlay by the renderer's pass; headless, the same panel
+/// code runs (layout, clicks from the input service) and nothing is drawn. ImGui starts on the
+/// first frame that has a panel, so a game without panels pays nothing.
+///
+/// The panel font is the renderer's CJK font, holding ASCII, ImGui's common simplified Chinese
+/// set and every character passed to `AddGlyphs` (that set misses characters such as 帧).
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/world.h"
+
+namespace eng {
+
+class Gui final : public Service {
+ public:
+  /// Add after the Renderer (it registers a pass with it) and the Input service.
+  explicit Gui(World& world);
+  ~Gui() override;
+
+  /// True when a panel is under the pointer or holds it (last frame): the game's own interface
+  /// should then leave the pointer alone.
+  bool WantsPointer() const { return wantsPointer_; }
+  /// Characters the panel font must hold (UTF-8); the font is rebuilt before the next frame.
+  void AddGlyphs(std::string_view utf8);
+  /// A panel drawn by code every frame (ImGui calls). Returns an id for RemovePanel.
+  int AddPanel(std::function<void()> panel);
+  void RemovePanel(int id);
+  /// Panels run in the last frame (components and code panels).
+  int panelsRun() const { return panelsRun_; }
+
+ private:
+  void Frame(bool gl);
+  bool Start(bool gl);
+  void BuildFont();
+
+  World& world_;
+  int passId_ = 0;
+  bool started_ = false;
+  bool glBackend_ = false;
+  bool fontDirty_ = true;
+  bool wantsPointer_ = false;
+  int panelsRun_ = 0;
+  std::string glyphText_;
+  std::string fontPath_;
+  struct Panel {
+    int id;
+    std::function<void()> fn;
+  };
+  std::vector<Panel> panels_;
+  int nextPanel_ = 1;
+  void* context_ = nullptr;  // ImGuiContext
+};
+
+}  // namespace eng

@@ -1,0 +1,6 @@
+#include "gui_panel.h"
+
+#include "engine/core/type_builder.h"
+
+ENGINE_REGISTER(ButtonPanel)
+void ButtonPanel::Reflect(eng::TypeBuilder<ButtonPanel>&) {}

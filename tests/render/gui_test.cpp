@@ -1,0 +1,71 @@
+// Panels without GL: component panels run every frame and take clicks from the input service.
+
+#include <gtest/gtest.h>
+
+#include "engine/gui/gui.h"
+#include "engine/input/input.h"
+#include "engine/render/render.h"
+#include "gui_panel.h"
+
+namespace {
+
+struct PanelWorld {
+  eng::World world;
+  eng::Input* input;
+  eng::ScriptedInput* script;
+  eng::Renderer* renderer;
+  eng::Gui* gui;
+  PanelWorld() {
+    input = &world.AddService<eng::Input>(world);
+    script = static_cast<eng::ScriptedInput*>(&input->AddSource(std::make_unique<eng::ScriptedInput>()));
+    eng::RendererOptions o;
+    o.width = 320;
+    o.height = 240;
+    renderer = &world.AddService<eng::Renderer>(world, o);
+    gui = &world.AddService<eng::Gui>(world);
+  }
+};
+
+TEST(Gui, PanelsRunForComponentsThatAskAndTakeAScriptedClick) {
+  PanelWorld w;
+  w.world.RunFrames(2);
+  EXPECT_EQ(w.gui->panelsRun(), 0);
+  auto* panel = w.world.CreateObject("Panel")->AddComponent<ButtonPanel>();
+  w.world.RunFrames(3);
+  EXPECT_EQ(panel->frames, 3);
+  ASSERT_GT(panel->buttonMax.x, panel->buttonMin.x);
+  // The button's centre in screen pixels (origin bottom left).
+  const float cx = (panel->buttonMin.x + panel->buttonMax.x) / 2;
+  const float cy = 240 - 1 - (panel->buttonMin.y + panel->buttonMax.y) / 2;
+  const auto now = w.world.time().frameCount();
+  w.script->PointerMove(now + 1, {cx, cy}).Tap(now + 2, {cx, cy});
+  w.world.RunFrames(4);
+  EXPECT_EQ(panel->clicks, 1);
+  EXPECT_TRUE(w.gui->WantsPointer()) << "the pointer rests over the panel";
+  // Away from the panel the game has the pointer.
+  w.script->PointerMove(w.world.time().frameCount() + 1, {300, 20});
+  w.world.RunFrames(2);
+  EXPECT_FALSE(w.gui->WantsPointer());
+  // A disabled component's panel does not run.
+  panel->SetEnabled(false);
+  const int before = panel->frames;
+  w.world.RunFrames(2);
+  EXPECT_EQ(panel->frames, before);
+}
+
+TEST(Gui, CodePanelsRunUntilRemoved) {
+  PanelWorld w;
+  int runs = 0;
+  const int id = w.gui->AddPanel([&] {
+    ++runs;
+    ImGui::Text("帧 %d", runs);
+  });
+  w.gui->AddGlyphs("帧");
+  w.world.RunFrames(3);
+  EXPECT_EQ(runs, 3);
+  w.gui->RemovePanel(id);
+  w.world.RunFrames(2);
+  EXPECT_EQ(runs, 3);
+}
+
+}  // namespace
