@@ -1,6 +1,9 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <optional>
+
+#include "engine/prefs/prefs.h"
 
 namespace app {
 
@@ -13,6 +16,9 @@ bool ParseNumber(const std::string& s, T& out) {
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+  std::vector<std::string> settingsFiles;
+  std::vector<std::string> assignments;
+  std::optional<std::string> prefsPath;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](const char* what) -> const std::string* {
@@ -54,11 +60,36 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         error = "--seed needs a whole number, not \"" + *v + "\"";
         return false;
       }
+    } else if (a == "--settings") {
+      const std::string* v = value("a settings file");
+      if (!v) return false;
+      settingsFiles.push_back(*v);
+    } else if (a == "--set") {
+      const std::string* v = value("key=value");
+      if (!v) return false;
+      assignments.push_back(*v);
+    } else if (a == "--prefs") {
+      const std::string* v = value("a file");
+      if (!v) return false;
+      if (v->empty()) {
+        error = "--prefs needs a file";
+        return false;
+      }
+      prefsPath = *v;
     } else {
       error = "unknown argument \"" + a + "\"";
       return false;
     }
   }
+  // Files first, then single values, so the command line wins whatever the order.
+  for (const std::string& f : settingsFiles)
+    if (!out.settings.LoadFile(f, error)) return false;
+  for (const std::string& s : assignments)
+    if (!out.settings.SetAssignment(s, error)) {
+      error = "--set: " + error;
+      return false;
+    }
+  if (prefsPath && !out.settings.Set(eng::kPrefsPathKey, *prefsPath, error)) return false;
   return true;
 }
 
@@ -73,8 +104,14 @@ std::string UsageText(const std::string& program) {
          "  --scene S        start in scene S (an index or a name of the scene list)\n"
          "  --assets DIR     read the asset files from DIR\n"
          "  --seed N         seed of the random generator (default 1)\n"
+         "  --settings FILE  read settings from FILE (lines of key = value; may be repeated)\n"
+         "  --set KEY=VALUE  set one setting (wins over settings files)\n"
+         "  --prefs PATH     keep the preferences store in the file PATH\n"
          "\n"
-         "Exit codes: 0 normal end, 2 bad arguments, 3 unreadable or broken files.\n";
+         "Settings:\n" +
+         eng::DescribeSettings() +
+         "\n"
+         "Exit codes: 0 normal end, 2 bad arguments or settings, 3 unreadable or broken files.\n";
 }
 
 }  // namespace app

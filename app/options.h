@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/settings/settings.h"
+
 namespace app {
 
 struct Options {
@@ -17,6 +19,9 @@ struct Options {
   /// Folder of the asset files; found next to the executable when empty.
   std::string assetsRoot;
   uint64_t seed = 1;
+  /// Settings from `--settings FILE` (in order), then `--set key=value` (in order), then
+  /// `--prefs PATH`, each checked against the declared settings.
+  eng::SettingValues settings;
 };
 
 /// Parses argv. On a bad argument returns false with `error` set.

@@ -1,0 +1,75 @@
+#pragma once
+/// The preferences store: integer, float and text values by key, kept in an SQLite file.
+///
+///   eng::Prefs& prefs = *world.service<eng::Prefs>();
+///   int level = prefs.GetInt("level", 2);
+///   prefs.SetInt("level", level + 1);
+///
+/// Rules
+/// - A read of an absent key, or of a key that holds a value of another type, gives the
+///   default.
+/// - Reads and writes work on an in-memory copy. Every write of a frame is committed in one
+///   transaction at the very end of that frame (Service::OnFrameEnd); Save() commits at once, and
+///   so does destroying the store (quitting).
+/// - The file is an SQLite database in WAL mode: a committed value survives the process being
+///   killed at any moment, and a kill never leaves the file corrupt. (A power cut may lose the
+///   last commits, never the file.)
+/// - A file that cannot be opened, or that is not a preferences store of this game, is left
+///   untouched: the store says so once, as an error, and the run goes on with an in-memory store.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/world.h"
+
+namespace eng {
+
+class Settings;
+
+/// The settings key of the store's file ("prefs.path"; empty: the user's data folder).
+inline constexpr const char* kPrefsPathKey = "prefs.path";
+
+class Prefs final : public Service {
+ public:
+  /// Opens (or creates) the store at `path`; an empty path makes an in-memory store.
+  explicit Prefs(const std::string& path);
+  ~Prefs() override;
+  Prefs(const Prefs&) = delete;
+  Prefs& operator=(const Prefs&) = delete;
+
+  /// The store's file for a run: the "prefs.path" setting, or prefs.db in the user's data folder.
+  static std::string PathFromSettings(const Settings* settings);
+
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  float GetFloat(std::string_view key, float defaultValue = 0) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+  void SetInt(std::string_view key, int value);
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+  /// Commits every write made so far. False (with an error) when the file cannot be written;
+  /// the writes stay pending and the next commit tries again.
+  bool Save();
+
+  /// False for an in-memory store (asked for, or the fallback after an error).
+  bool persistent() const;
+  const std::string& path() const { return path_; }
+  /// Why the file was not used; empty when it is.
+  const std::string& openError() const { return openError_; }
+  /// Writes waiting for the next commit.
+  bool dirty() const;
+
+  void OnFrameEnd() override { Save(); }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::string path_;
+  std::string openError_;
+};
+
+}  // namespace eng
