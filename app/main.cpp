@@ -1,5 +1,7 @@
 // The game executable.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,8 @@
 #include "app/services.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/render/render.h"
 
 namespace {
 
@@ -78,9 +82,29 @@ int main(int argc, char** argv) {
   }
   eng::log::Info("scene \"" + world.activeScene().name() + "\" loaded");
 
-  const long frames = options.frames.value_or(kDefaultHeadlessFrames);
-  for (long i = 0; (frames == 0 || i < frames) && !world.quitRequested(); ++i)
-    world.Frame(1.0 / 60.0);
+  eng::Renderer* renderer = world.service<eng::Renderer>();
+  if (renderer && !renderer->headless()) {
+    // A window: frames take the real time they take (paced by the display), until the game
+    // quits or the window closes. F11 and Alt+Enter switch full screen.
+    const eng::Input* input = world.service<eng::Input>();
+    const long frames = options.frames.value_or(0);
+    auto last = std::chrono::steady_clock::now();
+    double delta = 1.0 / 60.0;
+    for (long i = 0; (frames == 0 || i < frames) && !world.quitRequested(); ++i) {
+      world.Frame(delta);
+      if (input && (input->GetKeyDown(eng::Key::F11) ||
+                    (input->GetKey(eng::Key::LeftAlt) && input->GetKeyDown(eng::Key::Return))))
+        renderer->SetFullscreen(!renderer->fullscreen());
+      const auto now = std::chrono::steady_clock::now();
+      delta = std::max(std::chrono::duration<double>(now - last).count(), 1e-4);
+      last = now;
+    }
+  } else {
+    // Headless: a fixed frame time on the virtual clock, as fast as the machine allows.
+    const long frames = options.frames.value_or(kDefaultHeadlessFrames);
+    for (long i = 0; (frames == 0 || i < frames) && !world.quitRequested(); ++i)
+      world.Frame(1.0 / 60.0);
+  }
   eng::log::Info("ran " + std::to_string(world.time().frameCount()) + " frames");
   return 0;
 }

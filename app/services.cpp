@@ -1,13 +1,36 @@
 #include "app/services.h"
 
+#include <fstream>
+#include <sstream>
+
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/gui/gui.h"
+#include "engine/input/input.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/render.h"
 #include "engine/routines/delayed_calls.h"
 #include "engine/routines/routines.h"
 #include "engine/settings/settings.h"
 #include "engine/tween/tween.h"
 
 namespace app {
+
+namespace {
+const eng::Setting<int> kWindowWidth{"window.width", 540, "window width in pixels", {.min = 64, .max = 16384}};
+const eng::Setting<int> kWindowHeight{"window.height", 960, "window height in pixels", {.min = 64, .max = 16384}};
+const eng::Setting<bool> kFullscreen{"window.fullscreen", false, "start full screen (F11 switches)"};
+const eng::Setting<bool> kVsync{"window.vsync", true, "wait for the display between frames"};
+const eng::Setting<int> kHeadlessWidth{"headless.width", 1080, "screen width of a headless run, pixels",
+                                       {.min = 1, .max = 16384}};
+const eng::Setting<int> kHeadlessHeight{"headless.height", 1920, "screen height of a headless run, pixels",
+                                        {.min = 1, .max = 16384}};
+const eng::Setting<std::string> kFont{"text.font", "", "font file for text (empty: a CJK font of the system)"};
+const eng::Setting<int> kFontIndex{"text.font_index", 0, "face index in a font collection", {.min = 0, .max = 255}};
+const eng::Setting<std::string> kInputScript{"input.script", "",
+                                             "file of scripted input (keys, taps, drags by frame) to play"};
+}  // namespace
 
 bool InstallServices(eng::World& world, const Options& options) {
   // Services are called in the order they are added; keep input first and rendering last.
@@ -16,6 +39,35 @@ bool InstallServices(eng::World& world, const Options& options) {
   world.AddService<eng::DelayedCalls>(world);
   world.AddService<eng::Tweens>(world);
   world.AddService<eng::Prefs>(eng::Prefs::PathFromSettings(&settings));
+
+  // Input first in the frame (the services above do nothing in the Input phase).
+  auto& input = world.AddService<eng::Input>(world);
+  if (!options.headless) input.AddSdlSource();
+  if (const std::string script = settings.Get(kInputScript); !script.empty()) {
+    std::ifstream in(script);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto source = std::make_unique<eng::ScriptedInput>();
+    std::string error;
+    if (!in || !source->Parse(text.str(), error)) {
+      eng::log::Error("input.script " + script + ": " + (in ? error : "cannot read the file"));
+      return false;
+    }
+    input.AddSource(std::move(source));
+  }
+  world.AddService<eng::Audio>(world, eng::AudioOptions{.silent = options.headless});
+
+  // Rendering last: the renderer draws and presents in the Render phase; panels are its pass.
+  eng::RendererOptions render;
+  render.headless = options.headless;
+  render.width = settings.Get(options.headless ? kHeadlessWidth : kWindowWidth);
+  render.height = settings.Get(options.headless ? kHeadlessHeight : kWindowHeight);
+  render.fullscreen = settings.Get(kFullscreen);
+  render.vsync = settings.Get(kVsync);
+  render.fontPath = settings.Get(kFont);
+  render.fontIndex = settings.Get(kFontIndex);
+  world.AddService<eng::Renderer>(world, render);
+  world.AddService<eng::Gui>(world);
   return true;
 }
 
