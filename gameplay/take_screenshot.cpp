@@ -1,0 +1,42 @@
+#include "gameplay/take_screenshot.h"
+
+#include "engine/core/log.h"
+#include "engine/core/type_builder.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/render.h"
+#include "engine/settings/settings.h"
+
+namespace gameplay {
+
+ENGINE_REGISTER(takeScreenShot)
+
+void takeScreenShot::Reflect(eng::TypeBuilder<takeScreenShot>& t) {
+  t.Field("resolution", &takeScreenShot::resolution).Field("key", &takeScreenShot::key);
+}
+
+void takeScreenShot::Update() {
+  const eng::Input* input = world().service<eng::Input>();
+  if (!input) return;
+  if (input->GetKeyDown(eng::KeyOf('g'))) Capture("_ScreenShot-", 1);
+  if (input->GetKeyDown(eng::KeyOf('h'))) Capture("_HIGH_ScreenShot-", kHighFactor);
+}
+
+void takeScreenShot::Capture(const char* infix, int factor) {
+  eng::Renderer* renderer = world().service<eng::Renderer>();
+  eng::Prefs* prefs = world().service<eng::Prefs>();
+  if (!renderer || !prefs) {
+    eng::log::Warning("takeScreenShot: no renderer or preferences store; no screenshot taken");
+    return;
+  }
+  resolution = std::to_string(renderer->screenWidth()) + "X" +
+               std::to_string(renderer->screenHeight());
+  const int number = prefs->GetInt("number", 0);
+  renderer->CaptureScreenshot(std::string(eng::kProductName) + infix + resolution + "-" +
+                                  std::to_string(number) + ".png",
+                              factor);
+  prefs->SetInt("number", number + 1);
+}
+
+}  // namespace gameplay
