@@ -1,0 +1,262 @@
+#pragma once
+// Internals of the physics service: the Bullet world and the tables that tie Bullet objects to
+// components. Only engine/physics/*.cpp include this file.
+//
+// Bullet objects carry no pointers of ours: user index = kind (body, static collider, trigger),
+// user index 2 = slot in the matching table, user index 3 = figure id (bodies that share their
+// topmost rigid body never pair). Slots hold Refs to their components and are released at the
+// next flush after their component left.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/physics.h"
+
+namespace eng {
+
+namespace physics_detail {
+
+enum ObjectKind : int { kKindNone = 0, kKindBody = 1, kKindStatic = 2, kKindTrigger = 3 };
+
+// Broadphase groups: who may pair with whom.
+enum Group : int {
+  kGroupDynamic = 1 << 0,
+  kGroupKinematic = 1 << 1,
+  kGroupStatic = 1 << 2,
+  kGroupTrigger = 1 << 3,      // trigger without a rigid body
+  kGroupBodyTrigger = 1 << 4,  // trigger that belongs to a rigid body
+};
+constexpr int kMaskDynamic =
+    kGroupDynamic | kGroupKinematic | kGroupStatic | kGroupTrigger | kGroupBodyTrigger;
+constexpr int kMaskKinematic = kGroupDynamic | kGroupTrigger | kGroupBodyTrigger;
+constexpr int kMaskStatic = kGroupDynamic | kGroupBodyTrigger;
+constexpr int kMaskTrigger = kGroupDynamic | kGroupKinematic | kGroupBodyTrigger;
+constexpr int kMaskBodyTrigger =
+    kGroupDynamic | kGroupKinematic | kGroupStatic | kGroupTrigger | kGroupBodyTrigger;
+
+/// Shapes closer than this count as touching (metres).
+constexpr float kTouchDistance = 0.01f;
+
+inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+struct ColliderSlot {
+  enum class Role { None, BodyChild, Static, Trigger };
+  bool used = false;
+  bool queued = false;      // on the dirty list
+  bool shapeDirty = true;
+  Ref<Collider> collider;   // empty once the collider left the simulation
+  uint32_t session = 0;     // pair-key id of this stay
+
+  // Built state.
+  Role role = Role::None;
+  int owner = -1;  // body slot (BodyChild, or a trigger of a body)
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // own Bullet object (Static, Trigger)
+  int listIndex = -1;                         // in statics or triggers
+  Vec3 scale{1.0f};                           // lossy scale the shape was built for
+  btVector3 centerOffset{0, 0, 0};            // scaled centre in the object's frame
+  float volume = 0;
+  float minHalfExtent = 0;
+  uint64_t stamp = 0;  // own object's WorldStamp when last synced (Static, Trigger)
+  uint64_t relStamp = 0;  // BodyChild on another object: stamps between it and the body
+  int depth = 0;
+};
+
+struct BodySlot {
+  bool used = false;
+  bool queued = false;
+  Ref<Rigidbody> rb;  // empty once the rigid body left
+  GameObject* object = nullptr;  // valid while rb is set
+
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<int> solids;    // collider slots; compound child i is solids[i]
+  std::vector<int> triggers;  // trigger collider slots that belong to this body
+  std::vector<int> joints;    // joint slots whose constraint uses this body
+
+  bool inWorld = false;
+  bool kinematic = false;
+  bool frozenAll = false;
+  bool offObjectChildren = false;
+  bool wasAwake = false;
+  bool continuous = false;
+  int listIndex = -1;  // in dynamics or kinematics
+  int figure = 0;
+  int depth = 0;
+  uint64_t stamp = 0;
+  Vec3 scale{1.0f};
+  Vec3 com{0.0f};  // centre of mass in the object's frame (metres, unscaled frame)
+  float ccdRadius = 0;
+
+  // Waiting for the next step.
+  bool pendingQueued = false;
+  Vec3 force{0.0f}, impulse{0.0f}, torque{0.0f}, torqueImpulse{0.0f};
+};
+
+struct JointSlot {
+  bool used = false;
+  bool queued = false;
+  Ref<Joint> joint;
+  std::unique_ptr<btTypedConstraint> constraint;
+  int bodyA = -1, bodyB = -1;
+  bool framesKnown = false;
+  btTransform frameInA = btTransform::getIdentity();  // in the objects' frames (or world for B without a body)
+  btTransform frameInB = btTransform::getIdentity();
+};
+
+/// A touching collider pair of one step, keyed by the two sessions (lower first).
+struct Pair {
+  uint64_t key = 0;
+  int a = -1, b = -1;  // collider slots of the lower and the higher session
+  uint32_t sa = 0, sb = 0;
+  bool trigger = false;
+  const btPersistentManifold* manifold = nullptr;
+  int point = -1;
+  bool aIsBody0 = true;
+};
+
+struct Event {
+  bool began = false;
+  Pair pair;
+  Vec3 point{0.0f};
+  Vec3 normalOnA{0.0f};  // from b towards a
+};
+
+class PairFilter : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    const int fa = a->getUserIndex3();
+    return fa == 0 || fa != b->getUserIndex3();
+  }
+};
+
+}  // namespace physics_detail
+
+struct PhysicsWorld::Impl {
+  using ColliderSlot = physics_detail::ColliderSlot;
+  using BodySlot = physics_detail::BodySlot;
+  using JointSlot = physics_detail::JointSlot;
+  using Pair = physics_detail::Pair;
+  using Event = physics_detail::Event;
+
+  Impl();
+  ~Impl();
+
+  // Registration (from the components) ---------------------------------------------------------
+  int RegisterCollider(Collider* c);
+  void UnregisterCollider(int slot);
+  void ColliderChanged(int slot, bool shape);
+  /// A new stay for the collider (trigger flag changed): its pairs end silently.
+  void RenewSession(int slot);
+  int RegisterBody(Rigidbody* rb);
+  /// `walk`: re-resolve everything below it (false only from a destructor).
+  void UnregisterBody(int slot, Rigidbody* rb, bool walk);
+  /// `rebuild`: the body must be taken out and put back (kinematic flag); otherwise the
+  /// properties are applied in place.
+  void BodyChanged(int slot, bool rebuild);
+  int RegisterJoint(Joint* j);
+  void UnregisterJoint(int slot);
+  void JointChanged(int slot);
+  void QueuePending(int slot);
+
+  // Structure -----------------------------------------------------------------------------------
+  void MarkCollider(int slot);
+  void MarkBody(int slot);
+  void MarkJoint(int slot);
+  void MarkSubtree(GameObject* o);
+  void Flush();
+  void RebuildCollider(int slot);
+  void DetachCollider(int slot);
+  void RebuildBody(int slot);
+  void RemoveBodyFromWorld(int slot);
+  void ApplyProperties(int slot);
+  void RebuildJoint(int slot);
+  void RemoveConstraint(int slot);
+  int AllocCollider();
+  int AllocBody();
+  int AllocJoint();
+  /// Slot of the enabled rigid body on `o` or its nearest ancestor; -1 for none.
+  int OwnerOf(const GameObject* o) const;
+  /// Figure id of a body object: 1 + slot of the topmost enabled rigid body at or above it.
+  int FigureOf(const GameObject* o) const;
+  static int BodySlotOn(const GameObject* o);
+
+  // Step ----------------------------------------------------------------------------------------
+  void Step(float dt);
+  void SyncPoses();
+  void SyncBody(int slot);
+  void SyncOwnObject(int slot);
+  void SyncChildren(int slot);
+  void ApplyPending();
+  void WriteBack();
+  void CollectPairs();
+  void SweepTriggers();
+  void Dispatch();
+  void DeliverCollision(int self, int other, const Vec3& point, const Vec3& normal, bool began);
+  void DeliverTrigger(int self, int other, bool entered);
+  bool Live(int slot, uint32_t session) const;
+  /// Collider slot of a Bullet object (child index for compound bodies); -1 for none.
+  int ColliderOf(const btCollisionObject* o, int childIndex) const;
+  Rigidbody* OwnerBody(int colliderSlot) const;
+  void WakeStatic(int colliderSlot);
+  void SleepStatics();
+
+  bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit,
+               uint32_t layerMask);
+
+  // Bullet --------------------------------------------------------------------------------------
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  physics_detail::PairFilter filter;
+  btSphereShape placeholder{0.1f};  // shape of a body that has only triggers
+  btVector3 gravity{0, -9.81f, 0};
+
+  // Tables --------------------------------------------------------------------------------------
+  std::vector<ColliderSlot> colliders;
+  std::vector<BodySlot> bodies;
+  std::vector<JointSlot> joints;
+  std::vector<int> freeColliders, freeBodies, freeJoints;
+  std::vector<int> dirtyColliders, dirtyBodies, dirtyJoints;
+  bool dirty = false;
+
+  std::vector<int> dynamics, kinematics;  // body slots in the world
+  std::vector<int> statics, triggers;     // collider slots with their own Bullet object
+  std::vector<int> continuousBodies;      // dynamic body slots that sweep for triggers
+  bool dynamicsOrderDirty = false;
+  std::vector<int> woken;                 // static and trigger slots awake for one step
+  std::vector<int> pending;               // body slots with forces waiting
+  std::unordered_map<const void*, std::vector<int>> waitingJoints;  // by Rigidbody
+  std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // freed at the end of a flush
+  uint32_t nextSession = 1;
+  int activeJoints = 0;
+
+  // Contacts ------------------------------------------------------------------------------------
+  std::vector<Pair> previous, current;
+  std::vector<Event> events;
+  struct Sweep {
+    int body;
+    btVector3 from;
+  };
+  std::vector<Sweep> sweeps;
+  std::vector<int> written;
+
+  bool profiling = false;
+  StepProfile profile;
+};
+
+}  // namespace eng
