@@ -77,6 +77,25 @@ void Input::OnPhase(Phase phase) {
   if (phase != Phase::Input) return;
   BeginFrame();
   for (auto& s : sources_) s->Poll(*this);
+  // A listener may add or remove listeners: run the ones present now.
+  std::vector<int> ids;
+  for (const PolledListener& l : polledListeners_) ids.push_back(l.id);
+  for (int id : ids)
+    for (const PolledListener& l : polledListeners_)
+      if (l.id == id) {
+        auto fn = l.fn;
+        fn();
+        break;
+      }
+}
+
+int Input::AddPolledListener(std::function<void()> listener) {
+  polledListeners_.push_back({nextListener_, std::move(listener)});
+  return nextListener_++;
+}
+
+void Input::RemovePolledListener(int id) {
+  std::erase_if(polledListeners_, [id](const PolledListener& l) { return l.id == id; });
 }
 
 bool Input::GetKey(Key k) const { return std::find(held_.begin(), held_.end(), k) != held_.end(); }

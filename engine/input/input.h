@@ -113,6 +113,11 @@ class Input final : public Service {
   void RemoveRawEventListener(int id);
   /// Internal: the SDL source hands its events here.
   void DispatchRaw(const SDL_Event& e);
+  /// Listeners run in the Input phase right after every source has been polled (the user
+  /// interface turns this frame's pointer events into presses and clicks there, whatever the
+  /// order in which the services were added). Returns an id for removal.
+  int AddPolledListener(std::function<void()> listener);
+  void RemovePolledListener(int id);
 
   World& world() const { return world_; }
 
@@ -138,6 +143,11 @@ class Input final : public Service {
   };
   std::vector<Listener> listeners_;
   int nextListener_ = 1;
+  struct PolledListener {
+    int id;
+    std::function<void()> fn;
+  };
+  std::vector<PolledListener> polledListeners_;
 };
 
 /// Input played from a script: actions at given frame numbers (the world's frame count at the

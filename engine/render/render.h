@@ -149,6 +149,12 @@ class Renderer final : public Service {
   void DrawText(const TextLayout& text, Vec2 origin, Color color, int order,
                 Vec2 xAxis = {1, 0}, Vec2 yAxis = {0, 1});
 
+  /// Sources of screen-space drawing (the user interface): run at the start of the Render
+  /// phase, before the frame's draw lists are built, and by RenderImage; they queue their quads
+  /// with DrawQuad/DrawText. Service order does not matter. Returns an id for removal.
+  int AddOverlaySource(std::function<void()> source);
+  void RemoveOverlaySource(int id);
+
   // Textures ----------------------------------------------------------------------------------
   /// A texture from RGBA8 pixels (rows from the top).
   TextureId CreateTexture(int width, int height, const uint8_t* rgba, bool linearFilter = true);
@@ -212,6 +218,9 @@ class Renderer final : public Service {
   };
   std::vector<Pass> passes_;
   int nextPassId_ = 1;
+  std::vector<std::pair<int, std::function<void()>>> overlaySources_;
+  int nextOverlaySource_ = 1;
+  void RunOverlaySources();
   struct CaptureRequest {
     std::string path;
     int scale;

@@ -231,6 +231,27 @@ void Renderer::RunPasses(bool gl) {
       }
 }
 
+int Renderer::AddOverlaySource(std::function<void()> source) {
+  overlaySources_.emplace_back(nextOverlaySource_, std::move(source));
+  return nextOverlaySource_++;
+}
+
+void Renderer::RemoveOverlaySource(int id) {
+  std::erase_if(overlaySources_, [id](const auto& s) { return s.first == id; });
+}
+
+void Renderer::RunOverlaySources() {
+  std::vector<int> ids;
+  for (const auto& s : overlaySources_) ids.push_back(s.first);
+  for (int id : ids)
+    for (const auto& s : overlaySources_)
+      if (s.first == id) {
+        auto fn = s.second;
+        fn();
+        break;
+      }
+}
+
 // Frame ------------------------------------------------------------------------------------------
 
 void Renderer::SimulateParticles() {
@@ -312,6 +333,7 @@ void Renderer::OnPhase(Phase phase) {
   width_ = size.x;
   height_ = size.y;
   SimulateParticles();
+  RunOverlaySources();
   BuildFrame(*frame_);
   overlay_.clear();
   stats_ = {};
@@ -338,8 +360,12 @@ void Renderer::CaptureScreenshot(std::string path, int scale) {
 
 Image Renderer::RenderImage(int scale) {
   if (scale < 1) scale = 1;
+  // The overlay sources draw into this image only: what the frame queued so far stays queued.
+  const size_t queued = overlay_.size();
+  RunOverlaySources();
   render::FrameDesc f;
   BuildFrame(f);
+  overlay_.resize(queued);
   return backend_->DrawToImage(f, textures_, scale);
 }
 
