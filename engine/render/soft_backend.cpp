@@ -22,9 +22,14 @@ enum class Mode { Opaque, Particle, Overlay };
 
 struct Target {
   int w = 0, h = 0;
-  std::vector<float> color;  // RGBA floats, rows from the bottom
-  std::vector<float> depth;
+  Image* image = nullptr;    // RGBA8, rows from the top
+  std::vector<float> depth;  // rows from the bottom
+  uint8_t* Pixel(int x, int y) {
+    return &image->rgba[(static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+  }
 };
+
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(glm::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 Color Sample(const TextureData& t, Vec2 uv) {
   if (t.width <= 0 || t.height <= 0) return Color(1.0f);
@@ -75,14 +80,14 @@ void FillTriangle(Target& t, const Vec3 p[3], const Color c[3], const Vec2 uv[3]
       } else if (mode == Mode::Overlay && tex) {
         col *= Sample(*tex, st);
       }
-      float* dst = &t.color[idx * 4];
+      uint8_t* dst = t.Pixel(x, y);
       if (mode == Mode::Opaque) {
-        dst[0] = col.r, dst[1] = col.g, dst[2] = col.b, dst[3] = 1.0f;
+        dst[0] = ToByte(col.r), dst[1] = ToByte(col.g), dst[2] = ToByte(col.b), dst[3] = 255;
         t.depth[idx] = z;
       } else {
         const float a = glm::clamp(col.a, 0.0f, 1.0f);
-        for (int k = 0; k < 3; ++k) dst[k] = col[k] * a + dst[k] * (1.0f - a);
-        dst[3] = a + dst[3] * (1.0f - a);
+        for (int k = 0; k < 3; ++k) dst[k] = ToByte(col[k] * a + static_cast<float>(dst[k]) / 255.0f * (1.0f - a));
+        dst[3] = ToByte(a + static_cast<float>(dst[3]) / 255.0f * (1.0f - a));
       }
     }
   }
@@ -135,14 +140,18 @@ Image RasterizeFrame(const FrameDesc& frame, const std::vector<TextureData>& tex
   Image img;
   if (t.w <= 0 || t.h <= 0) return img;
   const size_t n = static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
-  t.color.assign(n * 4, 0.0f);
-  for (size_t i = 0; i < n; ++i) t.color[i * 4 + 3] = 1.0f;
+  img.width = t.w;
+  img.height = t.h;
+  img.rgba.assign(n * 4, 0);
+  for (size_t i = 0; i < n; ++i) img.rgba[i * 4 + 3] = 255;
+  t.image = &img;
   t.depth.assign(n, 1.0f);
 
   for (const CameraView& cam : frame.cameras) {
     if (cam.clear == CameraClearFlags::SolidColor) {
-      for (size_t i = 0; i < n; ++i)
-        for (int k = 0; k < 4; ++k) t.color[i * 4 + static_cast<size_t>(k)] = cam.background[k];
+      const uint8_t bg[4] = {ToByte(cam.background.r), ToByte(cam.background.g), ToByte(cam.background.b),
+                             ToByte(cam.background.a)};
+      for (size_t i = 0; i < n; ++i) std::copy(bg, bg + 4, &img.rgba[i * 4]);
     }
     if (cam.clear != CameraClearFlags::Nothing) std::fill(t.depth.begin(), t.depth.end(), 1.0f);
     const Mat4 vp = cam.projection * cam.view;
@@ -184,15 +193,6 @@ Image RasterizeFrame(const FrameDesc& frame, const std::vector<TextureData>& tex
     FillTriangle(t, pb, c, ub, Mode::Overlay, tex, false);
   }
 
-  img.width = t.w;
-  img.height = t.h;
-  img.rgba.resize(n * 4);
-  for (int y = 0; y < t.h; ++y) {
-    const float* src = &t.color[static_cast<size_t>(y) * static_cast<size_t>(t.w) * 4];
-    uint8_t* dst = &img.rgba[static_cast<size_t>(t.h - 1 - y) * static_cast<size_t>(t.w) * 4];
-    for (size_t i = 0; i < static_cast<size_t>(t.w) * 4; ++i)
-      dst[i] = static_cast<uint8_t>(std::lround(glm::clamp(src[i], 0.0f, 1.0f) * 255.0f));
-  }
   return img;
 }
 
