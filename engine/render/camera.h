@@ -69,6 +69,7 @@ class Camera : public Component {
   void OnDoomed() override;
 
  private:
+  friend class Renderer;
   bool registered_ = false;
 };
 

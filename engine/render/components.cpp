@@ -276,6 +276,7 @@ void ParticleSystem::OnDestroy() { Track(this, registered_, false); }
 void ParticleSystem::OnDoomed() { Track(this, registered_, false); }
 
 void ParticleSystem::Play() {
+  if (isPlaying()) return;
   if (!seeded_) {
     // One draw from the game's generator per system keeps runs repeatable.
     random_.Seed(world().random().NextU64());

@@ -24,6 +24,7 @@ class Light : public Component {
   void OnDoomed() override;
 
  private:
+  friend class Renderer;
   bool registered_ = false;
 };
 

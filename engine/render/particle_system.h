@@ -41,7 +41,8 @@ class ParticleSystem : public Component {
   bool playOnAwake = true;
   bool destroyOnFinish = true;
 
-  /// Starts a burst (particles of an earlier one keep flying).
+  /// Starts a burst; does nothing while particles of the last burst are still alive (a system
+  /// that played on awake is not doubled by a Play right after it).
   void Play();
   /// Removes every particle; a later Play starts again.
   void Clear();
@@ -67,6 +68,7 @@ class ParticleSystem : public Component {
   void OnDoomed() override;
 
  private:
+  friend class Renderer;
   std::vector<Particle> particles_;
   Random random_;
   bool seeded_ = false;

@@ -193,6 +193,7 @@ class Renderer final : public Service {
   const std::vector<render::TextureData>& textures() const { return textures_; }
 
  private:
+  void AdoptExisting();
   void BuildFrame(render::FrameDesc& frame) const;
   void SimulateParticles();
   void RunPasses(bool gl);

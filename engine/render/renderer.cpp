@@ -66,6 +66,7 @@ Renderer::Renderer(World& world, RendererOptions options)
   const uint8_t white[4] = {255, 255, 255, 255};
   CreateTexture(1, 1, white, false);
   text_ = std::make_unique<TextEngine>(*this, options_.fontPath, options_.fontIndex);
+  AdoptExisting();
   log::Info("Renderer: " + backend_->description() + ", " + std::to_string(width_) + "x" +
             std::to_string(height_));
 }
@@ -73,6 +74,20 @@ Renderer::Renderer(World& world, RendererOptions options)
 Renderer::~Renderer() {
   text_.reset();
   backend_.reset();
+}
+
+void Renderer::AdoptExisting() {
+  // Components that came alive before this renderer was added.
+  auto adopt = [this](auto* c) {
+    if (c->awoken() && !c->doomed() && !c->registered_) {
+      c->registered_ = true;
+      Register(c);
+    }
+  };
+  for (Camera* c : world_.FindObjectsOfType<Camera>(true)) adopt(c);
+  for (MeshRenderer* m : world_.FindObjectsOfType<MeshRenderer>(true)) adopt(m);
+  for (Light* l : world_.FindObjectsOfType<Light>(true)) adopt(l);
+  for (ParticleSystem* p : world_.FindObjectsOfType<ParticleSystem>(true)) adopt(p);
 }
 
 bool Renderer::headless() const { return !backend_->hasGl(); }

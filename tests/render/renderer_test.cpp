@@ -95,6 +95,19 @@ TEST(Camera, MainIsTheFirstEnabledCameraTaggedMainCameraAndOrderFollowsDepth) {
   EXPECT_EQ(h.renderer->cameras().size(), 2u);
 }
 
+TEST(Renderer, DrawsObjectsThatCameAliveBeforeItWasAdded) {
+  eng::World world;
+  BuildSmallScene(world);
+  eng::RendererOptions o;
+  o.width = 160;
+  o.height = 120;
+  auto& r = world.AddService<eng::Renderer>(world, o);
+  world.Frame(1.0 / 60);
+  EXPECT_EQ(r.lastStats().cameras, 1);
+  EXPECT_EQ(r.lastStats().meshItems, 2);
+  EXPECT_NE(r.mainCamera(), nullptr);
+}
+
 TEST(Material, WritingOneRendererLeavesTheOthersThatSharedItAlone) {
   Headless h;
   auto* shared = static_cast<eng::Material*>(h.world.assets().Adopt(std::make_unique<eng::Material>()));
@@ -247,6 +260,8 @@ TEST(Particles, BurstFliesFallsFadesAndRemovesItsObjectWhenDone) {
   ps->endColor = {1, 0, 0, 0};
   eng::Ref<eng::GameObject> ref(fx);
   fx->SetActive(true);  // plays on awake
+  ASSERT_EQ(ps->particleCount(), 500);
+  ps->Play();  // already playing: no second burst
   ASSERT_EQ(ps->particleCount(), 500);
   h.world.Frame(0.1);
   EXPECT_EQ(h.renderer->lastStats().particles, 500);
