@@ -8,7 +8,7 @@
 namespace eng {
 
 namespace {
-constexpr double kTimeSlack = 1e-9;  // see routines.cpp
+constexpr double kTimeSlack = 1e-6;  // see routines.cpp
 }
 
 bool DelayedCalls::Schedule(Component* target, std::string_view operation, double delaySeconds,

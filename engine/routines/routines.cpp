@@ -44,9 +44,9 @@ void Suspend(std::coroutine_handle<> h, RoutineTask* task, RoutineWait wait) {
 
 namespace {
 
-// Time waits compare sums of frame deltas; keep a wait of exactly k frames from slipping to
-// k + 1 on rounding.
-constexpr double kTimeSlack = 1e-9;
+// Time waits compare sums of frame deltas with durations often given as floats; keep a wait of
+// exactly k frames from slipping to k + 1 on rounding (a microsecond is far below a frame).
+constexpr double kTimeSlack = 1e-6;
 
 std::string Describe(const detail::RoutineTask& t) {
   std::string text = "routine";

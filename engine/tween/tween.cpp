@@ -11,7 +11,7 @@
 namespace eng {
 
 namespace {
-constexpr double kTimeSlack = 1e-9;  // a duration of exactly k frames ends in frame k
+constexpr double kTimeSlack = 1e-6;  // a duration of exactly k frames ends in frame k
 
 [[maybe_unused]] const bool kEaseNames = RegisterEnum<Ease>(
     "Ease", {{"Linear", Ease::Linear},         {"InQuad", Ease::InQuad},

@@ -1,0 +1,104 @@
+// Settings from files and the command line, through the game's argument parser.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "engine/prefs/prefs.h"
+#include "engine/settings/settings.h"
+
+namespace {
+
+const eng::Setting<int> kWidth{"test.width", 640, "a test width", {.min = 1, .max = 10000}};
+const eng::Setting<float> kSpeed{"test.speed", 1.5f, "a test speed"};
+const eng::Setting<std::string> kTitle{"test.title", "untitled", "a test title"};
+const eng::Setting<std::string> kMode{"test.mode", "a", "a test mode", {.choices = {"a", "b"}}};
+const eng::Setting<bool> kVerbose{"test.verbose", false, "a test flag"};
+
+/// A settings file in the temp folder, removed at the end.
+struct SettingsFile {
+  explicit SettingsFile(const std::string& text) {
+    path = (std::filesystem::temp_directory_path() /
+            ("settings-test-" + std::to_string(getpid()) + "-" + std::to_string(++count) + ".cfg"))
+               .string();
+    std::ofstream(path) << text;
+  }
+  ~SettingsFile() { std::remove(path.c_str()); }
+  std::string path;
+  static inline int count = 0;
+};
+
+TEST(Settings, FileThenCommandLineWithDefaultsForTheRest) {
+  SettingsFile file(
+      "# a comment\n"
+      "\n"
+      "test.width = 800\n"
+      "  test.title =   \"  spaced title  \"  \n"
+      "test.verbose = yes\n"
+      "test.speed = 2.25\n");
+  app::Options o;
+  std::string error;
+  // --set comes first on the line but wins over the file; --prefs sets the store's file.
+  ASSERT_TRUE(app::ParseOptions({"--set", "test.width=1024", "--settings", file.path, "--prefs",
+                                 "/tmp/somewhere/p.db", "--set", "test.mode=b"},
+                                o, error))
+      << error;
+  eng::Settings s(o.settings);
+  EXPECT_EQ(s.Get(kWidth), 1024);
+  EXPECT_EQ(s.Get(kTitle), "  spaced title  ");
+  EXPECT_TRUE(s.Get(kVerbose));
+  EXPECT_FLOAT_EQ(s.Get(kSpeed), 2.25f);
+  EXPECT_EQ(s.Get(kMode), "b");
+  EXPECT_EQ(eng::Prefs::PathFromSettings(&s), "/tmp/somewhere/p.db");
+
+  eng::Settings defaults;
+  EXPECT_EQ(defaults.Get(kWidth), 640);
+  EXPECT_EQ(defaults.Get(kTitle), "untitled");
+  EXPECT_FALSE(defaults.IsGiven("test.width"));
+  // The usage text lists the declared settings.
+  EXPECT_NE(app::UsageText("scopeshot").find("test.width"), std::string::npos);
+}
+
+TEST(Settings, UnknownKeysAndBadValuesAreClearErrors) {
+  SettingsFile typo("test.width = 5\n\ntest.widht = 6\n");
+  SettingsFile noEquals("test.width 5\n");
+  SettingsFile badValue("test.speed = fast\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"--settings", typo.path},
+       typo.path + ":3: unknown setting \"test.widht\" (did you mean \"test.width\"?)"},
+      {{"--settings", noEquals.path},
+       noEquals.path + ":1: expected key = value, not \"test.width 5\""},
+      {{"--settings", badValue.path},
+       badValue.path + ":1: test.speed: expected a number, not \"fast\""},
+      {{"--settings", "/no/such/file.cfg"}, "cannot read settings file \"/no/such/file.cfg\""},
+      {{"--set", "nothing.like.it=1"}, "--set: unknown setting \"nothing.like.it\""},
+      {{"--set", "test.width"}, "--set: expected key=value, not \"test.width\""},
+      {{"--set", "test.width=wide"}, "--set: test.width: expected a whole number, not \"wide\""},
+      {{"--set", "test.width=0"}, "--set: test.width: 0 is out of range (1 to 10000)"},
+      {{"--set", "test.width=99999999999"}, "test.width: expected a whole number"},
+      {{"--set", "test.speed=nan"}, "test.speed: expected a number, not \"nan\""},
+      {{"--set", "test.verbose=maybe"}, "test.verbose: expected true or false, not \"maybe\""},
+      {{"--set", "test.mode=c"}, "test.mode: \"c\" is not one of \"a\", \"b\""},
+      {{"--set"}, "--set needs key=value"},
+      {{"--prefs", ""}, "--prefs needs a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    app::Options o;
+    std::string error;
+    EXPECT_FALSE(app::ParseOptions(c.args, o, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+}  // namespace
