@@ -1,0 +1,424 @@
+#include "platform/desktop/native_stand_in.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/render/render.h"
+#include "engine/render/text.h"
+#include "engine/settings/settings.h"
+#include "platform/common_sdk.h"
+
+namespace desktop {
+
+namespace {
+const eng::Setting<bool> kStandIn{"native.stand_in", true,
+                                  "run with the desktop stand-in for the native part (false: "
+                                  "no native part at all)"};
+const eng::Setting<int> kChannel{kChannelKey, 3,
+                                 "channel the stand-in reports: 1 OPPO, 2 VIVO, 3 Huawei, "
+                                 "4 Ohayoo, 5 XiaoMi, 6 HONOR",
+                                 {.min = 1, .max = 6}};
+const eng::Setting<std::string> kServer{kServerKey, "public_server",
+                                        "server kind the stand-in reports",
+                                        {.choices = {"dev_server", "public_server"}}};
+const eng::Setting<std::string> kCompany{"native.company", "本地测试公司",
+                                         "company name the stand-in reports"};
+const eng::Setting<std::string> kQQ{"native.qq", "10000", "QQ contact the stand-in reports"};
+const eng::Setting<float> kReplyDelay{"native.reply_delay", 0.5f,
+                                      "seconds before the stand-in answers start-up and login",
+                                      {.min = 0, .max = 600}};
+const eng::Setting<float> kVideoSeconds{"native.video_seconds", 5.0f,
+                                        "length of the stand-in's rewarded video, seconds",
+                                        {.min = 0.1, .max = 600}};
+const eng::Setting<float> kSplashSeconds{"native.splash_seconds", 2.0f,
+                                         "how long the stand-in's splash advert stays, seconds",
+                                         {.min = 0, .max = 600}};
+const eng::Setting<std::string> kFaults{
+    "native.faults", "",
+    "replies the stand-in changes, e.g. 305=fail,101=twice,*=silent (fail, silent, twice, "
+    "garble, none)"};
+const eng::Setting<std::string> kTrace{kTraceKey, "",
+                                       "file the stand-in writes every message it receives to"};
+
+// Draw orders: over the game's interface, the video over everything.
+constexpr int kBannerOrder = 29000;
+constexpr int kNativeOrder = 29500;
+constexpr int kSplashOrder = 30000;
+constexpr int kVideoOrder = 30500;
+
+const eng::Color kVideoBack{0.04f, 0.04f, 0.07f, 0.97f};
+const eng::Color kSplashBack{0.95f, 0.55f, 0.15f, 1.0f};
+const eng::Color kBannerBack{0.15f, 0.35f, 0.75f, 0.95f};
+const eng::Color kNativeBack{0.96f, 0.96f, 0.92f, 0.98f};
+const eng::Color kButton{0.35f, 0.35f, 0.38f, 0.95f};
+const eng::Color kWhite{1, 1, 1, 1};
+const eng::Color kDark{0.1f, 0.1f, 0.1f, 1};
+const eng::Color kBar{0.2f, 0.8f, 0.35f, 1};
+
+bool IsNativeAdvert(int id, int event) { return event == 4 || id == 210; }
+}  // namespace
+
+// Configuration -----------------------------------------------------------------------------------
+
+bool NativeStandInConfig::ParseFaults(std::string_view text, std::string& error) {
+  std::map<int, ReplyFault> parsed;
+  ReplyFault any = anyFault;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find(',', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view item = text.substr(pos, end - pos);
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    pos = end + 1;
+    if (item.empty()) {
+      if (end == text.size()) break;
+      continue;
+    }
+    const size_t eq = item.find('=');
+    if (eq == std::string_view::npos) {
+      error = "fault \"" + std::string(item) + "\" needs the form id=kind";
+      return false;
+    }
+    std::string_view key = item.substr(0, eq), kind = item.substr(eq + 1);
+    ReplyFault f;
+    if (kind == "none") f = ReplyFault::None;
+    else if (kind == "fail") f = ReplyFault::Fail;
+    else if (kind == "silent") f = ReplyFault::Silent;
+    else if (kind == "twice") f = ReplyFault::Twice;
+    else if (kind == "garble") f = ReplyFault::Garble;
+    else {
+      error = "unknown fault \"" + std::string(kind) + "\" (none, fail, silent, twice, garble)";
+      return false;
+    }
+    if (key == "*") {
+      any = f;
+      continue;
+    }
+    int id = 0;
+    const std::string k(key);
+    char* stop = nullptr;
+    const long v = std::strtol(k.c_str(), &stop, 10);
+    if (k.empty() || *stop || v < -1000000 || v > 1000000) {
+      error = "fault \"" + std::string(item) + "\": \"" + k + "\" is not a message id";
+      return false;
+    }
+    id = static_cast<int>(v);
+    parsed[id] = f;
+  }
+  for (auto& [id, f] : parsed) {
+    if (f == ReplyFault::None)
+      faults.erase(id);
+    else
+      faults[id] = f;
+  }
+  anyFault = any;
+  return true;
+}
+
+bool NativeStandInConfig::FromSettings(const eng::Settings* settings, NativeStandInConfig& out,
+                                       std::string& error) {
+  auto get = [settings](const auto& setting) {
+    return settings ? settings->Get(setting) : setting.defaultValue();
+  };
+  out.channel = get(kChannel);
+  out.serverType = get(kServer);
+  out.company = get(kCompany);
+  out.qq = get(kQQ);
+  out.replyDelaySeconds = get(kReplyDelay);
+  out.videoSeconds = get(kVideoSeconds);
+  out.splashSeconds = get(kSplashSeconds);
+  out.tracePath = get(kTrace);
+  if (!out.ParseFaults(get(kFaults), error)) {
+    error = std::string("native.faults: ") + error;
+    return false;
+  }
+  return true;
+}
+
+bool NativeStandInConfig::Enabled(const eng::Settings* settings) {
+  return settings ? settings->Get(kStandIn) : kStandIn.defaultValue();
+}
+
+// The stand-in ------------------------------------------------------------------------------------
+
+NativeStandIn::NativeStandIn(eng::World& world, NativeStandInConfig config)
+    : world_(world), config_(std::move(config)) {
+  if (!config_.tracePath.empty()) {
+    trace_ = std::make_unique<std::ofstream>(config_.tracePath, std::ios::trunc);
+    if (!*trace_) {
+      eng::log::Warning("Native stand-in: cannot write the trace file " + config_.tracePath);
+      trace_.reset();
+    }
+  }
+}
+
+NativeStandIn::~NativeStandIn() = default;
+
+double NativeStandIn::Now() const { return world_.time().realtimeSinceStartup(); }
+
+std::string NativeStandIn::getInfo() {
+  eng::Json info = {{"mChannel", config_.channel},
+                    {"mServertype", config_.serverType},
+                    {"mCompany", config_.company},
+                    {"mQQ", config_.qq}};
+  return info.dump();
+}
+
+std::string NativeStandIn::TraceLine(int id, const std::optional<std::string>& payload) {
+  // The payload as a JSON string keeps one line per message, whatever it holds.
+  return std::to_string(id) + " " +
+         (payload ? eng::Json(*payload).dump(-1, ' ', false, eng::Json::error_handler_t::replace)
+                  : std::string("null"));
+}
+
+void NativeStandIn::Trace(int id, const std::optional<std::string>& payload) {
+  received_.push_back({id, payload});
+  if (trace_) {
+    *trace_ << TraceLine(id, payload) << "\n";
+    trace_->flush();
+  }
+}
+
+void NativeStandIn::SetFault(int id, ReplyFault fault) {
+  if (fault == ReplyFault::None)
+    config_.faults.erase(id);
+  else
+    config_.faults[id] = fault;
+}
+
+ReplyFault NativeStandIn::FaultOf(int id) const {
+  auto it = config_.faults.find(id);
+  return it != config_.faults.end() ? it->second : config_.anyFault;
+}
+
+void NativeStandIn::Schedule(int id, int code, double delay) {
+  pending_.push_back({Now() + delay, id, code, FaultOf(id)});
+}
+
+void NativeStandIn::sendMessageToPlatform(int messageId, const std::optional<std::string>& payload) {
+  Trace(messageId, payload);
+  const int channel = messageId / 100;
+  const int event = messageId % 100;
+  const bool channelId = messageId >= 100 && channel <= 6;
+  const ReplyFault fault = FaultOf(messageId);
+  if (!channelId) {
+    if (messageId == -2) eng::log::Info("Native stand-in: privacy-policy page");
+    if (fault != ReplyFault::None && fault != ReplyFault::Silent)
+      Schedule(messageId, fault == ReplyFault::Fail ? 0 : 1, config_.replyDelaySeconds);
+    return;
+  }
+  switch (event) {
+    case 1:
+    case 2:
+    case 7:
+      Schedule(messageId, 1, config_.replyDelaySeconds);
+      return;
+    case 5:
+      if (video_) {
+        eng::log::Warning("Native stand-in: a video is already playing; request " +
+                          std::to_string(messageId) + " ignored");
+        return;
+      }
+      video_ = Video{messageId, Now(), fault};
+      pressed_ = Button::None;
+      return;
+    case 6:
+      splashUntil_ = Now() + config_.splashSeconds;
+      break;
+    case 3:
+      banner_ = true;
+      break;
+    default:
+      if (IsNativeAdvert(messageId, event)) native_ = true;
+      if (messageId == 112) eng::log::Info("Native stand-in: more-games page");
+      break;
+  }
+  // Messages that are normally not answered are answered only under a fault that says so.
+  if (fault != ReplyFault::None && fault != ReplyFault::Silent)
+    Schedule(messageId, fault == ReplyFault::Fail ? 0 : 1, config_.replyDelaySeconds);
+}
+
+void NativeStandIn::Post(int id, int code, ReplyFault fault) {
+  eng::Native* native = world_.service<eng::Native>();
+  if (!native) return;
+  if (fault == ReplyFault::Silent) return;
+  if (fault == ReplyFault::Fail) code = 0;
+  std::string text = eng::Json{{"iMsgId", id}, {"iPararm1", code}}.dump();
+  if (fault == ReplyFault::Garble) text = text.substr(0, text.size() / 2);  // cut: not JSON
+  const int times = fault == ReplyFault::Twice ? 2 : 1;
+  for (int i = 0; i < times; ++i)
+    native->Post(CommonSDKComponent::kReceiverObjectName, CommonSDKComponent::kReceiverEntry, text);
+}
+
+int NativeStandIn::videoSecondsLeft() const {
+  if (!video_) return 0;
+  const double left = config_.videoSeconds - (Now() - video_->started);
+  return left <= 0 ? 0 : static_cast<int>(std::ceil(left - 1e-9));
+}
+
+void NativeStandIn::OnPhase(eng::World& world, eng::Phase phase) {
+  if (&world != &world_) return;
+  if (phase != eng::Phase::NativeMessages) return;
+  if (!overlayRegistered_) {
+    if (eng::Renderer* r = world_.service<eng::Renderer>()) {
+      // The renderer keeps the source for its whole life; it draws nothing once we are gone.
+      std::weak_ptr<NativeStandIn> self = weak_from_this();
+      r->AddOverlaySource([self, r] {
+        if (std::shared_ptr<NativeStandIn> s = self.lock()) s->Draw(*r);
+      });
+      overlayRegistered_ = true;
+    }
+  }
+  HandlePointer();
+  Step();
+}
+
+void NativeStandIn::Step() {
+  const double now = Now();
+  if (video_ && now - video_->started >= config_.videoSeconds) {
+    const Video v = *video_;
+    video_.reset();
+    Post(v.id, 1, v.fault);  // watched to the end
+  }
+  if (splashUntil_ && now >= *splashUntil_) splashUntil_.reset();
+  // Due replies in the order they were asked for.
+  std::vector<Pending> due;
+  std::erase_if(pending_, [&](const Pending& p) {
+    if (p.due > now) return false;
+    due.push_back(p);
+    return true;
+  });
+  for (const Pending& p : due) Post(p.id, p.code, p.fault);
+}
+
+eng::Vec2 NativeStandIn::ScreenSize() const {
+  if (const eng::Renderer* r = world_.service<eng::Renderer>())
+    return {static_cast<float>(r->screenWidth()), static_cast<float>(r->screenHeight())};
+  return {0.0f, 0.0f};
+}
+
+ScreenRect NativeStandIn::VideoCloseButton(eng::Vec2 s) {
+  const float side = std::max(48.0f, std::min(s.x, s.y) * 0.14f);
+  const float margin = side * 0.3f;
+  return {{s.x - side - margin, s.y - side - margin}, {side, side}};
+}
+
+ScreenRect NativeStandIn::NativeCloseButton(eng::Vec2 s) {
+  const float side = std::max(40.0f, std::min(s.x, s.y) * 0.1f);
+  // The top-right corner of the native panel (80 % wide, 36 % high, centred).
+  const eng::Vec2 panelMax{s.x * 0.9f, s.y * 0.68f};
+  return {{panelMax.x - side * 1.15f, panelMax.y - side * 1.15f}, {side, side}};
+}
+
+ScreenRect NativeStandIn::BannerCloseButton(eng::Vec2 s) {
+  const float h = s.y * 0.1f;
+  const float side = h * 0.6f;
+  return {{s.x - side - h * 0.2f, h * 0.2f}, {side, side}};
+}
+
+NativeStandIn::Button NativeStandIn::ButtonAt(eng::Vec2 p) const {
+  const eng::Vec2 s = ScreenSize();
+  // The topmost view first.
+  if (video_) return VideoCloseButton(s).Contains(p) ? Button::VideoClose : Button::None;
+  if (splashUntil_) return Button::None;
+  if (native_) return NativeCloseButton(s).Contains(p) ? Button::NativeClose : Button::None;
+  if (banner_ && BannerCloseButton(s).Contains(p)) return Button::BannerClose;
+  return Button::None;
+}
+
+void NativeStandIn::HandlePointer() {
+  const eng::Input* input = world_.service<eng::Input>();
+  if (!input) return;
+  for (const eng::PointerEvent& e : input->pointerEvents()) {
+    if (e.phase == eng::PointerPhase::Down) {
+      pressed_ = ButtonAt(e.position);
+    } else if (e.phase == eng::PointerPhase::Up) {
+      const Button b = ButtonAt(e.position);
+      const Button was = pressed_;
+      pressed_ = Button::None;
+      if (b == Button::None || b != was) continue;
+      switch (b) {
+        case Button::VideoClose: {
+          const Video v = *video_;
+          video_.reset();
+          Post(v.id, 0, v.fault);  // closed before the end: no reward
+          break;
+        }
+        case Button::NativeClose: native_ = false; break;
+        case Button::BannerClose: banner_ = false; break;
+        case Button::None: break;
+      }
+    }
+  }
+}
+
+const eng::TextLayout& NativeStandIn::Text(eng::Renderer& r, const std::string& text, float size) {
+  auto key = std::make_pair(text, static_cast<int>(size));
+  auto it = layouts_.find(key);
+  if (it == layouts_.end()) {
+    eng::TextSettings ts;
+    ts.fontSize = size;
+    ts.wrap = false;
+    it = layouts_.emplace(key, std::make_unique<eng::TextLayout>(r.text().Layout(text, ts))).first;
+  }
+  return *it->second;
+}
+
+void NativeStandIn::Draw(eng::Renderer& r) {
+  const eng::Vec2 s{static_cast<float>(r.screenWidth()), static_cast<float>(r.screenHeight())};
+  const float unit = std::min(s.x, s.y);
+  auto centred = [&](const std::string& text, float size, eng::Vec2 at, eng::Color c, int order) {
+    const eng::TextLayout& t = Text(r, text, size);
+    r.DrawText(t, at - t.extent * 0.5f, c, order);
+  };
+  auto closeButton = [&](const ScreenRect& b, int order) {
+    r.DrawRect(b.min, b.size, kButton, order);
+    centred("关闭", b.size.y * 0.36f, b.center(), kWhite, order + 1);
+  };
+  if (banner_) {
+    const float h = s.y * 0.1f;
+    r.DrawRect({0, 0}, {s.x, h}, kBannerBack, kBannerOrder);
+    centred("横幅广告（本地模拟）", h * 0.32f, {s.x * 0.45f, h * 0.5f}, kWhite, kBannerOrder + 1);
+    closeButton(BannerCloseButton(s), kBannerOrder + 2);
+  }
+  if (native_) {
+    const eng::Vec2 min{s.x * 0.1f, s.y * 0.32f}, size{s.x * 0.8f, s.y * 0.36f};
+    r.DrawRect({0, 0}, s, {0, 0, 0, 0.45f}, kNativeOrder);
+    r.DrawRect(min, size, kNativeBack, kNativeOrder + 1);
+    centred("原生广告（本地模拟）", unit * 0.055f, min + size * 0.5f, kDark, kNativeOrder + 2);
+    closeButton(NativeCloseButton(s), kNativeOrder + 3);
+  }
+  if (splashUntil_) {
+    r.DrawRect({0, 0}, s, kSplashBack, kSplashOrder);
+    centred("开屏广告（本地模拟）", unit * 0.07f, s * 0.5f, kWhite, kSplashOrder + 1);
+  }
+  if (video_) {
+    r.DrawRect({0, 0}, s, kVideoBack, kVideoOrder);
+    centred("激励视频（本地模拟）", unit * 0.07f, {s.x * 0.5f, s.y * 0.58f}, kWhite, kVideoOrder + 1);
+    centred("剩余 " + std::to_string(videoSecondsLeft()) + " 秒", unit * 0.06f,
+            {s.x * 0.5f, s.y * 0.46f}, kWhite, kVideoOrder + 1);
+    const double played = std::clamp((Now() - video_->started) / config_.videoSeconds, 0.0, 1.0);
+    const float barH = std::max(6.0f, s.y * 0.012f);
+    r.DrawRect({0, 0}, {s.x * static_cast<float>(played), barH}, kBar, kVideoOrder + 1);
+    closeButton(VideoCloseButton(s), kVideoOrder + 2);
+  }
+}
+
+std::shared_ptr<NativeStandIn> InstallNativeStandIn(eng::World& world, NativeStandInConfig config) {
+  eng::Native* native = world.service<eng::Native>();
+  if (!native) {
+    eng::log::Error("Native stand-in: the World has no Native service");
+    return nullptr;
+  }
+  auto standIn = std::make_shared<NativeStandIn>(world, std::move(config));
+  native->SetActivity(standIn);
+  return standIn;
+}
+
+}  // namespace desktop

@@ -1,0 +1,174 @@
+#pragma once
+/// The desktop stand-in for the app's native part: it plays the channels' native side as the
+/// game expects it, inside the game window.
+///
+/// - "getInfo" answers with the configured channel, server kind, company and QQ.
+/// - Start-up messages (advert SDK x01, game centre x02, login x07) are answered with result
+///   code 1 after `replyDelaySeconds` of real time (the virtual clock in headless runs).
+/// - A rewarded video (x05) shows a full-window overlay with a countdown and a close button:
+///   watched to the end it is answered with 1, closed early with 0.
+/// - Splash (x06), banner (x03) and native (x04, 210) adverts show placeholders: the splash
+///   for `splashSeconds`, the banner until its close button or the next banner, the native
+///   panel until its close button. They are not answered.
+/// - Anything else is only traced.
+/// - For tests, a fault per message id (or for every id) changes the reply: `Fail` answers 0,
+///   `Silent` answers nothing, `Twice` answers twice in the same frame, `Garble` answers with
+///   text that is not JSON. An id that is normally not answered is answered under `Fail`,
+///   `Twice` and `Garble`.
+/// - Every message received is written to the trace (a file, if set, and `received()`), one
+///   line per message: the id, a blank, then the payload as a JSON string, or null when absent.
+///
+/// Replies go through the World's Native service to the receiver object "MessageMaster".
+
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/native/native.h"
+
+namespace eng {
+class Renderer;
+class Settings;
+struct TextLayout;
+}  // namespace eng
+
+namespace desktop {
+
+/// Setting keys of the stand-in (the command line's --channel, --server and --native-trace set
+/// the first three).
+inline constexpr const char* kChannelKey = "native.channel";
+inline constexpr const char* kServerKey = "native.server";
+inline constexpr const char* kTraceKey = "native.trace";
+
+enum class ReplyFault { None, Fail, Silent, Twice, Garble };
+
+struct NativeStandInConfig {
+  int channel = 3;
+  std::string serverType = "public_server";
+  std::string company = "本地测试公司";
+  std::string qq = "10000";
+  /// Real seconds before a start-up or login reply.
+  double replyDelaySeconds = 0.5;
+  /// Length of a rewarded video, real seconds.
+  double videoSeconds = 5;
+  /// How long the splash placeholder stays, real seconds.
+  double splashSeconds = 2;
+  /// Faults by message id; `anyFault` applies to ids without their own.
+  std::map<int, ReplyFault> faults;
+  ReplyFault anyFault = ReplyFault::None;
+  /// File the trace is written to (truncated when the stand-in starts); empty: none.
+  std::string tracePath;
+
+  /// Parses "305=fail,101=twice,*=silent" (faults none, fail, silent, twice, garble). False with
+  /// `error` set on a malformed text.
+  bool ParseFaults(std::string_view text, std::string& error);
+  /// The settings "native.*" of `settings` (defaults without it). False with `error` set when
+  /// the faults text is malformed.
+  static bool FromSettings(const eng::Settings* settings, NativeStandInConfig& out,
+                           std::string& error);
+  /// True when the settings ask for the stand-in ("native.stand_in", on by default).
+  static bool Enabled(const eng::Settings* settings);
+};
+
+/// A rectangle in screen pixels (origin bottom left).
+struct ScreenRect {
+  eng::Vec2 min{0.0f};
+  eng::Vec2 size{0.0f};
+  bool Contains(eng::Vec2 p) const {
+    return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
+  }
+  eng::Vec2 center() const { return min + size * 0.5f; }
+};
+
+class NativeStandIn final : public eng::NativeActivity,
+                            public std::enable_shared_from_this<NativeStandIn> {
+ public:
+  /// `world` is the World whose Native service holds this activity.
+  NativeStandIn(eng::World& world, NativeStandInConfig config);
+  ~NativeStandIn() override;
+
+  std::string getInfo() override;
+  void sendMessageToPlatform(int messageId, const std::optional<std::string>& payload) override;
+  void OnPhase(eng::World& world, eng::Phase phase) override;
+
+  struct Received {
+    int id;
+    std::optional<std::string> payload;
+  };
+  /// Every message received, in order.
+  const std::vector<Received>& received() const { return received_; }
+  /// The trace line of one message.
+  static std::string TraceLine(int id, const std::optional<std::string>& payload);
+
+  NativeStandInConfig& config() { return config_; }
+  /// Sets the fault of one id (ReplyFault::None removes it).
+  void SetFault(int id, ReplyFault fault);
+
+  // What is on screen ------------------------------------------------------------------------
+  bool videoShowing() const { return video_.has_value(); }
+  /// Whole seconds left of the video on screen (rounded up); 0 when none.
+  int videoSecondsLeft() const;
+  bool splashShowing() const { return splashUntil_.has_value(); }
+  bool bannerShowing() const { return banner_; }
+  bool nativeShowing() const { return native_; }
+  /// True while an overlay covers the game where the pointer is taken (video, splash, the
+  /// native panel).
+  bool blocksPointer() const { return videoShowing() || splashShowing() || nativeShowing(); }
+  /// Close buttons in screen pixels for a screen of the given size.
+  static ScreenRect VideoCloseButton(eng::Vec2 screen);
+  static ScreenRect NativeCloseButton(eng::Vec2 screen);
+  static ScreenRect BannerCloseButton(eng::Vec2 screen);
+  /// Replies scheduled and not yet posted.
+  int pendingReplies() const { return static_cast<int>(pending_.size()); }
+
+ private:
+  struct Pending {
+    double due;  // real seconds since start
+    int id;
+    int code;
+    ReplyFault fault;
+  };
+  struct Video {
+    int id;
+    double started;
+    ReplyFault fault;
+  };
+  enum class Button { None, VideoClose, NativeClose, BannerClose };
+
+  double Now() const;
+  ReplyFault FaultOf(int id) const;
+  void Schedule(int id, int code, double delay);
+  void Post(int id, int code, ReplyFault fault);
+  void Trace(int id, const std::optional<std::string>& payload);
+  void Step();
+  void HandlePointer();
+  Button ButtonAt(eng::Vec2 p) const;
+  void Draw(eng::Renderer& r);
+  const eng::TextLayout& Text(eng::Renderer& r, const std::string& text, float size);
+  eng::Vec2 ScreenSize() const;
+
+  eng::World& world_;
+  NativeStandInConfig config_;
+  std::vector<Received> received_;
+  std::unique_ptr<std::ofstream> trace_;
+  std::vector<Pending> pending_;
+  std::optional<Video> video_;
+  std::optional<double> splashUntil_;
+  bool banner_ = false;
+  bool native_ = false;
+  Button pressed_ = Button::None;
+  bool overlayRegistered_ = false;
+  std::map<std::pair<std::string, int>, std::unique_ptr<eng::TextLayout>> layouts_;
+};
+
+/// Installs the stand-in as the current activity of the World's Native service (which must
+/// exist) and returns it.
+std::shared_ptr<NativeStandIn> InstallNativeStandIn(eng::World& world, NativeStandInConfig config);
+
+}  // namespace desktop

@@ -1,0 +1,87 @@
+#pragma once
+/// The game entry and its registry: the static properties through which every component reaches
+/// the platform side's components by role, from any scene, for the whole run.
+///
+/// The entry object's direct children carry the components; `InitCustomComponents` (run when
+/// the entry is created, before any component's first frame) looks each one up in this order:
+///
+/// | property  | type               | child         |
+/// |-----------|--------------------|---------------|
+/// | UI        | UIComponent        | "Canvas"      |
+/// | CommonSDK | CommonSDKComponent | "CommonSDK"   |
+/// | VIVOSDK   | VIVOSDKComponent   | "VIVOSDK"     |
+/// | OPPOSDK   | OPPOSDKComponent   | "OPPOSDK"     |
+/// | HUAWEISDK | HUAWEISDKComponent | "HUAWEISDK"   |
+/// | OhayooSDK | OhayooSDKComponent | "OhayooSDK"   |
+/// | XiaoMiSDK | XiaoMiSDKComponent | "XiaoMiSDK"   |
+/// | Scene     | SceneComponent     | "SceneMgr"    |
+///
+/// The registry holds weak references only: a property reads as absent once its component has
+/// been destroyed. There is no property for the HONOR channel.
+
+#include <string_view>
+
+#include "engine/core/handle.h"
+#include "engine/core/object.h"
+#include "engine/core/reflect.h"
+
+class UIComponent;
+class SceneComponent;
+class CommonSDKComponent;
+class VIVOSDKComponent;
+class OPPOSDKComponent;
+class HUAWEISDKComponent;
+class OhayooSDKComponent;
+class XiaoMiSDKComponent;
+
+/// One property of the registry: a weak reference to a component of type T (which only needs
+/// to be complete where the property is read or written).
+template <class T>
+class EntryRef {
+ public:
+  EntryRef() = default;
+  EntryRef& operator=(T* component) {
+    ref_ = eng::Ref<eng::Component>(component);
+    return *this;
+  }
+  EntryRef& operator=(std::nullptr_t) {
+    ref_.reset();
+    return *this;
+  }
+  /// The component, or nullptr when unset or destroyed.
+  T* get() const { return dynamic_cast<T*>(ref_.get()); }
+  T* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+
+  /// Sets the property from a component found by type name (nullptr when it is not a T).
+  void SetComponent(eng::Component* component) { ref_ = eng::Ref<eng::Component>(component); }
+  eng::Component* component() const { return ref_.get(); }
+
+ private:
+  eng::Ref<eng::Component> ref_;
+};
+
+class GameEntry : public eng::Component {
+  ENGINE_COMPONENT(GameEntry, eng::Component)
+
+ public:
+  static inline EntryRef<UIComponent> UI;
+  static inline EntryRef<CommonSDKComponent> CommonSDK;
+  static inline EntryRef<VIVOSDKComponent> VIVOSDK;
+  static inline EntryRef<OPPOSDKComponent> OPPOSDK;
+  static inline EntryRef<HUAWEISDKComponent> HUAWEISDK;
+  static inline EntryRef<OhayooSDKComponent> OhayooSDK;
+  static inline EntryRef<XiaoMiSDKComponent> XiaoMiSDK;
+  static inline EntryRef<SceneComponent> Scene;
+
+  /// Fills the registry from the entry object's direct children. A child that is missing or
+  /// lacks its component leaves that property absent, with an error in the log.
+  void InitCustomComponents();
+
+  void Awake() override { InitCustomComponents(); }
+
+ private:
+  /// The component named `typeName` on the direct child `childName`; nullptr (error logged)
+  /// when there is none.
+  eng::Component* FindChildComponent(std::string_view childName, std::string_view typeName) const;
+};
