@@ -266,6 +266,9 @@ void Routines::OnPhase(Phase phase) {
   for (size_t i = 0; i < n; ++i) {
     Task& t = *tasks_[i];
     if (t.finished || t.running) continue;
+    // Polling resumes only routines waiting on polled operations (the others are checked in
+    // the phases around it).
+    if (phase == Phase::Polling && t.wait.kind != RoutineWait::Kind::Polled) continue;
     if (t.stopRequested || !OwnerLive(t)) {
       Finish(t);
       continue;
