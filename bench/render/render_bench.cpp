@@ -328,7 +328,6 @@ void BM_RendererFrame(benchmark::State& state) {
   state.counters["shapes"] = st.meshItems;
   state.counters["particles"] = st.particles;
 }
-BENCHMARK(BM_RendererFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_PlainGlFloor(benchmark::State& state) {
   Scene& s = TheScene();
@@ -341,15 +340,15 @@ void BM_PlainGlFloor(benchmark::State& state) {
   floorCalls = floor.drawCalls;
   state.counters["draw_calls"] = floor.drawCalls;
 }
-BENCHMARK(BM_PlainGlFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 class Collect : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       const double ns = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
-      if (r.benchmark_name().find("BM_RendererFrame") == 0) engineNs = ns;
-      if (r.benchmark_name().find("BM_PlainGlFloor") == 0) floorNs = ns;
+      // The best of the alternating rounds of each: other work on the machine only adds time.
+      double& best = r.benchmark_name().find("BM_RendererFrame") == 0 ? engineNs : floorNs;
+      if (best == 0 || ns < best) best = ns;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -359,6 +358,11 @@ class Collect : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  // Alternating rounds, so that a change of load on the machine hits both sides alike.
+  for (int round = 0; round < 3; ++round) {
+    benchmark::RegisterBenchmark("BM_RendererFrame", BM_RendererFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark("BM_PlainGlFloor", BM_PlainGlFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+  }
   benchmark::Initialize(&argc, argv);
   Collect reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -16,7 +16,7 @@ namespace eng::render {
 
 namespace {
 
-constexpr int kInstanceFloats = 33;  // model 16, normal matrix 9, base 4, emission 4 (w: lit)
+constexpr int kInstanceFloats = 24;  // model 16, base 4, emission 4 (w: lit)
 
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -25,11 +25,8 @@ layout(location = 2) in vec4 iM0;
 layout(location = 3) in vec4 iM1;
 layout(location = 4) in vec4 iM2;
 layout(location = 5) in vec4 iM3;
-layout(location = 6) in vec3 iN0;
-layout(location = 7) in vec3 iN1;
-layout(location = 8) in vec3 iN2;
-layout(location = 9) in vec4 iBase;
-layout(location = 10) in vec4 iEmission;
+layout(location = 6) in vec4 iBase;
+layout(location = 7) in vec4 iEmission;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec4 vBase;
@@ -37,7 +34,10 @@ out vec4 vEmission;
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   gl_Position = uViewProj * (m * vec4(aPos, 1.0));
-  vNormal = mat3(iN0, iN1, iN2) * aNormal;
+  // The normal matrix (inverse transpose of the model's 3x3) up to a scale: its cofactors.
+  vec3 c0 = iM0.xyz, c1 = iM1.xyz, c2 = iM2.xyz;
+  mat3 cof = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
+  vNormal = cof * aNormal * sign(dot(c0, cross(c1, c2)));
   vBase = iBase;
   vEmission = iEmission;
 }
@@ -349,8 +349,7 @@ class GlBackend final : public Backend {
         GLint size;
         int offset;
       };
-      for (Attr a : {Attr{2, 4, 0}, Attr{3, 4, 4}, Attr{4, 4, 8}, Attr{5, 4, 12}, Attr{6, 3, 16}, Attr{7, 3, 19},
-                     Attr{8, 3, 22}, Attr{9, 4, 25}, Attr{10, 4, 29}}) {
+      for (Attr a : {Attr{2, 4, 0}, Attr{3, 4, 4}, Attr{4, 4, 8}, Attr{5, 4, 12}, Attr{6, 4, 16}, Attr{7, 4, 20}}) {
         glEnableVertexAttribArray(a.loc);
         glVertexAttribPointer(a.loc, a.size, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(static_cast<size_t>(a.offset) * sizeof(float)));
@@ -408,16 +407,70 @@ class GlBackend final : public Backend {
     return tex;
   }
 
+  /// A run of instances of one shape (or of particles) for one camera in the frame's buffers.
+  struct Batch {
+    size_t camera;
+    Shape shape;
+    GLsizei first;
+    GLsizei count;
+  };
+
+  /// Fills the instance buffers of every camera at once: one upload per frame, so that the
+  /// driver is never asked to replace a buffer that queued draws still read.
+  void Upload(const FrameDesc& f) {
+    meshBatches_.clear();
+    particleBatches_.clear();
+    instances_.clear();
+    for (size_t c = 0; c < f.cameras.size(); ++c) {
+      const uint32_t mask = f.cameras[c].cullingMask;
+      size_t i = 0;
+      while (i < f.meshes.size()) {
+        const Shape shape = f.meshes[i].shape;
+        const auto first = static_cast<GLsizei>(instances_.size() / kInstanceFloats);
+        for (; i < f.meshes.size() && f.meshes[i].shape == shape; ++i) {
+          const MeshItem& m = f.meshes[i];
+          if (!(m.layerBit & mask)) continue;
+          const float* model = &m.model[0][0];
+          instances_.insert(instances_.end(), model, model + 16);
+          instances_.insert(instances_.end(), {m.base.r, m.base.g, m.base.b, m.base.a, m.emission.r, m.emission.g,
+                                               m.emission.b, m.lit ? 1.0f : 0.0f});
+        }
+        const auto count = static_cast<GLsizei>(instances_.size() / kInstanceFloats) - first;
+        if (count > 0) meshBatches_.push_back({c, shape, first, count});
+      }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(),
+                 GL_STREAM_DRAW);
+    instances_.clear();
+    for (size_t c = 0; c < f.cameras.size(); ++c) {
+      const auto first = static_cast<GLsizei>(instances_.size() / 8);
+      for (const ParticleItem& p : f.particles)
+        if (p.layerBit & f.cameras[c].cullingMask)
+          instances_.insert(instances_.end(), {p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g,
+                                               p.color.b, p.color.a});
+      const auto count = static_cast<GLsizei>(instances_.size() / 8) - first;
+      if (count > 0) particleBatches_.push_back({c, Shape::Quad, first, count});
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(),
+                 GL_STREAM_DRAW);
+  }
+
   void Draw(const FrameDesc& f, const std::vector<TextureData>& textures, int w, int h, RenderStats& stats) {
+    Upload(f);
     glViewport(0, 0, w, h);
     glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
     glClearDepthf(1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (f.cameras.empty() || f.cameras[0].clear != CameraClearFlags::SolidColor) {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    for (const CameraView& cam : f.cameras) {
+    for (size_t c = 0; c < f.cameras.size(); ++c) {
+      const CameraView& cam = f.cameras[c];
       glDepthMask(GL_TRUE);
       if (cam.clear == CameraClearFlags::SolidColor) {
         glClearColor(cam.background.r, cam.background.g, cam.background.b, cam.background.a);
@@ -426,13 +479,13 @@ class GlBackend final : public Backend {
         glClear(GL_DEPTH_BUFFER_BIT);
       }
       const Mat4 vp = cam.projection * cam.view;
-      DrawMeshes(f, cam, vp, stats);
-      DrawParticles(f, cam, vp, stats);
+      DrawMeshes(f, c, vp, stats);
+      DrawParticles(c, cam, vp, stats);
     }
     DrawOverlay(f, textures, stats);
   }
 
-  void DrawMeshes(const FrameDesc& f, const CameraView& cam, const Mat4& vp, RenderStats& stats) {
+  void DrawMeshes(const FrameDesc& f, size_t camera, const Mat4& vp, RenderStats& stats) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -442,40 +495,28 @@ class GlBackend final : public Backend {
     glUniform3fv(uTowardLight_, 1, &f.light.towardLight[0]);
     glUniform3fv(uLightColor_, 1, &f.light.color[0]);
     glUniform3fv(uAmbient_, 1, &f.light.ambient[0]);
-    size_t i = 0;
-    while (i < f.meshes.size()) {
-      const Shape shape = f.meshes[i].shape;
-      instances_.clear();
-      for (; i < f.meshes.size() && f.meshes[i].shape == shape; ++i) {
-        const MeshItem& m = f.meshes[i];
-        if (!(m.layerBit & cam.cullingMask)) continue;
-        const float* model = &m.model[0][0];
-        instances_.insert(instances_.end(), model, model + 16);
-        const float* nm = &m.normalMatrix[0][0];
-        instances_.insert(instances_.end(), nm, nm + 9);
-        instances_.insert(instances_.end(), {m.base.r, m.base.g, m.base.b, m.base.a, m.emission.r, m.emission.g,
-                                             m.emission.b, m.lit ? 1.0f : 0.0f});
-      }
-      if (instances_.empty()) continue;
-      const ShapeMesh& mesh = shapes_[static_cast<size_t>(shape)];
-      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(),
-                   GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (const Batch& b : meshBatches_) {
+      if (b.camera != camera) continue;
+      const ShapeMesh& mesh = shapes_[static_cast<size_t>(b.shape)];
       glBindVertexArray(mesh.vao);
-      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(instances_.size() / kInstanceFloats));
+      SetInstancePointers(static_cast<size_t>(b.first) * kInstanceFloats * sizeof(float));
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
       ++stats.drawCalls;
     }
   }
 
-  void DrawParticles(const FrameDesc& f, const CameraView& cam, const Mat4& vp, RenderStats& stats) {
-    instances_.clear();
-    for (const ParticleItem& p : f.particles) {
-      if (!(p.layerBit & cam.cullingMask)) continue;
-      instances_.insert(instances_.end(), {p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g,
-                                           p.color.b, p.color.a});
-    }
-    if (instances_.empty()) return;
+  static void SetInstancePointers(size_t base) {
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    for (GLuint k = 0; k < 6; ++k)
+      glVertexAttribPointer(2 + k, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + k * 4 * sizeof(float)));
+  }
+
+  void DrawParticles(size_t camera, const CameraView& cam, const Mat4& vp, RenderStats& stats) {
+    const Batch* batch = nullptr;
+    for (const Batch& b : particleBatches_)
+      if (b.camera == camera) batch = &b;
+    if (!batch) return;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
@@ -487,9 +528,10 @@ class GlBackend final : public Backend {
     glUniform3fv(uUp_, 1, &cam.up[0]);
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(),
-                 GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(instances_.size() / 8));
+    const size_t base = static_cast<size_t>(batch->first) * 8 * sizeof(float);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(base));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(base + 4 * sizeof(float)));
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, batch->count);
     ++stats.drawCalls;
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
@@ -543,6 +585,8 @@ class GlBackend final : public Backend {
   GLuint overlayVao_ = 0, overlayVbo_ = 0;
   std::vector<std::pair<GLuint, uint32_t>> glTextures_;
   std::vector<float> instances_;
+  std::vector<Batch> meshBatches_;
+  std::vector<Batch> particleBatches_;
 };
 
 }  // namespace
