@@ -275,6 +275,44 @@ TEST(Particles, BurstFliesFallsFadesAndRemovesItsObjectWhenDone) {
   EXPECT_FALSE(ref) << "the finished effect removes its object";
 }
 
+TEST(Particles, EffectsPlayFromTemplateFilesAndGoWhenDone) {
+  TempFolder folder("fx");
+  const std::string& dir = folder.path;
+  std::filesystem::create_directories(dir + "/Effects");
+  std::ofstream(dir + "/Effects/Blood.json") << R"({"name": "Blood", "components": [{"type": "ParticleSystem",
+      "burstCount": 40, "lifetime": 0.3, "lifetimeRandom": 0, "startColor": [0.6, 0, 0, 1], "gravity": 2}]})";
+  eng::World world({dir, 1});
+  eng::RendererOptions o;
+  o.width = 64;
+  o.height = 64;
+  auto& r = world.AddService<eng::Renderer>(world, o);
+  eng::GameObject* tmpl = world.LoadTemplate("Effects/Blood");
+  ASSERT_NE(tmpl, nullptr);
+  EXPECT_EQ(tmpl->GetComponent<eng::ParticleSystem>()->particleCount(), 0) << "templates do not play";
+  eng::Ref<eng::GameObject> a(world.Instantiate(tmpl, Vec3(1, 2, 3), eng::Quat(1, 0, 0, 0)));
+  eng::Ref<eng::GameObject> b(world.Instantiate(tmpl));
+  ASSERT_TRUE(a && b);
+  auto* ps = a->GetComponent<eng::ParticleSystem>();
+  EXPECT_EQ(ps->particleCount(), 40);
+  EXPECT_EQ(ps->particles()[0].position, Vec3(1, 2, 3));
+  EXPECT_FLOAT_EQ(ps->gravity, 2.0f);
+  world.Frame(0.1);
+  EXPECT_EQ(r.lastStats().particles, 80);
+  world.RunFrames(4, 0.1);
+  EXPECT_FALSE(a);
+  EXPECT_FALSE(b);
+  EXPECT_EQ(r.lastStats().particles, 0);
+}
+
+TEST(HeadlessCapture, AnUnwritablePathIsReportedNotWritten) {
+  Headless h;
+  eng::LogCapture log;
+  h.renderer->CaptureScreenshot("/nonexistent-folder/shot.png");
+  h.world.Frame(1.0 / 60);
+  EXPECT_TRUE(log.Contains("/nonexistent-folder/shot.png", eng::LogLevel::Error));
+  EXPECT_FALSE(log.Contains("wrote"));
+}
+
 TEST(Particles, ConeSpreadKeepsDirectionsAroundForward) {
   Headless h;
   eng::GameObject* fx = h.world.CreateObject("Sparks");
