@@ -43,7 +43,11 @@ void Put(KeyMap<V>& map, std::string_view key, V value) {
 
 struct Prefs::Impl {
   KeyMap<Value> values;
-  KeyMap<std::optional<Value>> dirty;  // nullopt: deleted
+  struct Pending {
+    Value value;
+    bool deleted = false;
+  };
+  KeyMap<Pending> dirty;
   bool wipe = false;                    // DeleteAll since the last commit
 
   sqlite3* db = nullptr;
@@ -235,10 +239,10 @@ struct Prefs::Impl {
     }
     bool ok = !wipe || Step(clear);
     for (auto it = dirty.begin(); ok && it != dirty.end(); ++it) {
-      sqlite3_stmt* s = it->second ? upsert : remove;
+      sqlite3_stmt* s = it->second.deleted ? remove : upsert;
       ok = sqlite3_bind_text(s, 1, it->first.data(), static_cast<int>(it->first.size()),
                              SQLITE_STATIC) == SQLITE_OK &&
-           (!it->second || BindValue(s, *it->second)) && Step(s);
+           (it->second.deleted || BindValue(s, it->second.value)) && Step(s);
       sqlite3_clear_bindings(s);
     }
     if (ok) ok = Step(commit);
@@ -296,17 +300,17 @@ std::string Prefs::GetString(std::string_view key, std::string_view defaultValue
 
 void Prefs::SetInt(std::string_view key, int value) {
   Put<Value>(impl_->values, key, value);
-  Put<std::optional<Value>>(impl_->dirty, key, Value(value));
+  Put<Impl::Pending>(impl_->dirty, key, {Value(value)});
 }
 
 void Prefs::SetFloat(std::string_view key, float value) {
   Put<Value>(impl_->values, key, value);
-  Put<std::optional<Value>>(impl_->dirty, key, Value(value));
+  Put<Impl::Pending>(impl_->dirty, key, {Value(value)});
 }
 
 void Prefs::SetString(std::string_view key, std::string_view value) {
   Put<Value>(impl_->values, key, std::string(value));
-  Put<std::optional<Value>>(impl_->dirty, key, Value(std::string(value)));
+  Put<Impl::Pending>(impl_->dirty, key, {Value(std::string(value))});
 }
 
 bool Prefs::HasKey(std::string_view key) const { return impl_->values.find(key) != impl_->values.end(); }
@@ -315,7 +319,7 @@ void Prefs::DeleteKey(std::string_view key) {
   auto it = impl_->values.find(key);
   if (it == impl_->values.end()) return;
   impl_->values.erase(it);
-  Put<std::optional<Value>>(impl_->dirty, key, std::nullopt);
+  Put<Impl::Pending>(impl_->dirty, key, {Value(0), true});
 }
 
 void Prefs::DeleteAll() {
