@@ -21,6 +21,8 @@
 ///   frame (locals, captured values, awaited operations) is released at the latest at the end
 ///   of that frame, before the component's memory goes. The component is never touched.
 /// - Locals of a routine must not use the component in their destructors.
+/// - Routines still waiting when the World goes are released with this service, after the
+///   services added later are gone: what a routine holds must not need its service then.
 /// - An exception escaping a routine is logged as an error and ends it.
 
 #include <coroutine>
