@@ -155,10 +155,12 @@ Color* Material::Property(std::string_view p) {
   return nullptr;
 }
 
-bool Material::HasColor(std::string_view p) const { return const_cast<Material*>(this)->Property(p); }
+const Color* Material::Property(std::string_view p) const { return const_cast<Material*>(this)->Property(p); }
+
+bool Material::HasColor(std::string_view p) const { return Property(p) != nullptr; }
 
 Color Material::GetColor(std::string_view p) const {
-  if (const Color* c = const_cast<Material*>(this)->Property(p)) return *c;
+  if (const Color* c = Property(p)) return *c;
   log::Warning("Material has no colour property \"" + std::string(p) + "\"");
   return {0, 0, 0, 1};
 }

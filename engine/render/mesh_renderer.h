@@ -46,6 +46,7 @@ class Material : public DataAsset {
 
  private:
   Color* Property(std::string_view property);
+  const Color* Property(std::string_view property) const;
 };
 
 /// The material slot of a renderer: a shared material or the renderer's own copy.

@@ -165,6 +165,9 @@ class Renderer final : public Service {
   TextureId LoadTexture(std::string_view resourcePath);
   /// Size in pixels; (0, 0) for an unknown id.
   glm::ivec2 textureSize(TextureId id) const;
+  /// Alpha (0 .. 1) of the texel at texture coordinates `uv` (v down, as in OverlayQuad), for
+  /// alpha hit tests; 0 outside [0, 1] or for an unknown id.
+  float TextureAlphaAt(TextureId id, Vec2 uv) const;
 
   // Text --------------------------------------------------------------------------------------
   /// The text engine (CJK font, glyph atlas); works headless as well.

@@ -188,6 +188,14 @@ glm::ivec2 Renderer::textureSize(TextureId id) const {
   return {textures_[id].width, textures_[id].height};
 }
 
+float Renderer::TextureAlphaAt(TextureId id, Vec2 uv) const {
+  if (id >= textures_.size() || uv.x < 0 || uv.y < 0 || uv.x > 1 || uv.y > 1) return 0.0f;
+  const render::TextureData& t = textures_[id];
+  const int x = std::min(t.width - 1, static_cast<int>(uv.x * static_cast<float>(t.width)));
+  const int y = std::min(t.height - 1, static_cast<int>(uv.y * static_cast<float>(t.height)));
+  return t.rgba[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4 + 3] / 255.0f;
+}
+
 TextEngine& Renderer::text() { return *text_; }
 
 // Overlay ----------------------------------------------------------------------------------------

@@ -243,6 +243,19 @@ TEST(HeadlessCapture, OverlayQuadsDrawInSortingOrderOverTheScene) {
   EXPECT_TRUE(ColorNear(img.PixelAt(70, 15), blend, 2.5f / 255 + 0.01f));
 }
 
+TEST(Textures, AlphaAtTexelsForHitTests) {
+  Headless h;
+  // 2 x 2: top row opaque, bottom row clear.
+  const uint8_t px[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 0, 9, 9, 9, 25};
+  const eng::TextureId id = h.renderer->CreateTexture(2, 2, px);
+  EXPECT_EQ(h.renderer->textureSize(id), glm::ivec2(2, 2));
+  EXPECT_FLOAT_EQ(h.renderer->TextureAlphaAt(id, {0.25f, 0.25f}), 1.0f);
+  EXPECT_FLOAT_EQ(h.renderer->TextureAlphaAt(id, {0.25f, 0.75f}), 0.0f);
+  EXPECT_NEAR(h.renderer->TextureAlphaAt(id, {0.9f, 0.9f}), 25 / 255.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(h.renderer->TextureAlphaAt(id, {1.5f, 0.5f}), 0.0f);
+  EXPECT_FLOAT_EQ(h.renderer->TextureAlphaAt(999, {0.5f, 0.5f}), 0.0f);
+}
+
 TEST(Particles, BurstFliesFallsFadesAndRemovesItsObjectWhenDone) {
   Headless h;
   BuildSmallScene(h.world);
