@@ -51,9 +51,11 @@ class EntryRef {
   /// The component, or nullptr when unset or destroyed.
   T* get() const { return dynamic_cast<T*>(ref_.get()); }
   T* operator->() const { return get(); }
-  explicit operator bool() const { return get() != nullptr; }
+  /// True while it holds a live component (no need for T to be complete here).
+  explicit operator bool() const { return ref_.get() != nullptr; }
 
-  /// Sets the property from a component found by type name (nullptr when it is not a T).
+  /// Sets the property from a component found by its registered type name, which must be a T
+  /// (or derive from it).
   void SetComponent(eng::Component* component) { ref_ = eng::Ref<eng::Component>(component); }
   eng::Component* component() const { return ref_.get(); }
 
