@@ -1,0 +1,17 @@
+#include "gameplay/end_wall.h"
+
+#include "engine/core/type_builder.h"
+
+namespace gameplay {
+
+ENGINE_REGISTER(EndWall)
+
+void EndWall::Reflect(eng::TypeBuilder<EndWall>&) {}
+
+void EndWall::OnTriggerEnter(eng::Collider* other) {
+  if (!other) return;
+  eng::GameObject* o = other->gameObject();
+  if (o->CompareTag("Bullet")) eng::Destroy(o);
+}
+
+}  // namespace gameplay

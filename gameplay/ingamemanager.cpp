@@ -1,0 +1,144 @@
+#include "gameplay/ingamemanager.h"
+
+#include <charconv>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/type_builder.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/prefs/prefs.h"
+#include "engine/routines/delayed_calls.h"
+#include "gameplay/enemy.h"
+#include "gameplay/soundmanager.h"
+
+namespace gameplay {
+
+ENGINE_REGISTER(Ingamemanager)
+
+void Ingamemanager::Reflect(eng::TypeBuilder<Ingamemanager>& t) {
+  t.Field("levelnumber", &Ingamemanager::levelnumber)
+      .Field("numberofenemies", &Ingamemanager::numberofenemies)
+      .Field("numberofcoins", &Ingamemanager::numberofcoins)
+      .Field("coinImage", &Ingamemanager::coinImage)
+      .Field("Coin3d", &Ingamemanager::Coin3d)
+      .Field("Completesmiles", &Ingamemanager::Completesmiles)
+      .Field("levelcompletesmile", &Ingamemanager::levelcompletesmile)
+      .Field("lvlcompletetext", &Ingamemanager::lvlcompletetext)
+      .Field("levelcompletepanel", &Ingamemanager::levelcompletepanel)
+      .Field("levelcomleteparticle", &Ingamemanager::levelcomleteparticle)
+      .Field("Bloodparticle", &Ingamemanager::Bloodparticle)
+      .Field("Bombparticle", &Ingamemanager::Bombparticle)
+      .Field("hand", &Ingamemanager::hand)
+      .Field("Accuracy", &Ingamemanager::Accuracy)
+      .Field("CompleteTextAwesome", &Ingamemanager::CompleteTextAwesome)
+      .Field("accuracypercentage", &Ingamemanager::accuracypercentage)
+      .Field("totalenemes", &Ingamemanager::totalenemes)
+      .Field("i", &Ingamemanager::i)
+      .Method("TotalEnemyInAlevle", &Ingamemanager::TotalEnemyInAlevle)
+      .Method("EnemyCount", &Ingamemanager::EnemyCount)
+      .Method("accuracytextenable", &Ingamemanager::accuracytextenable)
+      .Method("levelcompleted", &Ingamemanager::levelcompleted);
+  eng::RoutineOperation(t, "accuaracyincrease", &Ingamemanager::accuaracyincrease);
+}
+
+Ingamemanager::Ingamemanager()
+    : CompleteTextAwesome{"棒极了！", "史诗般的！", "不可思议的！", "太好了！", "非凡的！", "太棒了"},
+      accuracypercentage{"100", "102", "80", "99", "60", "93"} {}
+
+namespace {
+
+void SetLabel(eng::ui::Text* label, const std::string& text) {
+  if (label) label->SetText(text);
+}
+
+/// The text of a label object (on the object itself or below it).
+eng::ui::Text* TextOf(eng::GameObject* o) {
+  return o ? o->GetComponentInChildren<eng::ui::Text>(true) : nullptr;
+}
+
+const std::string* Draw(eng::World& world, const std::vector<std::string>& list) {
+  if (list.empty()) return nullptr;
+  return &list[static_cast<size_t>(world.random().Range(0, static_cast<int>(list.size())))];
+}
+
+}  // namespace
+
+void Ingamemanager::Awake() {
+  SetLabel(levelnumber.get(), "关卡 " + world().activeScene().name());
+  int coins = 0;
+  if (eng::Prefs* prefs = world().service<eng::Prefs>()) coins = prefs->GetInt("numberofcoinscollected", 0);
+  ShowCoins(coins);
+  if (hand) hand->SetActive(false);
+  TotalEnemyInAlevle();
+}
+
+void Ingamemanager::Update() {
+  eng::Input* input = world().service<eng::Input>();
+  if (input && input->pointerDownThisFrame() && hand && hand->activeInHierarchy()) hand->SetActive(false);
+}
+
+void Ingamemanager::TotalEnemyInAlevle() {
+  totalenemes = static_cast<int32_t>(world().FindObjectsOfType<Enemy>().size());
+  SetLabel(numberofenemies.get(), std::to_string(totalenemes));
+}
+
+void Ingamemanager::EnemyCount() {
+  --totalenemes;
+  if (totalenemes < 0) return;
+  SetLabel(numberofenemies.get(), std::to_string(totalenemes));
+  if (totalenemes == 0) accuracytextenable();
+}
+
+void Ingamemanager::accuracytextenable() {
+  if (Accuracy) Accuracy->SetActive(true);
+  eng::StartRoutine(this, accuaracyincrease(), "accuaracyincrease");
+}
+
+eng::Routine Ingamemanager::accuaracyincrease() {
+  const std::string* entry = Draw(world(), accuracypercentage);
+  int target = 0;
+  if (!entry) {
+    eng::log::Error("Ingamemanager: accuracypercentage is empty");
+    co_return;
+  }
+  const auto [end, ec] = std::from_chars(entry->data(), entry->data() + entry->size(), target);
+  if (ec != std::errc() || end != entry->data() + entry->size()) {
+    eng::log::Error("Ingamemanager: accuracy value \"" + *entry + "\" is not a decimal integer");
+    co_return;
+  }
+  while (target >= i) {
+    co_await eng::WaitSeconds(kCountStep);
+    ++i;
+    SetLabel(TextOf(Accuracy ? Accuracy->GetChild(1) : nullptr), std::to_string(i) + "%");
+  }
+  if (eng::GameObject* rating = Accuracy ? Accuracy->GetChild(2) : nullptr) {
+    rating->SetActive(true);
+    if (const std::string* text = Draw(world(), CompleteTextAwesome)) SetLabel(TextOf(rating), *text);
+  }
+  eng::CallLater(this, "levelcompleted", kCompletionDelay);
+}
+
+void Ingamemanager::levelcompleted() {
+  if (Accuracy) Accuracy->SetActive(false);
+  if (levelcompletepanel) levelcompletepanel->SetActive(true);
+  if (eng::ParticleSystem* tmpl = levelcomleteparticle.get()) {
+    eng::GameObject* copy = world().Instantiate(tmpl->gameObject(), tmpl->transform().position(),
+                                                tmpl->transform().rotation());
+    if (auto* ps = copy ? copy->GetComponent<eng::ParticleSystem>() : nullptr) ps->Play();
+  }
+  if (eng::ui::Image* smile = levelcompletesmile.get(); smile && !Completesmiles.empty())
+    smile->sprite = Completesmiles[static_cast<size_t>(
+        world().random().Range(0, static_cast<int>(Completesmiles.size())))];
+  if (const std::string* text = Draw(world(), CompleteTextAwesome)) SetLabel(lvlcompletetext.get(), *text);
+  soundmanager::PlayClip(&soundmanager::levelcomplete);
+}
+
+void Ingamemanager::ShowCoins(int total) { SetLabel(numberofcoins.get(), std::to_string(total)); }
+
+eng::GameObject* Ingamemanager::CoinIcon() const {
+  eng::ui::Image* icon = coinImage.get();
+  return icon ? icon->gameObject() : nullptr;
+}
+
+}  // namespace gameplay

@@ -1,0 +1,277 @@
+// Enemies on real scenes: bullet hits on body and head, the ragdoll, the blackened skin, coins,
+// the walker container, and the figure's animation.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/spline/spline.h"
+#include "engine/ui/graphic.h"
+#include "gameplay/blackobstacles.h"
+#include "gameplay/coin.h"
+#include "gameplay/enemy.h"
+#include "gameplay/figure_animator.h"
+#include "gameplay/ingamemanager.h"
+#include "tests/gameplay_a/level_world.h"
+
+namespace {
+
+using leveltest::Level;
+using leveltest::QuietLog;
+
+std::string LabelText(Level& level, const std::string& path) {
+  auto* t = level.Get<eng::ui::Text>(path);
+  return t ? t->text : "<no label>";
+}
+
+/// The playing copies of a particle template ("<name>(Clone)").
+std::vector<eng::ParticleSystem*> Bursts(eng::World& world, const std::string& name) {
+  std::vector<eng::ParticleSystem*> out;
+  for (eng::ParticleSystem* p : world.FindObjectsOfType<eng::ParticleSystem>())
+    if (p->gameObject()->name() == name + "(Clone)") out.push_back(p);
+  return out;
+}
+
+std::vector<std::string> BoneNames(const gameplay::Enemy& e) {
+  std::vector<std::string> out;
+  for (const auto& rb : e.ragdollRb) out.push_back(rb ? rb->gameObject()->name() : "<gone>");
+  return out;
+}
+
+const std::vector<std::string> kBones{"Hips", "Spine", "HeadBone", "ArmL", "ArmR", "LegL", "LegR"};
+
+eng::Color SkinColor(eng::GameObject* enemy) {
+  return enemy->GetChild(0)->GetChild(0)->GetComponent<eng::MeshRenderer>()->sharedMaterial().baseColor;
+}
+
+bool IsBlack(const eng::Material& m) {
+  return m.baseColor == eng::Color(0, 0, 0, 1) && m.emissionColor == eng::Color(0, 0, 0, 1);
+}
+
+TEST(EnemyKills, BodyHitKillsOnceCountsOnceAndSpawnsOneCoinThatAddsOne) {
+  QuietLog quiet;
+  Level level;
+  level.prefs->SetInt("numberofcoinscollected", 41);
+  ASSERT_TRUE(level.Load("Kills"));
+  level.Run(2);
+  EXPECT_EQ(LabelText(level, "Level/Canvas/Enemies"), "2");
+  EXPECT_EQ(LabelText(level, "Level/Canvas/Coins"), "41");
+
+  eng::GameObject* a = level.Find("EnemyA");
+  auto* enemy = a->GetComponent<gameplay::Enemy>();
+  ASSERT_NE(enemy, nullptr);
+  EXPECT_EQ(BoneNames(*enemy), kBones);
+  // The bones wait, kinematic and without colliders, for the kill.
+  for (const auto& rb : enemy->ragdollRb) {
+    EXPECT_TRUE(rb->isKinematic());
+    EXPECT_FALSE(rb->gameObject()->GetComponent<eng::Collider>()->enabled());
+  }
+  std::vector<eng::Ref<eng::Rigidbody>> bones = enemy->ragdollRb;
+  auto* manager = level.Find("Level")->GetComponent<gameplay::Ingamemanager>();
+
+  // The bullet touched a point of the body: it hands over the touched object.
+  eng::GameObject* touched = a;
+  const eng::Vec3 at = touched->transform().position();
+  enemy->bullethit(touched);
+  EXPECT_EQ(manager->totalenemes, 1);
+  EXPECT_EQ(LabelText(level, "Level/Canvas/Enemies"), "1");
+  EXPECT_EQ(a->tag(), "Untagged");
+  EXPECT_EQ(a->GetComponent<gameplay::Enemy>(), nullptr);
+  EXPECT_EQ(a->GetComponent<eng::Rigidbody>(), nullptr);
+  EXPECT_FALSE(a->GetComponent<eng::CapsuleCollider>()->enabled());
+  EXPECT_FALSE(a->GetChild(0)->GetChild(2)->GetComponent<eng::SphereCollider>()->enabled());
+  EXPECT_FALSE(a->GetChild(0)->GetComponent<gameplay::FigureAnimator>()->enabled());
+  for (const auto& rb : bones) {
+    ASSERT_TRUE(rb);
+    EXPECT_FALSE(rb->isKinematic());
+    EXPECT_TRUE(rb->gameObject()->GetComponent<eng::Collider>()->enabled());
+  }
+  // One coin at the touched object + (2, 2, 0), one blood burst there.
+  std::vector<gameplay::Coin*> coins = level.world.FindObjectsOfType<gameplay::Coin>();
+  ASSERT_EQ(coins.size(), 1u);
+  std::vector<eng::ParticleSystem*> blood = Bursts(level.world, "Blood");
+  ASSERT_EQ(blood.size(), 1u);
+  EXPECT_TRUE(blood[0]->isPlaying());
+  EXPECT_NEAR(glm::distance(blood[0]->transform().position(), at), 0.0f, 1e-4f);
+
+  // The same bullet touching the same body again (tag now "Untagged") does nothing.
+  enemy->bullethit(touched);
+  EXPECT_EQ(manager->totalenemes, 1);
+
+  const eng::Vec3 coinStart = coins[0]->transform().position();
+  EXPECT_NEAR(glm::distance(coinStart, at + eng::Vec3(2, 2, 0)), 0.0f, 1e-4f);
+  EXPECT_EQ(level.world.FindObjectsOfType<gameplay::Coin>().size(), 1u);
+
+  // The coin flies for 0.7 s and counts itself once.
+  const float hipsBefore = bones[0]->transform().position().y;
+  level.RunSeconds(0.5);
+  EXPECT_EQ(level.prefs->GetInt("numberofcoinscollected"), 41);
+  ASSERT_EQ(level.world.FindObjectsOfType<gameplay::Coin>().size(), 1u);
+  EXPECT_GT(glm::distance(level.world.FindObjectsOfType<gameplay::Coin>()[0]->transform().position(), coinStart), 1.0f);
+  level.RunSeconds(0.4);
+  EXPECT_TRUE(level.world.FindObjectsOfType<gameplay::Coin>().empty());
+  EXPECT_EQ(level.prefs->GetInt("numberofcoinscollected"), 42);
+  EXPECT_EQ(LabelText(level, "Level/Canvas/Coins"), "42");
+  level.RunSeconds(1.0);
+  EXPECT_EQ(level.prefs->GetInt("numberofcoinscollected"), 42);
+  // The released ragdoll falls.
+  EXPECT_LT(bones[0]->transform().position().y, hipsBefore - 0.3f);
+}
+
+TEST(EnemyKills, HeadHitKillsTheSameFigureAndTheBodyNoLongerReacts) {
+  QuietLog quiet;
+  Level level;
+  ASSERT_TRUE(level.Load("Kills"));
+  level.Run(2);
+  eng::GameObject* b = level.Find("EnemyB");
+  eng::GameObject* headObject = b->GetChild(0)->GetChild(2);
+  auto* head = headObject->GetComponent<gameplay::Head>();
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->_enemy.get(), b->GetComponent<gameplay::Enemy>());
+  // The head zone takes part in contacts without moving.
+  EXPECT_EQ(headObject->GetComponent<eng::Rigidbody>()->constraints(), eng::RigidbodyConstraints::FreezeAll);
+  std::vector<eng::Ref<eng::Rigidbody>> bones = head->_enemy->ragdollRb;
+  auto* manager = level.Find("Level")->GetComponent<gameplay::Ingamemanager>();
+
+  head->bullethit(headObject);
+  EXPECT_EQ(manager->totalenemes, 1);
+  EXPECT_EQ(headObject->tag(), "Untagged");
+  EXPECT_EQ(b->GetComponent<gameplay::Enemy>(), nullptr);
+  EXPECT_NE(b->GetComponent<eng::Rigidbody>(), nullptr);  // the head kill keeps the root's body
+  EXPECT_FALSE(b->GetComponent<eng::CapsuleCollider>()->enabled());
+  EXPECT_FALSE(headObject->GetComponent<eng::SphereCollider>()->enabled());
+  for (const auto& rb : bones) EXPECT_FALSE(rb->isKinematic());
+  EXPECT_EQ(level.world.FindObjectsOfType<gameplay::Coin>().size(), 1u);
+  EXPECT_EQ(Bursts(level.world, "Blood").size(), 1u);
+  head->bullethit(headObject);
+  EXPECT_EQ(manager->totalenemes, 1);
+  EXPECT_EQ(level.world.FindObjectsOfType<gameplay::Coin>().size(), 1u);
+  level.Run(2);
+  EXPECT_TRUE(IsBlack(b->GetChild(0)->GetChild(0)->GetComponent<eng::MeshRenderer>()->sharedMaterial()));
+}
+
+TEST(EnemyKills, OnlyTheKilledFigureOfTwoSharingAMaterialTurnsBlack) {
+  QuietLog quiet;
+  Level level;
+  ASSERT_TRUE(level.Load("Kills"));
+  level.Run(2);
+  eng::GameObject* a = level.Find("EnemyA");
+  eng::GameObject* b = level.Find("EnemyB");
+  const eng::Color original = SkinColor(b);
+  ASSERT_EQ(SkinColor(a), original);
+  ASSERT_NE(original, eng::Color(0, 0, 0, 1));
+
+  a->GetComponent<gameplay::Enemy>()->bullethit(a);
+  level.Run(2);
+  EXPECT_TRUE(IsBlack(a->GetChild(0)->GetChild(0)->GetComponent<eng::MeshRenderer>()->sharedMaterial()));
+  EXPECT_EQ(SkinColor(b), original);
+  // Every visible part draws with its own figure's skin.
+  for (eng::GameObject* figure : {a, b})
+    for (const auto& part : figure->GetChild(0)->GetChild(0)->GetComponent<gameplay::FigureSkin>()->parts) {
+      ASSERT_TRUE(part);
+      EXPECT_EQ(IsBlack(part->sharedMaterial()), figure == a) << figure->name() << " " << part->gameObject()->Path();
+    }
+  // The shared material asset itself is untouched.
+  auto* asset = level.world.assets().Load<eng::Material>("Materials/EnemySkin");
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(asset->baseColor, original);
+}
+
+TEST(EnemyKills, TheBoneListIsTheSameWhicheverOfEnemyAndHeadComesFirst) {
+  QuietLog quiet;
+  Level level;
+  ASSERT_TRUE(level.Load("Kills"));
+  level.Run(1);
+  eng::GameObject* a = level.Find("EnemyA");
+  // Here the head zone already exists (and has its body) when the Enemy is created.
+  eng::DestroyImmediate(a->GetComponent<gameplay::Enemy>());
+  auto* late = a->AddComponent<gameplay::Enemy>();
+  EXPECT_EQ(BoneNames(*late), kBones);
+  // A head zone made without a body gets one, frozen.
+  eng::GameObject* headObject = a->GetChild(0)->GetChild(2);
+  eng::DestroyImmediate(headObject->GetComponent<gameplay::Head>());
+  eng::DestroyImmediate(headObject->GetComponent<eng::Rigidbody>());
+  auto* head = headObject->AddComponent<gameplay::Head>();
+  ASSERT_NE(headObject->GetComponent<eng::Rigidbody>(), nullptr);
+  EXPECT_EQ(headObject->GetComponent<eng::Rigidbody>()->constraints(), eng::RigidbodyConstraints::FreezeAll);
+  EXPECT_EQ(head->_enemy.get(), late);
+}
+
+TEST(EnemyKills, ABulletHitOnABodyOrAHeadArmsEveryBlackObstacle) {
+  QuietLog quiet;
+  for (bool onHead : {false, true}) {
+    Level level;
+    ASSERT_TRUE(level.Load("BlackChain"));
+    level.Run(2);
+    std::vector<gameplay::BlackObstacles*> all = level.world.FindObjectsOfType<gameplay::BlackObstacles>();
+    ASSERT_EQ(all.size(), 2u);
+    for (auto* b : all) EXPECT_FALSE(b->hitwithbullet);
+    eng::GameObject* other = level.Find("Other");
+    if (onHead) {
+      eng::GameObject* h = other->GetChild(0)->GetChild(2);
+      h->GetComponent<gameplay::Head>()->bullethit(h);
+    } else {
+      other->GetComponent<gameplay::Enemy>()->bullethit(other);
+    }
+    for (auto* b : all) EXPECT_TRUE(b->hitwithbullet) << (onHead ? "head" : "body");
+  }
+}
+
+TEST(Walkers, AShotStopsAndFreezesTheWalkersTheEndOfFlightReleasesTheSurvivors) {
+  QuietLog quiet;
+  Level level;
+  ASSERT_TRUE(level.Load("Walkers"));
+  level.Run(2);
+  auto* container = level.Find("Walkers")->GetComponent<gameplay::characters>();
+  ASSERT_NE(container, nullptr);
+  ASSERT_EQ(container->followers.size(), 2u);
+  eng::GameObject* wa = level.Find("Walkers/WalkerA");
+  eng::GameObject* wb = level.Find("Walkers/WalkerB");
+  EXPECT_EQ(container->followers[0]->gameObject(), wa);
+  EXPECT_EQ(level.Find("Level")->GetComponent<gameplay::Ingamemanager>()->totalenemes, 3);
+
+  // Walking: the figure plays its walk and the legs swing.
+  auto* animator = wa->GetChild(0)->GetComponent<gameplay::FigureAnimator>();
+  eng::GameObject* leg = wa->GetChild(0)->Find("Hips/LegL");
+  const eng::Vec3 p0 = wa->transform().position();
+  const eng::Quat l0 = leg->transform().localRotation();
+  level.Run(15);
+  EXPECT_EQ(animator->state(), "walk");
+  EXPECT_GT(glm::distance(wa->transform().position(), p0), 0.2f);
+  EXPECT_LT(glm::dot(leg->transform().localRotation(), l0), 0.999f);
+  // The standing guard plays its idle clip.
+  EXPECT_EQ(level.Find("Guard")->GetChild(0)->GetComponent<gameplay::FigureAnimator>()->state(), "idle");
+
+  container->stopenemeyFollow();
+  for (eng::GameObject* w : {wa, wb}) {
+    EXPECT_FALSE(w->GetComponent<eng::SplineFollower>()->autoFollow);
+    EXPECT_EQ(w->GetComponent<eng::Rigidbody>()->constraints(), eng::RigidbodyConstraints::FreezeAll);
+  }
+  const eng::Vec3 stopped = wa->transform().position();
+  level.Run(20);
+  EXPECT_EQ(wa->transform().position(), stopped);
+  EXPECT_EQ(animator->state(), "idle");
+
+  // WalkerB dies meanwhile: it leaves the list and is not restarted.
+  wb->GetComponent<gameplay::Enemy>()->bullethit(wb);
+  ASSERT_EQ(container->followers.size(), 1u);
+  EXPECT_EQ(container->followers[0]->gameObject(), wa);
+  EXPECT_EQ(wb->GetComponent<eng::SplineFollower>(), nullptr);
+  EXPECT_EQ(wb->GetComponent<eng::SplinePath>(), nullptr);
+
+  container->startenemyFollow();
+  EXPECT_TRUE(wa->GetComponent<eng::SplineFollower>()->autoFollow);
+  EXPECT_EQ(wa->GetComponent<eng::Rigidbody>()->constraints(), eng::RigidbodyConstraints::None);
+  level.Run(10);
+  EXPECT_GT(glm::distance(wa->transform().position(), stopped), 0.1f);
+  EXPECT_EQ(animator->state(), "walk");
+  const eng::Vec3 bStill = wb->transform().position();
+  level.Run(10);
+  EXPECT_EQ(wb->transform().position(), bStill);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#pragma once
+// A running game for the level tests: a World with the engine services the game installs
+// (headless renderer, silent audio, in-memory preferences, scripted input, physics, the user
+// interface) over an assets folder that holds the game's assets and, under "Fixtures/", the
+// small scenes of these tests.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/render.h"
+#include "engine/routines/delayed_calls.h"
+#include "engine/routines/routines.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/ui_system.h"
+
+namespace leveltest {
+
+/// The game's assets plus "Fixtures/" as links, in a folder of this process.
+inline std::string AssetsRoot() {
+  namespace fs = std::filesystem;
+  struct Folder {
+    fs::path path;
+    Folder() {
+      path = fs::temp_directory_path() / ("scopeshot-gpa-" + std::to_string(::getpid()));
+      fs::remove_all(path);
+      fs::create_directories(path);
+      for (const auto& entry : fs::directory_iterator(SCOPESHOT_ASSETS))
+        fs::create_symlink(entry.path(), path / entry.path().filename());
+      fs::create_directory_symlink(SCOPESHOT_FIXTURES, path / "Fixtures");
+    }
+    ~Folder() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  };
+  static Folder folder;
+  return folder.path.string();
+}
+
+class Level {
+ public:
+  Level() : world({AssetsRoot(), 11}) {
+    world.AddService<eng::Routines>(world);
+    world.AddService<eng::DelayedCalls>(world);
+    world.AddService<eng::Tweens>(world);
+    prefs = &world.AddService<eng::Prefs>("");
+    input = &world.AddService<eng::Input>(world);
+    script = static_cast<eng::ScriptedInput*>(&input->AddSource(std::make_unique<eng::ScriptedInput>()));
+    physics = &world.AddService<eng::PhysicsWorld>();
+    world.AddService<eng::Audio>(world, eng::AudioOptions{.silent = true});
+    eng::RendererOptions r;
+    r.headless = true;
+    r.width = 540;
+    r.height = 960;
+    renderer = &world.AddService<eng::Renderer>(world, r);
+    ui = &world.AddService<eng::ui::UiSystem>(world);
+  }
+
+  /// Makes the fixture scenes `names` ("Fixtures/Scenes/<name>") the scene list and loads the
+  /// first one.
+  bool Load(std::vector<std::string> names) {
+    std::vector<eng::SceneInfo> list;
+    for (const auto& n : names) list.push_back({n, "Fixtures/Scenes/" + n});
+    world.SetSceneList(list);
+    return world.LoadSceneNow(0);
+  }
+  bool Load(const std::string& name) { return Load(std::vector<std::string>{name}); }
+
+  /// Frames of 1/60 s.
+  void Run(int frames) { world.RunFrames(frames); }
+  /// Runs frames until `done` holds after one; false after `maxFrames`.
+  bool RunUntil(const std::function<bool()>& done, int maxFrames = 600) {
+    for (int n = 0; n < maxFrames; ++n) {
+      world.RunFrames(1);
+      if (done()) return true;
+    }
+    return false;
+  }
+  /// Runs frames for `seconds` of game time (at least one frame).
+  void RunSeconds(double seconds) {
+    const double end = world.time().timeAsDouble() + seconds;
+    do world.RunFrames(1);
+    while (world.time().timeAsDouble() < end);
+  }
+
+  eng::GameObject* Find(const std::string& path) const { return world.Find(path); }
+  template <class T>
+  T* Get(const std::string& path) const {
+    eng::GameObject* o = Find(path);
+    return o ? o->GetComponent<T>() : nullptr;
+  }
+
+  eng::World world;
+  eng::Prefs* prefs = nullptr;
+  eng::Input* input = nullptr;
+  eng::ScriptedInput* script = nullptr;
+  eng::PhysicsWorld* physics = nullptr;
+  eng::Renderer* renderer = nullptr;
+  eng::ui::UiSystem* ui = nullptr;
+};
+
+/// Mutes the log on stderr for one test and records it.
+struct QuietLog {
+  QuietLog() : previous(eng::log::SetEchoToStderr(false)) {}
+  ~QuietLog() { eng::log::SetEchoToStderr(previous); }
+  bool previous;
+  eng::LogCapture log;
+};
+
+}  // namespace leveltest
