@@ -1,0 +1,59 @@
+#pragma once
+/// The aiming joystick: a user-interface component on the joystick's touch area. A press or a
+/// drag puts the knob under the finger and publishes, class-wide, the stick position
+/// (`inputVector`, in units of the base's half width) and its change at the last drag event
+/// (`delta`), which the main camera turns by every frame. Release zeroes both.
+///
+/// Nothing limits the stick: `inputVector` may be longer than 1 and the knob follows the finger
+/// outside the base. `delta` is written only by drag events and the release; between two drag
+/// events it keeps its value (a finger held still keeps the view turning).
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/reflect.h"
+#include "engine/ui/events.h"
+#include "engine/ui/rect_transform.h"
+
+namespace gameplay {
+
+class JoyStickControl : public eng::Component,
+                        public eng::ui::PointerDownHandler,
+                        public eng::ui::BeginDragHandler,
+                        public eng::ui::DragHandler,
+                        public eng::ui::PointerUpHandler {
+  ENGINE_COMPONENT(JoyStickControl, eng::Component)
+
+ public:
+  /// The joystick base; the finger is measured in its local coordinates.
+  eng::Ref<eng::ui::RectTransform> background;
+  /// The knob.
+  eng::Ref<eng::ui::RectTransform> handle;
+  /// Half the width of `background`, canvas units (computed when created).
+  float radius = 1.0f;
+  /// A press is in progress.
+  bool isDragging = false;
+
+  /// Stick position in units of `radius`; (0, 0) at rest.
+  static eng::Vec2 inputVector;
+  /// Change of `inputVector` at the last drag event; (0, 0) at rest.
+  static eng::Vec2 delta;
+
+  static float Horizontal() { return inputVector.x; }
+  static float Vertical() { return inputVector.y; }
+  static eng::Vec2 GetDelta() { return delta; }
+
+  void Awake() override;
+  void OnPointerDown(const eng::ui::PointerEventData& e) override;
+  void OnBeginDrag(const eng::ui::PointerEventData& e) override;
+  void OnDrag(const eng::ui::PointerEventData& e) override;
+  void OnPointerUp(const eng::ui::PointerEventData& e) override;
+
+ private:
+  /// The pointer in `background`'s local space, in units of `radius`.
+  eng::Vec2 StickAt(eng::Vec2 screenPoint) const;
+  void Press(const eng::ui::PointerEventData& e);
+  void PlaceHandle();
+};
+
+}  // namespace gameplay

@@ -1,0 +1,119 @@
+#pragma once
+// A running game for the gameplay tests: a World with the engine services the game installs,
+// scripted input, and an assets folder that holds the game's own assets and, under "Fixtures/",
+// the small scenes and templates of these tests.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/render.h"
+#include "engine/routines/delayed_calls.h"
+#include "engine/routines/routines.h"
+#include "engine/tween/tween.h"
+
+namespace gptest {
+
+/// A folder of its own for one test process, removed at the end.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& name) {
+    path_ = std::filesystem::temp_directory_path() /
+            ("scopeshot-gpb-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// The game's assets plus "Fixtures/" (links into the source tree, made once per process).
+inline std::string AssetsRoot() {
+  static TempFolder folder("assets");
+  static const bool linked = [] {
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(SCOPESHOT_ASSETS))
+      fs::create_symlink(entry.path(), folder.path() / entry.path().filename());
+    fs::create_directory_symlink(SCOPESHOT_FIXTURES, folder.path() / "Fixtures");
+    return true;
+  }();
+  (void)linked;
+  return folder.path().string();
+}
+
+struct GameOptions {
+  bool headless = true;
+  int width = 270;
+  int height = 480;
+};
+
+/// A World with routines, delayed calls, tweens, an in-memory preferences store, scripted input,
+/// physics, silent audio and a renderer (headless unless asked otherwise), in the game's order.
+class Game {
+ public:
+  explicit Game(GameOptions options = {}) : world({AssetsRoot(), 7}) {
+    world.AddService<eng::Routines>(world);
+    world.AddService<eng::DelayedCalls>(world);
+    world.AddService<eng::Tweens>(world);
+    prefs = &world.AddService<eng::Prefs>("");
+    input = &world.AddService<eng::Input>(world);
+    script = static_cast<eng::ScriptedInput*>(
+        &input->AddSource(std::make_unique<eng::ScriptedInput>()));
+    physics = &world.AddService<eng::PhysicsWorld>();
+    world.AddService<eng::Audio>(world, eng::AudioOptions{.silent = true});
+    eng::RendererOptions r;
+    r.headless = options.headless;
+    r.width = options.width;
+    r.height = options.height;
+    r.vsync = false;
+    renderer = &world.AddService<eng::Renderer>(world, r);
+  }
+
+  /// Loads a scene file (resource path) as the only scene of the list.
+  bool Load(const std::string& file) {
+    world.SetSceneList({{std::filesystem::path(file).filename().string(), file}});
+    return world.LoadSceneNow(0);
+  }
+
+  /// Frames of 1/60 s of real time.
+  void Run(int frames) { world.RunFrames(frames); }
+  /// Runs frames until `done` holds (checked after each frame); false after `maxFrames`.
+  bool RunUntil(const std::function<bool()>& done, int maxFrames = 600) {
+    for (int i = 0; i < maxFrames; ++i) {
+      world.RunFrames(1);
+      if (done()) return true;
+    }
+    return false;
+  }
+  /// The frame the next Run will play (for scripting input).
+  int64_t nextFrame() const { return world.time().frameCount() + 1; }
+
+  eng::GameObject* Find(const std::string& path) const { return world.Find(path); }
+
+  eng::World world;
+  eng::Prefs* prefs = nullptr;
+  eng::Input* input = nullptr;
+  eng::ScriptedInput* script = nullptr;
+  eng::PhysicsWorld* physics = nullptr;
+  eng::Renderer* renderer = nullptr;
+};
+
+}  // namespace gptest

@@ -1,0 +1,258 @@
+// The rifle on the shooting range: what a shot does for each kind of target, the head-shot slow
+// motion and its end, the reload sound, and the chase camera.
+
+#include <gtest/gtest.h>
+
+#include "engine/render/camera.h"
+#include "engine/spline/spline.h"
+#include "framework/event_mgr.h"
+#include "gameplay/bullet.h"
+#include "gameplay/enemy.h"
+#include "gameplay/sniper_holder.h"
+#include "gameplay/soundmanager.h"
+#include "gameplay/stop_bullet_follow_camera.h"
+#include "tests/gameplay_b/fixture.h"
+
+namespace {
+
+using gameplay::SniperHolder;
+
+class RangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.Load("Fixtures/Range"));
+    rifle = game.world.FindObjectOfType<SniperHolder>();
+    ASSERT_NE(rifle, nullptr);
+    camera = rifle->maincamera.get();
+    ASSERT_NE(camera, nullptr);
+    walker = game.Find("Walkers")->GetChild(0)->GetComponent<eng::SplineFollower>();
+    ASSERT_NE(walker, nullptr);
+    game.Run(2);
+  }
+
+  void AimAt(const eng::Vec3& point) { camera->transform().LookAt(point); }
+  static void Raise(fw::EventIDEnum id) { fw::EventMgr::CallEvent(id); }
+  eng::GameObject* Bullet() const { return game.world.FindWithTag("Bullet"); }
+  eng::AudioSource* Sound() const { return gameplay::soundmanager::instance->_As.get(); }
+  bool Scoped() const { return rifle->ScopeOverlay->activeSelf(); }
+  eng::Vec3 WalkerPosition() const { return walker->transform().position(); }
+
+  gptest::Game game;
+  SniperHolder* rifle = nullptr;
+  eng::Camera* camera = nullptr;
+  eng::SplineFollower* walker = nullptr;
+};
+
+TEST_F(RangeTest, ScopeRaisesTheRifleThenNarrowsTheViewAndUnscopeUndoesIt) {
+  const float normal = camera->fieldOfView;
+  const eng::Vec3 lowered = rifle->transform().position();
+  Raise(fw::EventIDEnum::Scope);
+  game.Run(15);  // a quarter second: still rising
+  EXPECT_FALSE(Scoped());
+  EXPECT_EQ(camera->fieldOfView, normal);
+  game.Run(20);
+  EXPECT_TRUE(Scoped());
+  EXPECT_FALSE(rifle->ScopeBtn->activeSelf());
+  EXPECT_FALSE(rifle->WeaponCamera->activeSelf());
+  EXPECT_FLOAT_EQ(camera->fieldOfView, 15.0f);
+  const eng::Vec3 raised = rifle->transform().localPosition();
+  EXPECT_NEAR(glm::distance(raised, SniperHolder::kScopedLocalPosition), 0.0f, 1e-4f);
+
+  Raise(fw::EventIDEnum::UnScope);
+  EXPECT_FALSE(Scoped());
+  EXPECT_TRUE(rifle->ScopeBtn->activeSelf());
+  EXPECT_TRUE(rifle->WeaponCamera->activeSelf());
+  EXPECT_FLOAT_EQ(camera->fieldOfView, normal);
+  game.Run(12);
+  EXPECT_NEAR(glm::distance(rifle->transform().position(), lowered), 0.0f, 1e-4f);
+}
+
+TEST_F(RangeTest, AShotWhoseRayMeetsNothingFiresNothingAndPlaysNothing) {
+  Raise(fw::EventIDEnum::Scope);
+  // Let the reload sound of the scope-in end first.
+  ASSERT_TRUE(game.RunUntil([&] { return Scoped() && !Sound()->isPlaying(); }));
+  AimAt({0, 400, 12});  // the sky
+  Raise(fw::EventIDEnum::Shoot);
+  game.Run(3);
+  EXPECT_EQ(Bullet(), nullptr);
+  EXPECT_FALSE(Sound()->isPlaying());
+  EXPECT_TRUE(Scoped()) << "a shot that is not fired leaves the view as it was";
+  EXPECT_FLOAT_EQ(camera->fieldOfView, 15.0f);
+  EXPECT_TRUE(rifle->load) << "the reload latch is kept";
+
+  // The same rifle fires at once when the ray meets something.
+  AimAt({-6, 1.7f, 12});
+  Raise(fw::EventIDEnum::Shoot);
+  EXPECT_NE(Bullet(), nullptr);
+  EXPECT_TRUE(Sound()->isPlaying());
+  EXPECT_FALSE(rifle->load);
+}
+
+TEST_F(RangeTest, ShotsKeepTheChaseCameraAndStopWalkersByTheTagHit) {
+  struct Case {
+    const char* what;
+    eng::Vec3 aim;
+    bool keepsCamera;
+    bool stopsWalkers;
+  };
+  const Case cases[] = {
+      {"head", {0, 1.7f, 12}, true, true},
+      {"body", {0, 0.8f, 12}, false, true},
+      {"obstacle", {6, 1.7f, 12}, false, true},
+      {"untagged wall", {-6, 1.7f, 12}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gptest::Game fresh;
+    ASSERT_TRUE(fresh.Load("Fixtures/Range"));
+    fresh.Run(2);
+    auto* sniper = fresh.world.FindObjectOfType<SniperHolder>();
+    sniper->maincamera->transform().LookAt(c.aim);
+    fw::EventMgr::CallEvent(fw::EventIDEnum::Scope);
+    fresh.Run(40);
+    fw::EventMgr::CallEvent(fw::EventIDEnum::Shoot);
+
+    eng::GameObject* bullet = fresh.world.FindWithTag("Bullet");
+    ASSERT_NE(bullet, nullptr);
+    eng::GameObject* chase = bullet->GetChild(0);
+    EXPECT_EQ(chase != nullptr && !chase->doomed(), c.keepsCamera);
+    auto* follower = fresh.Find("Walkers")->GetChild(0)->GetComponent<eng::SplineFollower>();
+    EXPECT_EQ(follower->autoFollow, !c.stopsWalkers);
+    // Every hit returns to the normal view before the bullet moves.
+    EXPECT_FALSE(sniper->ScopeOverlay->activeSelf());
+    EXPECT_FLOAT_EQ(sniper->maincamera->fieldOfView, sniper->normalFOV);
+    EXPECT_FLOAT_EQ(fresh.world.time().timeScale(), c.keepsCamera ? 0.7f : 1.0f);
+  }
+}
+
+TEST_F(RangeTest, AHeadShotSlowsTimeUntilOneSecondAfterTheContact) {
+  const eng::Vec3 walkerBefore = WalkerPosition();
+  AimAt({0, 1.7f, 12});
+  eng::LogCapture log;
+  Raise(fw::EventIDEnum::Shoot);
+  eng::GameObject* bullet = Bullet();
+  ASSERT_NE(bullet, nullptr);
+  eng::Ref<eng::GameObject> chase = bullet->GetChild(0);
+  auto* chaseCam = chase->GetComponent<eng::Camera>();
+  ASSERT_NE(chaseCam, nullptr);
+  EXPECT_EQ(chaseCam->backgroundColor, camera->backgroundColor);
+  // The bullet looks the way the view looks.
+  EXPECT_NEAR(glm::distance(bullet->transform().forward(), camera->transform().forward()), 0.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(game.world.time().timeScale(), 0.7f);
+  EXPECT_FLOAT_EQ(game.world.time().fixedDeltaTime(), 0.014f);
+  EXPECT_FALSE(walker->autoFollow);
+  auto* walkerBody = walker->GetComponent<eng::Rigidbody>();
+  EXPECT_EQ(walkerBody->constraints(), eng::RigidbodyConstraints::FreezeAll);
+
+  eng::GameObject* target = game.Find("Target");
+  ASSERT_TRUE(game.RunUntil([&] { return log.Contains("Head"); }));
+  const double contact = game.world.time().timeAsDouble();
+  EXPECT_EQ(target->GetComponent<gameplay::Enemy>(), nullptr) << "the head shot killed";
+  EXPECT_TRUE(chase) << "the chase camera flies with the bullet on a head shot";
+  EXPECT_GT(contact, 0.0);
+
+  // Slow motion lasts one second of game time from the contact, frozen walkers with it.
+  const eng::Ref<eng::GameObject> bulletRef = bullet;
+  while (game.world.time().timeAsDouble() + 0.7 / 60 < contact + 1.0 - 1e-6) {
+    game.Run(1);
+    ASSERT_FLOAT_EQ(game.world.time().timeScale(), 0.7f);
+    ASSERT_TRUE(bulletRef);
+    ASSERT_EQ(WalkerPosition(), walkerBefore);
+  }
+  ASSERT_TRUE(game.RunUntil([&] { return !bulletRef; }, 3));
+  EXPECT_GE(game.world.time().timeAsDouble(), contact + 1.0 - 1e-6);
+  EXPECT_FLOAT_EQ(game.world.time().timeScale(), 1.0f);
+  EXPECT_FLOAT_EQ(game.world.time().fixedDeltaTime(), 0.02f);
+  EXPECT_TRUE(walker->autoFollow);
+  EXPECT_EQ(walkerBody->constraints(), eng::RigidbodyConstraints::None);
+  game.Run(10);
+  EXPECT_GT(glm::distance(WalkerPosition(), walkerBefore), 0.1f) << "the survivor walks on";
+}
+
+TEST_F(RangeTest, TheReloadSoundPlaysOnTheFirstScopeInAfterAShotOnly) {
+  auto scopeIn = [&] {
+    Raise(fw::EventIDEnum::Scope);
+    EXPECT_TRUE(game.RunUntil([&] { return Scoped(); }));
+  };
+  scopeIn();
+  EXPECT_TRUE(Sound()->isPlaying());
+  EXPECT_TRUE(rifle->load);
+  ASSERT_TRUE(game.RunUntil([&] { return !Sound()->isPlaying(); }));
+  Raise(fw::EventIDEnum::UnScope);
+  scopeIn();
+  EXPECT_FALSE(Sound()->isPlaying()) << "no second reload before the next shot";
+
+  AimAt({-6, 1.7f, 12});
+  Raise(fw::EventIDEnum::Shoot);
+  ASSERT_TRUE(game.RunUntil([&] { return !Sound()->isPlaying(); }));
+  // Something else is playing when the raise completes: the reload is skipped and stays due.
+  Raise(fw::EventIDEnum::Scope);
+  game.Run(25);
+  Sound()->PlayOneShot(gameplay::soundmanager::instance->coin.get());
+  ASSERT_TRUE(game.RunUntil([&] { return Scoped(); }));
+  EXPECT_FALSE(rifle->load);
+  ASSERT_TRUE(game.RunUntil([&] { return !Sound()->isPlaying(); }));
+  Raise(fw::EventIDEnum::UnScope);
+  scopeIn();
+  EXPECT_TRUE(rifle->load);
+  EXPECT_TRUE(Sound()->isPlaying());
+}
+
+TEST_F(RangeTest, TheTriggerKeepsTheChaseCameraBehindAndATapRemovesIt) {
+  auto* stop = game.world.FindObjectOfType<gameplay::StopBulletFollowCamera>();
+  AimAt({0, 1.7f, 12});
+  eng::LogCapture log;
+  Raise(fw::EventIDEnum::Shoot);
+  eng::Ref<eng::GameObject> bullet = Bullet();
+  eng::Ref<eng::GameObject> chase = bullet->GetChild(0);
+  ASSERT_TRUE(game.RunUntil([&] { return bullet->childCount() == 0; }));
+  EXPECT_TRUE(chase);
+  EXPECT_EQ(stop->_Bulletfollowcamera.get(), chase.get());
+  EXPECT_EQ(chase->parent(), nullptr);
+  const eng::Vec3 kept = chase->transform().position();
+  EXPECT_LT(kept.z, 6.5f) << "the camera stays at the trigger";
+  game.Run(3);
+  EXPECT_EQ(chase->transform().position(), kept);
+  EXPECT_GT(bullet->transform().position().z, kept.z + 0.5f) << "the bullet flies on";
+
+  game.script->Tap(game.nextFrame(), {100, 100});
+  game.Run(1);
+  EXPECT_FALSE(chase) << "a tap skips the rest of the bullet-camera view";
+  // The flight and its end go on as before.
+  ASSERT_TRUE(game.RunUntil([&] { return log.Contains("Head"); }));
+  ASSERT_TRUE(game.RunUntil([&] { return !bullet; }, 120));
+  EXPECT_FLOAT_EQ(game.world.time().timeScale(), 1.0f);
+}
+
+TEST_F(RangeTest, ABulletWithoutChaseCameraPassesTheTrigger) {
+  auto* stop = game.world.FindObjectOfType<gameplay::StopBulletFollowCamera>();
+  AimAt({0, 0.8f, 12});  // a body shot: the camera is gone at once
+  eng::LogCapture log;
+  Raise(fw::EventIDEnum::Shoot);
+  eng::Ref<eng::GameObject> bullet = Bullet();
+  ASSERT_TRUE(game.RunUntil([&] { return log.Contains("Body"); }));
+  EXPECT_FALSE(stop->_Bulletfollowcamera);
+  EXPECT_TRUE(bullet);
+  ASSERT_TRUE(game.RunUntil([&] { return !bullet; }, 120));
+}
+
+TEST_F(RangeTest, ABulletThatHitsTwiceIsDestroyedOnceOneSecondAfterTheFirstContact) {
+  // A body hit disables the body zone; the bullet flies on into the obstacle behind it.
+  eng::GameObject* crate = game.world.CreateObject("Backstop");
+  crate->SetTag("Obstacle");
+  crate->transform().SetPosition({0, 0.8f, 14});
+  crate->AddComponent<eng::BoxCollider>()->SetSize({2, 2, 0.5f});
+  AimAt({0, 0.8f, 12});
+  eng::LogCapture log;
+  Raise(fw::EventIDEnum::Shoot);
+  eng::Ref<eng::GameObject> bullet = Bullet();
+  ASSERT_TRUE(game.RunUntil([&] { return log.Contains("Body"); }));
+  const double first = game.world.time().timeAsDouble();
+  ASSERT_TRUE(game.RunUntil([&] { return log.Contains("Obstacle") || !bullet; }));
+  ASSERT_TRUE(log.Contains("Obstacle")) << "the bullet reached the backstop within the second";
+  ASSERT_TRUE(game.RunUntil([&] { return !bullet; }, 120));
+  EXPECT_NEAR(game.world.time().timeAsDouble(), first + 1.0, 1.0 / 60 + 1e-6);
+  EXPECT_EQ(log.Count("rror"), 0) << log.Text();
+}
+
+}  // namespace
