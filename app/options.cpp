@@ -1,9 +1,11 @@
 #include "app/options.h"
 
+#include <array>
 #include <charconv>
 #include <optional>
 
 #include "engine/prefs/prefs.h"
+#include "platform/desktop/native_stand_in.h"
 
 namespace app {
 
@@ -19,6 +21,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
   std::vector<std::string> settingsFiles;
   std::vector<std::string> assignments;
   std::optional<std::string> prefsPath;
+  // Options that stand for one setting: (option, setting key, value).
+  std::vector<std::array<std::string, 3>> named;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](const char* what) -> const std::string* {
@@ -76,6 +80,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         return false;
       }
       prefsPath = *v;
+    } else if (a == "--channel" || a == "--server" || a == "--native-trace") {
+      const std::string* v = value(a == "--channel"  ? "a channel number 1..6"
+                                   : a == "--server" ? "dev_server or public_server"
+                                                     : "a file");
+      if (!v) return false;
+      const char* key = a == "--channel"  ? desktop::kChannelKey
+                        : a == "--server" ? desktop::kServerKey
+                                          : desktop::kTraceKey;
+      named.push_back({a, key, *v});
     } else {
       error = "unknown argument \"" + a + "\"";
       return false;
@@ -90,6 +103,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       return false;
     }
   if (prefsPath && !out.settings.Set(eng::kPrefsPathKey, *prefsPath, error)) return false;
+  for (const auto& [option, key, v] : named)
+    if (!out.settings.Set(key, v, error)) {
+      error = option + ": " + error;
+      return false;
+    }
   return true;
 }
 
@@ -107,6 +125,11 @@ std::string UsageText(const std::string& program) {
          "  --settings FILE  read settings from FILE (lines of key = value; may be repeated)\n"
          "  --set KEY=VALUE  set one setting (wins over settings files)\n"
          "  --prefs PATH     keep the preferences store in the file PATH\n"
+         "  --channel N      channel the native stand-in reports: 1 OPPO, 2 VIVO, 3 Huawei,\n"
+         "                   4 Ohayoo, 5 XiaoMi, 6 HONOR (setting native.channel)\n"
+         "  --server KIND    server kind it reports: dev_server or public_server (native.server)\n"
+         "  --native-trace FILE  write every message sent to the native part to FILE\n"
+         "                   (native.trace)\n"
          "\n"
          "Settings:\n" +
          eng::DescribeSettings() +

@@ -7,13 +7,17 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/gui/gui.h"
+#include "engine/http/http.h"
 #include "engine/input/input.h"
+#include "engine/native/native.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/routines/delayed_calls.h"
 #include "engine/routines/routines.h"
 #include "engine/settings/settings.h"
 #include "engine/tween/tween.h"
+#include "platform/desktop/native_stand_in.h"
+#include "platform/platform_message.h"
 
 namespace app {
 
@@ -35,6 +39,9 @@ const eng::Setting<std::string> kInputScript{"input.script", "",
 bool InstallServices(eng::World& world, const Options& options) {
   // Services are called in the order they are added; keep input first and rendering last.
   auto& settings = world.AddService<eng::Settings>(options.settings);
+  // HTTP before the routines: a request that completes in the Polling phase resumes the routine
+  // waiting on it in that same phase.
+  world.AddService<eng::Http>(world);
   world.AddService<eng::Routines>(world);
   world.AddService<eng::DelayedCalls>(world);
   world.AddService<eng::Tweens>(world);
@@ -56,6 +63,19 @@ bool InstallServices(eng::World& world, const Options& options) {
     input.AddSource(std::move(source));
   }
   world.AddService<eng::Audio>(world, eng::AudioOptions{.silent = options.headless});
+
+  // The native part: the desktop stand-in unless the settings ask for none.
+  world.AddService<eng::Native>(world);
+  PlatformMessage::LoadSettings(world);
+  if (desktop::NativeStandInConfig::Enabled(&settings)) {
+    desktop::NativeStandInConfig native;
+    std::string error;
+    if (!desktop::NativeStandInConfig::FromSettings(&settings, native, error)) {
+      eng::log::Error(error);
+      return false;
+    }
+    desktop::InstallNativeStandIn(world, std::move(native));
+  }
 
   // Rendering last: the renderer draws and presents in the Render phase; panels are its pass.
   eng::RendererOptions render;
