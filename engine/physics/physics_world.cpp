@@ -87,6 +87,31 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider::Shape& s, const Vec3
   return nullptr;
 }
 
+/// The world pose of `o`'s parent as position, rotation and a uniform scale, in one walk up
+/// the tree (the same composition the transform's matrices make when scales are uniform). False
+/// when a scale on the way is not uniform and positive, or the tree is very deep.
+bool ParentPose(const GameObject* o, Vec3& pos, Quat& rot, float& scale) {
+  const GameObject* chain[32];
+  int n = 0;
+  for (const GameObject* p = o->parent(); p; p = p->parent()) {
+    if (n == 32) return false;
+    chain[n++] = p;
+  }
+  pos = Vec3(0.0f);
+  rot = Quat(1.0f, 0.0f, 0.0f, 0.0f);
+  scale = 1.0f;
+  for (int i = n - 1; i >= 0; --i) {
+    const Transform& t = chain[i]->transform();
+    const Vec3& s = t.localScale();
+    if (!(s.x > 0) || std::abs(s.x - s.y) > 1e-6f * s.x || std::abs(s.x - s.z) > 1e-6f * s.x)
+      return false;
+    pos += rot * (scale * t.localPosition());
+    rot = rot * t.localRotation();
+    scale *= s.x;
+  }
+  return true;
+}
+
 template <class T>
 void EraseValue(std::vector<T>& v, const T& value) {
   auto it = std::find(v.begin(), v.end(), value);
@@ -932,7 +957,17 @@ void PhysicsWorld::Impl::WriteBack() {
     const btTransform& w = slot.body->getWorldTransform();
     const Quat r = FromBt(w.getRotation());
     const Vec3 p = FromBt(w.getOrigin()) - r * slot.com;
-    slot.object->transform().SetPositionAndRotation(p, r);
+    Transform& t = slot.object->transform();
+    Vec3 parentPos;
+    Quat parentRot;
+    float parentScale;
+    if (ParentPose(slot.object, parentPos, parentRot, parentScale)) {
+      const Quat inv = glm::inverse(parentRot);
+      t.SetLocalPosition(inv * (p - parentPos) / parentScale);
+      t.SetLocalRotation(inv * r);
+    } else {
+      t.SetPositionAndRotation(p, r);
+    }
     written.push_back(s);
   }
   for (int s : written) {

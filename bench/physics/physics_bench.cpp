@@ -1,0 +1,428 @@
+// Physics benchmark: F enemy figures (a kinematic root with a capsule, a frozen head sphere on
+// its own body, ten kinematic box bones with their colliders off and joints between them) on a
+// ground, one figure killed every ten steps (capsule and head off, root body destroyed, bones
+// dynamic with colliders on), ten 1000 m ray casts per step, 500 steps.
+//
+// The same bodies run twice in one process: through our physics layer (components and the
+// PhysicsWorld service) and through plain Bullet calls, where the bones stay in the world as
+// never-sleeping kinematic bodies (masked out of collisions while alive). Prints microseconds per
+// step for both, their ratio, the share of a step spent on contact began/ended bookkeeping, the
+// ray-cast cost against Bullet's own ray query, the worst step after the first against the
+// median (as counters of the benchmarks "physics-f10-vs-bullet", "physics-vs-bullet" for F = 100
+// and "physics-f1000-vs-bullet"), and the shared main ends with "RATIO physics-vs-bullet <value>".
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using eng::Vec3;
+
+constexpr int kSteps = 500;
+constexpr int kKillEvery = 10;
+constexpr int kRays = 10;
+constexpr float kStep = 0.02f;
+constexpr float kSpacing = 3.0f;
+
+double Micros(SteadyClock::time_point a, SteadyClock::time_point b) {
+  return std::chrono::duration<double, std::micro>(b - a).count();
+}
+
+// The figure's layout, shared by both runs -----------------------------------------------------
+
+struct BoneSpec {
+  const char* name;
+  int parent;       // index of the parent bone, -1 for the hips (under the figure)
+  Vec3 local;       // position relative to the parent bone (or the root for the hips)
+  Vec3 size;        // box
+  bool hinge;       // elbow or knee
+};
+
+constexpr BoneSpec kBones[10] = {
+    {"Hips", -1, {0, 1.0f, 0}, {0.30f, 0.20f, 0.18f}, false},
+    {"Chest", 0, {0, 0.35f, 0}, {0.34f, 0.30f, 0.20f}, false},
+    {"UpperArmL", 1, {-0.28f, 0.10f, 0}, {0.26f, 0.09f, 0.09f}, false},
+    {"LowerArmL", 2, {-0.26f, 0, 0}, {0.24f, 0.08f, 0.08f}, true},
+    {"UpperArmR", 1, {0.28f, 0.10f, 0}, {0.26f, 0.09f, 0.09f}, false},
+    {"LowerArmR", 4, {0.26f, 0, 0}, {0.24f, 0.08f, 0.08f}, true},
+    {"ThighL", 0, {-0.10f, -0.25f, 0}, {0.12f, 0.40f, 0.12f}, false},
+    {"ShinL", 6, {0, -0.42f, 0}, {0.10f, 0.40f, 0.10f}, true},
+    {"ThighR", 0, {0.10f, -0.25f, 0}, {0.12f, 0.40f, 0.12f}, false},
+    {"ShinR", 8, {0, -0.42f, 0}, {0.10f, 0.40f, 0.10f}, true},
+};
+
+Vec3 FigurePosition(int i, int figures) {
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(figures))));
+  return {(i % side - side / 2) * kSpacing, 0, (i / side) * kSpacing + 10.0f};
+}
+
+/// World position of a bone of a figure standing at `base` (bones have no rotation).
+Vec3 BoneWorld(const Vec3& base, int b) {
+  Vec3 p = base;
+  for (int k = b; k >= 0; k = kBones[k].parent) p += kBones[k].local;
+  return p;
+}
+
+/// The anchor of a bone's joint: the point where it meets its parent (in the bone's space).
+Vec3 BoneAnchor(int b) { return -kBones[b].local * 0.5f; }
+
+/// The k-th ray of the run: from a shooter towards a point of the figure field.
+void Ray(int k, int figures, Vec3& from, Vec3& dir) {
+  from = {0.0f, 1.6f, -20.0f};
+  const Vec3 target = FigurePosition((k * 7919) % figures, figures) + Vec3(0, 0.6f + (k % 5) * 0.25f, 0);
+  dir = glm::normalize(target - from);
+}
+
+struct Result {
+  std::vector<double> steps;  // microseconds per step
+  double rays = 0;            // microseconds in ray casts
+  double contacts = 0;        // bookkeeping (our layer only)
+  double stepped = 0;         // profiled physics steps (our layer only)
+  double simulate = 0;        // of which inside Bullet's step
+  double structure = 0, sync = 0, writeBack = 0, dispatch = 0;
+  int hits = 0;
+};
+
+// Our layer -------------------------------------------------------------------------------------
+
+struct OurFigure {
+  eng::GameObject* root;
+  eng::GameObject* head;
+  std::vector<eng::GameObject*> bones;
+};
+
+Result RunOurs(int figures) {
+  eng::log::SetEchoToStderr(false);
+  eng::World world;
+  auto& physics = world.AddService<eng::PhysicsWorld>();
+  physics.SetProfiling(true);
+  world.time().SetTimeScale(0);  // the benchmark drives the steps itself
+
+  eng::GameObject* ground = world.CreateObject("Ground");
+  ground->transform().SetPosition({0, -0.5f, 0});
+  ground->AddComponent<eng::BoxCollider>()->SetSize({2000, 1, 2000});
+
+  std::vector<OurFigure> all;
+  all.reserve(static_cast<size_t>(figures));
+  for (int i = 0; i < figures; ++i) {
+    OurFigure f;
+    const Vec3 base = FigurePosition(i, figures);
+    f.root = world.CreateObject("Enemy");
+    f.root->SetTag("Body");
+    f.root->transform().SetPosition(base);
+    f.root->AddComponent<eng::Rigidbody>()->SetKinematic(true);
+    auto* capsule = f.root->AddComponent<eng::CapsuleCollider>();
+    capsule->SetRadius(0.3f);
+    capsule->SetHeight(1.8f);
+    capsule->SetCenter({0, 0.9f, 0});
+    eng::GameObject* figure = world.CreateObject("Figure", f.root);
+    world.CreateObject("Mesh", figure);
+    world.CreateObject("Armature", figure);
+    f.head = world.CreateObject("Head", figure);
+    f.head->SetTag("Head");
+    f.head->transform().SetLocalPosition({0, 1.7f, 0});
+    f.head->AddComponent<eng::SphereCollider>()->SetRadius(0.15f);
+    f.head->AddComponent<eng::Rigidbody>()->SetConstraints(eng::RigidbodyConstraints::FreezeAll);
+    eng::GameObject* armature = figure->GetChild(1);
+    for (int b = 0; b < 10; ++b) {
+      const BoneSpec& spec = kBones[b];
+      eng::GameObject* parent = spec.parent < 0 ? armature : f.bones[static_cast<size_t>(spec.parent)];
+      eng::GameObject* bone = world.CreateObject(spec.name, parent);
+      bone->transform().SetLocalPosition(spec.local);
+      auto* rb = bone->AddComponent<eng::Rigidbody>();
+      rb->SetKinematic(true);
+      rb->SetMass(3.0f);
+      auto* box = bone->AddComponent<eng::BoxCollider>();
+      box->SetSize(spec.size);
+      box->SetEnabled(false);
+      if (spec.parent >= 0) {
+        eng::Joint* j;
+        if (spec.hinge) {
+          auto* h = bone->AddComponent<eng::HingeJoint>();
+          h->useLimits = true;
+          h->minAngle = -5;
+          h->maxAngle = 120;
+          j = h;
+        } else {
+          j = bone->AddComponent<eng::ConeTwistJoint>();
+        }
+        j->SetConnectedBody(f.bones[static_cast<size_t>(spec.parent)]->GetComponent<eng::Rigidbody>());
+        j->SetAnchor(BoneAnchor(b));
+        j->SetAxis(spec.hinge ? Vec3(0, 0, 1) : glm::normalize(spec.local));
+      }
+      f.bones.push_back(bone);
+    }
+    all.push_back(std::move(f));
+  }
+  physics.Prepare();  // what a scene load does
+
+  Result r;
+  r.steps.reserve(kSteps);
+  int killed = 0;
+  for (int step = 0; step < kSteps; ++step) {
+    const auto t0 = SteadyClock::now();
+    if (step % kKillEvery == 0 && killed < figures) {
+      OurFigure& f = all[static_cast<size_t>(killed++)];
+      f.root->GetComponent<eng::CapsuleCollider>()->SetEnabled(false);
+      eng::Destroy(f.root->GetComponent<eng::Rigidbody>());
+      f.head->GetComponent<eng::SphereCollider>()->SetEnabled(false);
+      for (eng::GameObject* b : f.bones) {
+        b->GetComponent<eng::Rigidbody>()->SetKinematic(false);
+        b->GetComponent<eng::Collider>()->SetEnabled(true);
+      }
+    }
+    const auto t1 = SteadyClock::now();
+    for (int k = 0; k < kRays; ++k) {
+      Vec3 from, dir;
+      Ray(step * kRays + k, figures, from, dir);
+      eng::RaycastHit hit;
+      if (physics.Raycast(from, dir, 1000, &hit)) ++r.hits;
+    }
+    const auto t2 = SteadyClock::now();
+    physics.OnFixedStep(kStep);
+    const auto t3 = SteadyClock::now();
+    r.steps.push_back(Micros(t0, t3));
+    r.rays += Micros(t1, t2);
+    r.contacts += physics.lastStep().contacts;
+    r.stepped += physics.lastStep().total;
+    r.simulate += physics.lastStep().simulate;
+    r.structure += physics.lastStep().structure;
+    r.sync += physics.lastStep().sync;
+    r.writeBack += physics.lastStep().writeBack;
+    r.dispatch += physics.lastStep().dispatch;
+    world.Frame(kStep);  // end of frame: frees what was destroyed (no step at time scale 0)
+  }
+  eng::log::SetEchoToStderr(true);
+  return r;
+}
+
+// Plain Bullet ----------------------------------------------------------------------------------
+
+struct PlainWorld {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<std::unique_ptr<btTypedConstraint>> constraints;
+
+  PlainWorld() {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.setForceUpdateAllAabbs(false);  // as our layer runs it
+  }
+  ~PlainWorld() {
+    for (auto& c : constraints) world.removeConstraint(c.get());
+    for (auto& b : bodies)
+      if (b->isInWorld()) world.removeRigidBody(b.get());
+  }
+  btRigidBody* Body(btCollisionShape* shape, const Vec3& pos, float mass) {
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    info.m_startWorldTransform.setOrigin(btVector3(pos.x, pos.y, pos.z));
+    bodies.push_back(std::make_unique<btRigidBody>(info));
+    return bodies.back().get();
+  }
+  template <class S, class... A>
+  S* Shape(A... args) {
+    shapes.push_back(std::make_unique<S>(args...));
+    return static_cast<S*>(shapes.back().get());
+  }
+};
+
+struct PlainFigure {
+  btRigidBody* root;
+  btRigidBody* head;
+  btRigidBody* bones[10];
+};
+
+Result RunBullet(int figures) {
+  PlainWorld w;
+  btRigidBody* ground = w.Body(w.Shape<btBoxShape>(btVector3(1000, 0.5f, 1000)), {0, -0.5f, 0}, 0);
+  w.world.addRigidBody(ground);
+
+  btCollisionShape* capsule = w.Shape<btCapsuleShape>(0.3f, 1.2f);
+  btCollisionShape* headShape = w.Shape<btSphereShape>(0.15f);
+  btCollisionShape* boneShapes[10];
+  for (int b = 0; b < 10; ++b)
+    boneShapes[b] = w.Shape<btBoxShape>(btVector3(kBones[b].size.x, kBones[b].size.y, kBones[b].size.z) * 0.5f);
+
+  std::vector<PlainFigure> all(static_cast<size_t>(figures));
+  for (int i = 0; i < figures; ++i) {
+    PlainFigure& f = all[static_cast<size_t>(i)];
+    const Vec3 base = FigurePosition(i, figures);
+    f.root = w.Body(capsule, base + Vec3(0, 0.9f, 0), 0);
+    f.root->setCollisionFlags(f.root->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    f.root->setActivationState(DISABLE_DEACTIVATION);
+    w.world.addRigidBody(f.root);
+    f.head = w.Body(headShape, base + Vec3(0, 1.7f, 0), 1);
+    f.head->setLinearFactor(btVector3(0, 0, 0));
+    f.head->setAngularFactor(btVector3(0, 0, 0));
+    w.world.addRigidBody(f.head);
+    // The head sits in the capsule's top: keep the pair out as our layer's figure rule does.
+    f.head->setIgnoreCollisionCheck(f.root, true);
+    for (int b = 0; b < 10; ++b) {
+      btRigidBody* bone = w.Body(boneShapes[b], BoneWorld(base, b), 0);
+      bone->setCollisionFlags(bone->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      bone->setActivationState(DISABLE_DEACTIVATION);
+      // Always present; its collider is "off": it pairs with nothing until the kill.
+      w.world.addRigidBody(bone, btBroadphaseProxy::StaticFilter, 0);
+      f.bones[b] = bone;
+    }
+  }
+  w.world.performDiscreteCollisionDetection();  // the pair build, at load as for our layer
+
+  Result r;
+  r.steps.reserve(kSteps);
+  int killed = 0;
+  for (int step = 0; step < kSteps; ++step) {
+    const auto t0 = SteadyClock::now();
+    if (step % kKillEvery == 0 && killed < figures) {
+      PlainFigure& f = all[static_cast<size_t>(killed++)];
+      w.world.removeRigidBody(f.root);
+      w.world.removeRigidBody(f.head);
+      for (int b = 0; b < 10; ++b) {
+        btRigidBody* bone = f.bones[b];
+        w.world.removeRigidBody(bone);
+        btVector3 inertia;
+        boneShapes[b]->calculateLocalInertia(3.0f, inertia);
+        bone->setMassProps(3.0f, inertia);
+        bone->setCollisionFlags(bone->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                              btCollisionObject::CF_STATIC_OBJECT));
+        bone->forceActivationState(ACTIVE_TAG);
+        bone->updateInertiaTensor();
+        w.world.addRigidBody(bone);
+      }
+      for (int b = 1; b < 10; ++b) {
+        const BoneSpec& spec = kBones[b];
+        btRigidBody* a = f.bones[b];
+        btRigidBody* p = f.bones[spec.parent];
+        const Vec3 anchor = BoneAnchor(b);
+        const Vec3 inParent = spec.local + anchor;
+        const Vec3 x = spec.hinge ? Vec3(0, 0, 1) : glm::normalize(spec.local);
+        Vec3 y = std::abs(x.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
+        y = glm::normalize(y - x * glm::dot(x, y));
+        const Vec3 z = glm::cross(x, y);
+        btTransform fa, fb;
+        if (spec.hinge) {
+          btMatrix3x3 m(y.x, z.x, x.x, y.y, z.y, x.y, y.z, z.z, x.z);
+          fa = btTransform(m, btVector3(anchor.x, anchor.y, anchor.z));
+          fb = btTransform(m, btVector3(inParent.x, inParent.y, inParent.z));
+          auto h = std::make_unique<btHingeConstraint>(*a, *p, fa, fb);
+          h->setLimit(-5 * SIMD_RADS_PER_DEG, 120 * SIMD_RADS_PER_DEG);
+          w.constraints.push_back(std::move(h));
+        } else {
+          btMatrix3x3 m(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+          fa = btTransform(m, btVector3(anchor.x, anchor.y, anchor.z));
+          fb = btTransform(m, btVector3(inParent.x, inParent.y, inParent.z));
+          auto c = std::make_unique<btConeTwistConstraint>(*a, *p, fa, fb);
+          c->setLimit(30 * SIMD_RADS_PER_DEG, 30 * SIMD_RADS_PER_DEG, 20 * SIMD_RADS_PER_DEG);
+          w.constraints.push_back(std::move(c));
+        }
+        w.world.addConstraint(w.constraints.back().get(), true);
+      }
+    }
+    const auto t1 = SteadyClock::now();
+    for (int k = 0; k < kRays; ++k) {
+      Vec3 from, dir;
+      Ray(step * kRays + k, figures, from, dir);
+      const btVector3 a(from.x, from.y, from.z);
+      const btVector3 b = a + btVector3(dir.x, dir.y, dir.z) * 1000.0f;
+      btCollisionWorld::ClosestRayResultCallback cb(a, b);
+      w.world.rayTest(a, b, cb);
+      if (cb.hasHit()) ++r.hits;
+    }
+    const auto t2 = SteadyClock::now();
+    w.world.stepSimulation(kStep, 0, kStep);
+    const auto t3 = SteadyClock::now();
+    r.steps.push_back(Micros(t0, t3));
+    r.rays += Micros(t1, t2);
+  }
+  return r;
+}
+
+// Reporting -------------------------------------------------------------------------------------
+
+double Mean(const std::vector<double>& v) {
+  double s = 0;
+  for (double x : v) s += x;
+  return v.empty() ? 0 : s / static_cast<double>(v.size());
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double WorstAfterFirst(const std::vector<double>& v) {
+  return v.size() < 2 ? 0 : *std::max_element(v.begin() + 1, v.end());
+}
+
+std::map<int, Result> ours;
+
+/// Benchmark name for F figures: F = 100 is the one the RATIO line names "physics-vs-bullet".
+std::string NameFor(int figures) {
+  return figures == 100 ? "physics-vs-bullet" : "physics-f" + std::to_string(figures) + "-vs-bullet";
+}
+
+void OurLayer(benchmark::State& state, int figures) {
+  for (auto _ : state) {
+    Result r = RunOurs(figures);
+    state.SetIterationTime(Mean(r.steps) * kSteps / 1e6);
+    state.counters["us_per_step"] = Mean(r.steps);
+    state.counters["bookkeeping_pct"] = r.stepped > 0 ? 100.0 * r.contacts / r.stepped : 0.0;
+    state.counters["worst_vs_median"] = WorstAfterFirst(r.steps) / Median(r.steps);
+    state.counters["first_step_us"] = r.steps.front();
+    // Where the layer's own time goes, as shares of its physics step.
+    state.counters["bullet_pct"] = 100.0 * r.simulate / r.stepped;
+    state.counters["structure_pct"] = 100.0 * r.structure / r.stepped;
+    state.counters["sync_pct"] = 100.0 * r.sync / r.stepped;
+    state.counters["writeback_pct"] = 100.0 * r.writeBack / r.stepped;
+    state.counters["ray_hits"] = r.hits;
+    ours[figures] = std::move(r);
+  }
+}
+
+void PlainBullet(benchmark::State& state, int figures) {
+  for (auto _ : state) {
+    Result r = RunBullet(figures);
+    state.SetIterationTime(Mean(r.steps) * kSteps / 1e6);
+    state.counters["us_per_step"] = Mean(r.steps);
+    state.counters["ray_hits"] = r.hits;
+    auto it = ours.find(figures);
+    if (it != ours.end()) {
+      const Result& o = it->second;
+      state.counters["ours_vs_bullet"] = Mean(o.steps) / Mean(r.steps);
+      state.counters["ray_ours_vs_bullet"] = r.rays > 0 ? o.rays / r.rays : 0.0;
+    }
+  }
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+  for (int figures : {10, 100, 1000}) {
+    const std::string name = NameFor(figures);
+    benchmark::RegisterBenchmark((name + "/ours").c_str(), OurLayer, figures)
+        ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "/reference").c_str(), PlainBullet, figures)
+        ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+}  // namespace
