@@ -91,5 +91,6 @@ void SqliteWriteCommit(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PrefsWriteSave)->Name("prefs-vs-sqlite/ours")->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(SqliteWriteCommit)->Name("prefs-vs-sqlite/reference")->UseRealTime()->Unit(benchmark::kMicrosecond);
+// Five repetitions each; the ratio takes their medians.
+BENCHMARK(PrefsWriteSave)->Name("prefs-vs-sqlite/ours")->UseRealTime()->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SqliteWriteCommit)->Name("prefs-vs-sqlite/reference")->UseRealTime()->Repetitions(5)->Unit(benchmark::kMicrosecond);
