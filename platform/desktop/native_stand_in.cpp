@@ -375,7 +375,14 @@ void NativeStandIn::Draw(eng::Renderer& r) {
   const float unit = std::min(s.x, s.y);
   auto centred = [&](const std::string& text, float size, eng::Vec2 at, eng::Color c, int order) {
     const eng::TextLayout& t = Text(r, text, size);
-    r.DrawText(t, at - t.extent * 0.5f, c, order);
+    if (t.glyphs.empty()) return;
+    // Centre the glyphs' own bounds (the layout's origin is not their middle).
+    eng::Vec2 lo = t.glyphs[0].min, hi = t.glyphs[0].max;
+    for (const eng::PlacedGlyph& g : t.glyphs) {
+      lo = glm::min(lo, g.min);
+      hi = glm::max(hi, g.max);
+    }
+    r.DrawText(t, at - (lo + hi) * 0.5f, c, order);
   };
   auto closeButton = [&](const ScreenRect& b, int order) {
     r.DrawRect(b.min, b.size, kButton, order);

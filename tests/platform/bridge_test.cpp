@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "engine/core/log.h"
+#include "engine/settings/settings.h"
+#include "platform/platform_message.h"
 #include "platform_world.h"
 
 using platformtest::Calls;
@@ -293,6 +295,25 @@ TEST(Receiver, RepliesWithoutATargetAreDroppedWithAWarning) {
   w.Frame();
   EXPECT_TRUE(log.Contains("no active object \"NoSuchObject\"", eng::LogLevel::Warning));
   EXPECT_TRUE(log.Contains("has no NoSuchEntry", eng::LogLevel::Warning));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlatformMessageSettings, TheConfigurationAddressIsASetting) {
+  eng::World world;
+  world.AddService<eng::Settings>();
+  PlatformMessage::LoadSettings(world);
+  EXPECT_EQ(PlatformMessage::url, "http://127.0.0.1:18080/qzvrplwd.txt");
+  eng::World other;
+  eng::SettingValues values;
+  std::string error;
+  ASSERT_TRUE(values.Set("platform.config_url", "https://config.example/qzvrplwd.txt", error));
+  other.AddService<eng::Settings>(values);
+  PlatformMessage::LoadSettings(other);
+  EXPECT_EQ(PlatformMessage::url, "https://config.example/qzvrplwd.txt");
+  PlatformMessage::url = PlatformMessage::kDefaultUrl;
 }
 
 }  // namespace
