@@ -1,0 +1,424 @@
+// UiSystem: layout, pointer events, animators and drawing of the canvases.
+
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "engine/gui/gui.h"
+#include "engine/render/render.h"
+#include "engine/ui/animator.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+
+namespace eng::ui {
+
+UiSystem::UiSystem(World& world, UiOptions options) : world_(world), options_(options) { Hook(true); }
+
+UiSystem::~UiSystem() {
+  // Services added after this one are already gone; only those added before are told.
+  if (inputBefore_ && input_ && inputListener_) input_->RemovePolledListener(inputListener_);
+  if (rendererBefore_ && renderer_ && overlaySource_) renderer_->RemoveOverlaySource(overlaySource_);
+}
+
+void UiSystem::Hook(bool constructing) {
+  if (!input_) {
+    if ((input_ = world_.service<Input>())) {
+      inputBefore_ = constructing;
+      inputListener_ = input_->AddPolledListener([this] { OnPolled(); });
+    }
+  }
+  if (!renderer_) {
+    if ((renderer_ = world_.service<Renderer>())) {
+      rendererBefore_ = constructing;
+      overlaySource_ = renderer_->AddOverlaySource([this] { Draw(*renderer_); });
+    }
+  }
+}
+
+void UiSystem::OnPhase(Phase phase) {
+  if (!input_ || !renderer_) Hook(false);
+  if (phase == Phase::Animation) RunAnimators();
+}
+
+glm::ivec2 UiSystem::screenSize() const {
+  if (const Renderer* r = world_.service<Renderer>()) return {r->screenWidth(), r->screenHeight()};
+  return options_.screenSize;
+}
+
+// Registration -----------------------------------------------------------------------------------
+
+void UiSystem::Register(Canvas* c) {
+  for (auto& [ref, seq] : canvases_)
+    if (ref.get() == c) return;
+  canvases_.emplace_back(Ref<Canvas>(c), nextSeq_++);
+}
+
+void UiSystem::Unregister(Canvas* c) {
+  std::erase_if(canvases_, [c](const auto& e) { return !e.first || e.first.get() == c; });
+}
+
+void UiSystem::Register(Animator* a) {
+  for (auto& ref : animators_)
+    if (ref.get() == a) return;
+  animators_.emplace_back(a);
+}
+
+void UiSystem::Unregister(Animator* a) {
+  std::erase_if(animators_, [a](const Ref<Animator>& r) { return !r || r.get() == a; });
+}
+
+void UiSystem::RunAnimators() {
+  // Animators made or enabled by a behaviour start in the next phase.
+  const std::vector<Ref<Animator>> now = animators_;
+  const Clock& clock = world_.time();
+  for (const Ref<Animator>& r : now) {
+    Animator* a = r.get();
+    if (!a || !a->isActiveAndEnabled()) continue;
+    a->Advance(a->unscaledTime ? clock.unscaledDeltaTime() : clock.deltaTime());
+  }
+  std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
+}
+
+// Layout and collection --------------------------------------------------------------------------
+
+namespace {
+void SyncTree(GameObject* o, const Rect& parent) {
+  if (o->doomed() || !o->activeInHierarchy()) return;
+  Rect own{};
+  if (RectTransform* rt = o->GetComponent<RectTransform>()) {
+    rt->Sync(parent);
+    own = rt->RectIn(parent.size());
+  }
+  for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), own);
+}
+}  // namespace
+
+void UiSystem::Layout() {
+  std::erase_if(canvases_, [](const auto& e) { return !e.first; });
+  for (auto& [ref, seq] : canvases_) {
+    Canvas* c = ref.get();
+    if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+    c->Drive();
+    const Rect screen = c->ScreenRect();
+    GameObject* o = c->gameObject();
+    for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), screen);
+  }
+}
+
+void UiSystem::CollectFrom(GameObject* o, float alpha, bool blocks, LayerList& layer, bool isLayerRoot) {
+  if (o->doomed() || !o->activeInHierarchy()) return;
+  for (const auto& comp : o->components()) {
+    if (auto* c = dynamic_cast<Canvas*>(comp.get()); c && !isLayerRoot) {
+      // A disabled canvas hides what is below it; an overriding one draws in its own layer.
+      if (!c->enabled() || c->overrideSorting) return;
+    }
+  }
+  for (const auto& comp : o->components()) {
+    auto* g = dynamic_cast<CanvasGroup*>(comp.get());
+    if (!g || !g->enabled() || g->doomed()) continue;
+    if (g->ignoreParentGroups) {
+      alpha = g->alpha;
+      blocks = g->blocksRaycasts;
+    } else {
+      alpha *= g->alpha;
+      blocks = blocks && g->blocksRaycasts;
+    }
+  }
+  layer.elements.push_back({o, alpha, blocks});
+  for (int i = 0; i < o->childCount(); ++i) CollectFrom(o->GetChild(i), alpha, blocks, layer, false);
+}
+
+void UiSystem::Collect(std::vector<LayerList>& out) {
+  out.clear();
+  for (auto& [ref, seq] : canvases_) {
+    Canvas* c = ref.get();
+    if (!c || !c->isActiveAndEnabled() || !c->ownsLayer()) continue;
+    LayerList layer{c->renderOrder(), seq, c, {}};
+    GameObject* o = c->gameObject();
+    const GroupState above = o->parent() ? GroupStateOf(o->parent()) : GroupState{};
+    CollectFrom(o, above.alpha, above.blocksRaycasts, layer, true);
+    out.push_back(std::move(layer));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const LayerList& a, const LayerList& b) {
+    return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+  });
+}
+
+GameObject* UiSystem::Raycast(Vec2 p) {
+  Layout();
+  std::vector<LayerList> layers;
+  Collect(layers);
+  for (auto l = layers.rbegin(); l != layers.rend(); ++l)
+    for (auto e = l->elements.rbegin(); e != l->elements.rend(); ++e) {
+      if (!e->blocksRaycasts) continue;
+      for (const auto& comp : e->object->components()) {
+        auto* g = dynamic_cast<Graphic*>(comp.get());
+        if (g && g->raycastTarget && g->isActiveAndEnabled() && !g->doomed() && g->HitTest(p)) return e->object;
+      }
+    }
+  return nullptr;
+}
+
+// Drawing ----------------------------------------------------------------------------------------
+
+void UiSystem::Draw(Renderer& renderer) {
+  Layout();
+  std::vector<LayerList> layers;
+  Collect(layers);
+  // Looks first (a button may tint a graphic drawn before it), then the drawing.
+  for (const LayerList& l : layers)
+    for (const Element& e : l.elements)
+      for (const auto& comp : e.object->components())
+        if (auto* g = dynamic_cast<Graphic*>(comp.get())) {
+          g->stateTint = Color(1.0f);
+          g->stateAlpha = 1.0f;
+        }
+  for (const LayerList& l : layers)
+    for (const Element& e : l.elements)
+      for (const auto& comp : e.object->components()) {
+        if (auto* t = dynamic_cast<Toggle*>(comp.get()))
+          if (Graphic* check = t->graphic.get()) check->stateAlpha = t->isOn ? 1.0f : 0.0f;
+        if (auto* s = dynamic_cast<Selectable*>(comp.get()); s && s->isActiveAndEnabled())
+          if (Graphic* g = s->TargetGraphic()) g->stateTint = s->CurrentTint();
+      }
+  for (const LayerList& l : layers) {
+    DrawContext ctx;
+    ctx.renderer = &renderer;
+    ctx.order = l.order;
+    ctx.scaleFactor = l.canvas->scaleFactor();
+    for (const Element& e : l.elements) {
+      if (e.alpha <= 0.0f) continue;
+      ctx.alpha = e.alpha;
+      for (const auto& comp : e.object->components()) {
+        auto* g = dynamic_cast<Graphic*>(comp.get());
+        if (g && g->isActiveAndEnabled() && !g->doomed()) g->Draw(ctx);
+      }
+    }
+  }
+}
+
+// Pointer ----------------------------------------------------------------------------------------
+
+int UiSystem::AddPointerBlocker(PointerBlocker blocker) {
+  blockers_.push_back({nextBlocker_, std::move(blocker)});
+  std::stable_sort(blockers_.begin(), blockers_.end(),
+                   [](const Blocker& a, const Blocker& b) { return a.b.priority > b.b.priority; });
+  return nextBlocker_++;
+}
+
+void UiSystem::RemovePointerBlocker(int id) {
+  std::erase_if(blockers_, [id](const Blocker& b) { return b.id == id; });
+}
+
+bool UiSystem::Blocked(Vec2 p, int& taker) {
+  if (const Gui* gui = world_.service<Gui>(); gui && gui->WantsPointer()) {
+    taker = -1;
+    return true;
+  }
+  for (const Blocker& b : blockers_)
+    if (b.b.contains && b.b.contains(p)) {
+      taker = b.id;
+      return true;
+    }
+  return false;
+}
+
+bool UiSystem::IsPointerOverInterface(Vec2 p) {
+  int taker = 0;
+  return Blocked(p, taker) || Raycast(p) != nullptr;
+}
+
+bool UiSystem::pointerDownThisFrame() const {
+  const Input* in = world_.service<Input>();
+  return in && in->pointerDownThisFrame();
+}
+
+void UiSystem::OnPolled() {
+  pressTaken_ = false;
+  const std::vector<PointerEvent> events = input_->pointerEvents();
+  for (const PointerEvent& e : events) HandlePointer(e.phase, e.position);
+}
+
+void UiSystem::HandlePointer(PointerPhase phase, Vec2 p) {
+  switch (phase) {
+    case PointerPhase::Down: PointerDown(p); break;
+    case PointerPhase::Move: PointerMove(p); break;
+    case PointerPhase::Up: PointerUp(p); break;
+  }
+}
+
+namespace {
+/// Live, enabled components of `o` that implement H.
+template <class H>
+std::vector<Ref<Component>> HandlersOn(GameObject* o) {
+  std::vector<Ref<Component>> out;
+  if (!o || o->doomed()) return out;
+  for (const auto& c : o->components())
+    if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled() && !c->doomed()) out.emplace_back(c.get());
+  return out;
+}
+
+/// The first of `o` and its ancestors with a handler of H.
+template <class H>
+GameObject* FindHandler(GameObject* o) {
+  for (; o; o = o->parent())
+    if (!HandlersOn<H>(o).empty()) return o;
+  return nullptr;
+}
+
+/// Runs `call` on every handler of H on `o` (still live when its turn comes).
+template <class H, class F>
+void Send(GameObject* o, F&& call) {
+  for (const Ref<Component>& r : HandlersOn<H>(o)) {
+    Component* c = r.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    call(*dynamic_cast<H*>(c));
+  }
+}
+
+std::vector<Ref<GameObject>> ChainOf(GameObject* hit) {
+  std::vector<Ref<GameObject>> out;
+  for (GameObject* o = hit; o; o = o->parent()) out.emplace_back(o);
+  return out;
+}
+}  // namespace
+
+void UiSystem::UpdateHover(Vec2 p, GameObject* hit, const PointerEventData& base) {
+  std::vector<Ref<GameObject>> chain = ChainOf(hit);
+  PointerEventData e = base;
+  e.position = p;
+  e.pointerCurrentRaycast = hit;
+  auto contains = [](const std::vector<Ref<GameObject>>& v, const Ref<GameObject>& r) {
+    return std::find(v.begin(), v.end(), r) != v.end();
+  };
+  const std::vector<Ref<GameObject>> old = hovered_;
+  hovered_ = chain;
+  for (const Ref<GameObject>& o : old)
+    if (o && !contains(chain, o)) Send<PointerExitHandler>(o.get(), [&](PointerExitHandler& h) { h.OnPointerExit(e); });
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if (*it && !contains(old, *it))
+      Send<PointerEnterHandler>(it->get(), [&](PointerEnterHandler& h) { h.OnPointerEnter(e); });
+}
+
+void UiSystem::PointerDown(Vec2 p) {
+  if (press_.held) {
+    PointerMove(p);
+    return;
+  }
+  press_ = Press{};
+  press_.held = true;
+  press_.lastPosition = p;
+  int taker = 0;
+  if (Blocked(p, taker)) {
+    press_.blocker = taker;
+    pressTaken_ = true;
+    UpdateHover(p, nullptr, press_.e);
+    for (const Blocker& b : blockers_)
+      if (b.id == taker && b.b.onPointer) {
+        auto fn = b.b.onPointer;
+        fn(PointerPhase::Down, p);
+        break;
+      }
+    return;
+  }
+  GameObject* hit = Raycast(p);
+  if (hit) pressTaken_ = true;
+  PointerEventData& e = press_.e;
+  e.position = p;
+  e.pressPosition = p;
+  e.pointerCurrentRaycast = hit;
+  e.eligibleForClick = true;
+  UpdateHover(p, hit, e);
+  // Who takes the press: the first down handler above the hit, else the first click handler.
+  GameObject* pressed = FindHandler<PointerDownHandler>(hit);
+  const bool hasDown = pressed != nullptr;
+  if (!pressed) pressed = FindHandler<PointerClickHandler>(hit);
+  const double now = world_.time().realtimeSinceStartup();
+  if (pressed && lastPress_.get() == pressed && now - lastClickTime_ < options_.doubleClickSeconds)
+    ++clickCount_;
+  else
+    clickCount_ = 1;
+  lastClickTime_ = now;
+  lastPress_ = pressed;
+  e.clickCount = clickCount_;
+  e.clickTime = now;
+  e.pointerPress = pressed;
+  e.pointerDrag = FindHandler<DragHandler>(hit);
+  if (hasDown) {
+    const PointerEventData copy = e;
+    Send<PointerDownHandler>(pressed, [&](PointerDownHandler& h) { h.OnPointerDown(copy); });
+  }
+}
+
+void UiSystem::PointerMove(Vec2 p) {
+  if (!press_.held) {
+    UpdateHover(p, Raycast(p), PointerEventData{});
+    return;
+  }
+  if (press_.blocker != 0) {
+    for (const Blocker& b : blockers_)
+      if (b.id == press_.blocker && b.b.onPointer) {
+        auto fn = b.b.onPointer;
+        fn(PointerPhase::Move, p);
+        break;
+      }
+    return;
+  }
+  PointerEventData& e = press_.e;
+  e.delta = p - press_.lastPosition;
+  press_.lastPosition = p;
+  e.position = p;
+  GameObject* hit = Raycast(p);
+  e.pointerCurrentRaycast = hit;
+  UpdateHover(p, hit, e);
+  GameObject* drag = e.pointerDrag.get();
+  if (drag && !e.dragging && glm::length(p - e.pressPosition) >= options_.dragThreshold) {
+    e.dragging = true;
+    const PointerEventData begin = e;
+    Send<BeginDragHandler>(drag, [&](BeginDragHandler& h) { h.OnBeginDrag(begin); });
+    // Dragging moves the press to the drag object: the press object is let go, without a click.
+    if (GameObject* pressed = e.pointerPress.get(); pressed != drag) {
+      e.eligibleForClick = false;
+      e.pointerPress.reset();
+      const PointerEventData up = e;
+      Send<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.OnPointerUp(up); });
+    }
+  }
+  if (e.dragging && e.delta != Vec2(0.0f)) {
+    const PointerEventData d = e;
+    Send<DragHandler>(e.pointerDrag.get(), [&](DragHandler& h) { h.OnDrag(d); });
+  }
+}
+
+void UiSystem::PointerUp(Vec2 p) {
+  if (!press_.held) return;
+  if (press_.blocker != 0) {
+    const int id = press_.blocker;
+    press_ = Press{};
+    for (const Blocker& b : blockers_)
+      if (b.id == id && b.b.onPointer) {
+        auto fn = b.b.onPointer;
+        fn(PointerPhase::Up, p);
+        break;
+      }
+    return;
+  }
+  const Press done = press_;
+  press_ = Press{};
+  PointerEventData e = done.e;
+  e.delta = p - done.lastPosition;
+  e.position = p;
+  GameObject* hit = Raycast(p);
+  e.pointerCurrentRaycast = hit;
+  GameObject* pressed = e.pointerPress.get();
+  Send<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.OnPointerUp(e); });
+  // A click only when the release is over the object that took the press.
+  if (pressed && e.eligibleForClick && FindHandler<PointerClickHandler>(hit) == pressed)
+    Send<PointerClickHandler>(pressed, [&](PointerClickHandler& h) { h.OnPointerClick(e); });
+  if (e.dragging) Send<EndDragHandler>(e.pointerDrag.get(), [&](EndDragHandler& h) { h.OnEndDrag(e); });
+  UpdateHover(p, Raycast(p), e);
+}
+
+}  // namespace eng::ui

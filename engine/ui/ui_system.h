@@ -1,0 +1,166 @@
+#pragma once
+/// The user-interface service: lays out the canvases, turns the primary pointer into pointer
+/// events for the interface (engine/ui/events.h), runs the animators, and draws the canvases
+/// over the 3D view.
+///
+/// Add it once: `world.AddService<eng::ui::UiSystem>(world)`, at any place in the service
+/// order. It hooks itself to the Input service (events are dispatched in the Input phase,
+/// right after the input sources are polled) and to the Renderer (the canvases are queued
+/// before each frame's drawing and into every RenderImage), whether those were added before or
+/// after it. Without the Input service there are no pointer events; without a Renderer nothing
+/// is drawn and text has no layout, but rectangles, events fed by HandlePointer and
+/// animators still work.
+///
+/// TAKING THE POINTER FIRST: Dear ImGui panels (the Gui service, when it wants the pointer)
+/// and pointer blockers registered here take a press before the interface when they are under
+/// it; the interface then sees nothing of that press, its moves or its release. A blocker is a
+/// hit test on screen points with a priority (higher first) and an optional receiver of the
+/// press it took (down, every move, up: the pointer stays its own until released). The native
+/// stand-in's full-screen overlays register one while they are shown.
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/events.h"
+
+namespace eng {
+class Renderer;
+}
+
+namespace eng::ui {
+
+class Canvas;
+class Animator;
+class Graphic;
+
+struct UiOptions {
+  /// Screen size in pixels when the World has no Renderer.
+  glm::ivec2 screenSize{1080, 1920};
+  /// Pixels the pointer must move from the press point before a drag begins.
+  float dragThreshold = 10.0f;
+  /// Real seconds between two presses on the same object that make a double click.
+  double doubleClickSeconds = 0.3;
+};
+
+/// A screen area that takes the pointer before the interface.
+struct PointerBlocker {
+  /// Higher priorities are asked first.
+  int priority = 0;
+  /// Whether a screen point (pixels, origin bottom left) is over the blocker. Required.
+  std::function<bool(Vec2 screenPoint)> contains;
+  /// Optional: receives the presses this blocker took: Down, every Move, Up.
+  std::function<void(PointerPhase phase, Vec2 screenPoint)> onPointer;
+};
+
+class UiSystem final : public Service {
+ public:
+  explicit UiSystem(World& world, UiOptions options = {});
+  ~UiSystem() override;
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  void OnPhase(Phase phase) override;
+
+  World& world() const { return world_; }
+  const UiOptions& options() const { return options_; }
+  /// Screen size in pixels (the renderer's, else the option).
+  glm::ivec2 screenSize() const;
+
+  // Pointer ------------------------------------------------------------------------------------
+  /// Returns an id for RemovePointerBlocker.
+  int AddPointerBlocker(PointerBlocker blocker);
+  void RemovePointerBlocker(int id);
+  /// The topmost raycast target under a screen point (graphics with raycastTarget, inside
+  /// fade groups that block raycasts), or nullptr.
+  GameObject* Raycast(Vec2 screenPoint);
+  /// Whether a screen point is over a panel, a blocker or a raycast target of the interface.
+  bool IsPointerOverInterface(Vec2 screenPoint);
+  /// The primary pointer went down in this frame (a mouse press or a first finger), wherever.
+  bool pointerDownThisFrame() const;
+  /// A press of this frame was taken by a panel, a blocker or the interface (it hit a
+  /// raycast target), so gameplay may leave it alone.
+  bool pressTakenThisFrame() const { return pressTaken_; }
+  /// The object that holds the current press (absent when none).
+  GameObject* pressedObject() const { return press_.e.pointerPress.get(); }
+
+  /// Feeds one pointer event (the Input hook does this for every event of the frame; tests
+  /// without an Input service may call it).
+  void HandlePointer(PointerPhase phase, Vec2 screenPoint);
+
+  // Layout and drawing ------------------------------------------------------------------------
+  /// Brings every canvas's rectangles and positions up to date.
+  void Layout();
+  /// Queues the canvases' drawing with the renderer (the renderer's overlay source does this).
+  void Draw(Renderer& renderer);
+
+  // Registration (by the components) ------------------------------------------------------------
+  void Register(Canvas* c);
+  void Unregister(Canvas* c);
+  void Register(Animator* a);
+  void Unregister(Animator* a);
+
+ private:
+  struct Element {
+    GameObject* object;
+    float alpha;
+    bool blocksRaycasts;
+  };
+  struct LayerList {
+    int order;
+    uint64_t seq;
+    Canvas* canvas;
+    std::vector<Element> elements;
+  };
+  /// Hooks to the Input service and the Renderer once they exist; `constructing`: they were
+  /// added before this service (and so outlive it).
+  void Hook(bool constructing);
+  void OnPolled();
+  void Collect(std::vector<LayerList>& out);
+  void CollectFrom(GameObject* o, float alpha, bool blocks, LayerList& layer, bool isLayerRoot);
+  void RunAnimators();
+  /// Whether a panel (taker -1) or a blocker (its id) takes a press at p.
+  bool Blocked(Vec2 p, int& taker);
+  void UpdateHover(Vec2 p, GameObject* hit, const PointerEventData& base);
+  void PointerDown(Vec2 p);
+  void PointerMove(Vec2 p);
+  void PointerUp(Vec2 p);
+
+  World& world_;
+  UiOptions options_;
+  Input* input_ = nullptr;
+  Renderer* renderer_ = nullptr;
+  bool inputBefore_ = false;     // the Input service outlives this one
+  bool rendererBefore_ = false;  // the Renderer outlives this one
+  int inputListener_ = 0;
+  int overlaySource_ = 0;
+
+  std::vector<std::pair<Ref<Canvas>, uint64_t>> canvases_;
+  std::vector<Ref<Animator>> animators_;
+  uint64_t nextSeq_ = 1;
+
+  struct Blocker {
+    int id;
+    PointerBlocker b;
+  };
+  std::vector<Blocker> blockers_;
+  int nextBlocker_ = 1;
+
+  // The current press.
+  struct Press {
+    bool held = false;
+    int blocker = 0;  // id of the blocker that took it (0: none; -1: the panels)
+    PointerEventData e;
+    Vec2 lastPosition{0.0f};
+  } press_;
+  std::vector<Ref<GameObject>> hovered_;  // the hit object and its ancestors
+  Ref<GameObject> lastPress_;
+  double lastClickTime_ = -1e9;
+  int clickCount_ = 0;
+  bool pressTaken_ = false;
+};
+
+}  // namespace eng::ui
