@@ -57,6 +57,9 @@ class Graphic : public Component {
   float stateAlpha = 1.0f;
 };
 
+/// A sprite stretched over the rectangle (or a plain rectangle of `color`), tinted by `color`.
+/// Its width and height are the RectTransform's: change them at run time with
+/// RectTransform::SetSizeWithCurrentAnchors.
 class Image : public Graphic {
   ENGINE_COMPONENT(Image, Graphic)
 
@@ -85,6 +88,8 @@ class Image : public Graphic {
   mutable TextureId texture_ = 0;
 };
 
+/// A UTF-8 text laid out in the rectangle with the renderer's CJK font. Unlike images, labels
+/// let the pointer through unless `raycastTarget` is set.
 class Text : public Graphic {
   ENGINE_COMPONENT(Text, Graphic)
 

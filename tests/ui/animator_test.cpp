@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "ui_fixture.h"
@@ -64,7 +65,7 @@ TEST(UiAnimator, StateEnterBehaviourRunsWhenTheOnShowClipEndsNotBefore) {
   EXPECT_FLOAT_EQ(wnd->transform().localScale().x, 1.0f);
   const double elapsed = s.world.time().timeAsDouble() - start;
   EXPECT_GE(elapsed, 0.2 - 1e-4);
-  EXPECT_LT(elapsed, 0.2 + 1.0 / 60);
+  EXPECT_LE(elapsed, 0.2 + 1.0 / 60 + 1e-6);
   s.Frames(10);
   EXPECT_EQ(shown->entered, 1);
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -31,11 +34,8 @@ std::string ReadFile(const fs::path& p) {
   return s.str();
 }
 
-/// Appends a \u / \U escape's UTF-8 to `out` (the escape starts at text[i], after the backslash).
-size_t DecodeUniversal(const std::string& text, size_t i, std::string& out) {
-  const size_t digits = text[i] == 'u' ? 4 : 8;
-  if (i + digits >= text.size()) return i;
-  const uint32_t cp = static_cast<uint32_t>(std::stoul(text.substr(i + 1, digits), nullptr, 16));
+std::string Utf8(char32_t cp) {
+  std::string out;
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -51,6 +51,15 @@ size_t DecodeUniversal(const std::string& text, size_t i, std::string& out) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return out;
+}
+
+/// Appends a \u / \U escape's UTF-8 to `out` (text[i] is the 'u' or 'U'); returns the index of
+/// its last digit.
+size_t DecodeUniversal(const std::string& text, size_t i, std::string& out) {
+  const size_t digits = text[i] == 'u' ? 4 : 8;
+  if (i + digits >= text.size()) return i;
+  out += Utf8(static_cast<char32_t>(std::stoul(text.substr(i + 1, digits), nullptr, 16)));
   return i + digits;
 }
 
@@ -162,16 +171,6 @@ Found ScanFolder(const fs::path& root, std::vector<std::string>& errors) {
     AddTexts(texts, p.string(), found);
   }
   return found;
-}
-
-std::string Utf8(char32_t c) {
-  std::string s;
-  DecodeUniversal("U" + [&] {
-    char buf[9];
-    std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(c));
-    return std::string(buf);
-  }(), 0, s);
-  return s;
 }
 
 TEST(UiFont, ScannerTakesStringLiteralsOnly) {

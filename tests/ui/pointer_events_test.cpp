@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+
 #include <functional>
 
+#include "engine/gui/gui.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -224,6 +227,28 @@ TEST(UiPointer, BlockersTakeThePressFirstByPriority) {
   s.ui->RemovePointerBlocker(left);
   s.Tap({60, 180});
   EXPECT_EQ(LogText(), "Upper clicked | Lower clicked");
+}
+
+TEST(UiPointer, ImGuiPanelUnderThePointerTakesThePress) {
+  PointerScene s;
+  auto& gui = s.world.AddService<eng::Gui>(s.world);
+  // Over the Upper button (ImGui measures from the top left: y 110..190 from the top).
+  const int panel = gui.AddPanel([] {
+    ImGui::SetNextWindowPos({60, 110});
+    ImGui::SetNextWindowSize({100, 80});
+    ImGui::Begin("Panel");
+    ImGui::End();
+  });
+  s.script->PointerMove(s.next(), {100, 140});
+  s.Frames(2);
+  ASSERT_TRUE(gui.WantsPointer());
+  s.Tap({100, 140});
+  EXPECT_TRUE(s.ui->IsPointerOverInterface({100, 140}));
+  EXPECT_EQ(LogText(), "");
+  gui.RemovePanel(panel);
+  s.Frames(1);
+  s.Tap({100, 140});
+  EXPECT_EQ(LogText(), "Upper clicked");
 }
 
 TEST(UiPointer, PressTakenOnlyOverTheInterface) {
