@@ -21,6 +21,7 @@
 #include "engine/routines/delayed_calls.h"
 #include "engine/routines/routines.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/ui_system.h"
 
 namespace gptest {
 
@@ -66,7 +67,8 @@ struct GameOptions {
 };
 
 /// A World with routines, delayed calls, tweens, an in-memory preferences store, scripted input,
-/// physics, silent audio and a renderer (headless unless asked otherwise), in the game's order.
+/// physics, silent audio, a renderer (headless unless asked otherwise) and the user interface, in
+/// the game's order.
 class Game {
  public:
   explicit Game(GameOptions options = {}) : world({AssetsRoot(), 7}) {
@@ -85,6 +87,7 @@ class Game {
     r.height = options.height;
     r.vsync = false;
     renderer = &world.AddService<eng::Renderer>(world, r);
+    ui = &world.AddService<eng::ui::UiSystem>(world);
   }
 
   /// Loads a scene file (resource path) as the only scene of the list.
@@ -114,6 +117,7 @@ class Game {
   eng::ScriptedInput* script = nullptr;
   eng::PhysicsWorld* physics = nullptr;
   eng::Renderer* renderer = nullptr;
+  eng::ui::UiSystem* ui = nullptr;
 };
 
 }  // namespace gptest

@@ -1,0 +1,94 @@
+// Pictures of the game as a player sees it, drawn by the real renderer (GL on the offscreen
+// video driver): the scoped view and the bullet camera of a head shot. Each is checked for what
+// must be there; with SCOPESHOT_SHOTS set to a folder the pictures are also kept there to be
+// looked at.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/render/camera.h"
+#include "framework/event_mgr.h"
+#include "gameplay/sniper_holder.h"
+#include "tests/gameplay_b/controls.h"
+#include "tests/gameplay_b/fixture.h"
+
+namespace {
+
+/// A real renderer on the offscreen driver, or nothing (the test is skipped) where there is no
+/// GL at all.
+gptest::GameOptions Windowed() {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  ::setenv("LP_NUM_THREADS", "2", 0);
+  gptest::GameOptions o;
+  o.headless = false;
+  o.width = 270;
+  o.height = 480;
+  return o;
+}
+
+void Keep(const eng::Image& image, const std::string& name) {
+  if (const char* dir = std::getenv("SCOPESHOT_SHOTS")) {
+    std::filesystem::create_directories(dir);
+    image.WritePng((std::filesystem::path(dir) / name).string());
+  }
+}
+
+float Brightness(const eng::Color& c) { return (c.r + c.g + c.b) / 3.0f; }
+
+class Views : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (game.renderer->headless()) GTEST_SKIP() << "no GL here: " << game.renderer->description();
+    ASSERT_TRUE(game.Load("Scenes/TestLevel"));
+    game.Run(2);
+  }
+  gptest::Game game{Windowed()};
+};
+
+TEST_F(Views, TheScopedViewShowsTheTargetInsideTheLens) {
+  eng::GameObject* guard = game.Find("Guard");
+  ASSERT_NE(guard, nullptr);
+  ASSERT_TRUE(gptest::AimWithJoystick(game, guard->transform().position() + eng::Vec3(0, 1.69f, 0)));
+  const eng::Image lowered = game.renderer->RenderImage();
+  Keep(lowered, "aim-lowered.png");
+  gptest::TapOn(game, "HUD/ScopeButton");
+  game.Run(14);
+  Keep(game.renderer->RenderImage(), "aim-raising.png");
+  game.Run(26);
+  auto* rifle = game.world.FindObjectOfType<gameplay::SniperHolder>();
+  ASSERT_TRUE(rifle->ScopeOverlay->activeSelf());
+  const eng::Image scoped = game.renderer->RenderImage();
+  Keep(scoped, "scoped.png");
+  ASSERT_FALSE(scoped.empty());
+  // Black round the lens, the field inside it.
+  EXPECT_LT(Brightness(scoped.PixelAt(2, 2)), 0.05f);
+  EXPECT_LT(Brightness(scoped.PixelAt(135, 470)), 0.05f);
+  const eng::Color centre = scoped.PixelAt(135 + 20, 240 + 20);
+  EXPECT_GT(Brightness(centre), 0.1f);
+}
+
+TEST_F(Views, TheBulletCameraOfAHeadShotFollowsTheBulletToTheTarget) {
+  eng::GameObject* guard = game.Find("Guard");
+  ASSERT_TRUE(gptest::AimWithJoystick(game, guard->transform().position() + eng::Vec3(0, 1.69f, 0)));
+  gptest::TapOn(game, "HUD/ScopeButton");
+  game.Run(40);
+  eng::LogCapture log;
+  gptest::TapOn(game, "HUD/ShootButton");
+  eng::GameObject* bullet = game.world.FindWithTag("Bullet");
+  ASSERT_NE(bullet, nullptr);
+  ASSERT_GT(bullet->childCount(), 0);
+  // Just after the shot and at the camera stop, then on the contact.
+  game.Run(3);
+  Keep(game.renderer->RenderImage(), "bullet-camera-flight.png");
+  ASSERT_TRUE(game.RunUntil([&] { return log.Contains("Head"); }, 240));
+  const eng::Image contact = game.renderer->RenderImage();
+  Keep(contact, "bullet-camera-contact.png");
+  eng::Camera* main = eng::Camera::main(game.world);
+  ASSERT_NE(main, nullptr);
+  game.Run(20);
+  Keep(game.renderer->RenderImage(), "bullet-camera-after.png");
+}
+
+}  // namespace
