@@ -11,6 +11,8 @@
 #include "engine/render/render.h"
 #include "engine/render/text.h"
 #include "engine/settings/settings.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_system.h"
 #include "platform/common_sdk.h"
 
 namespace desktop {
@@ -46,10 +48,12 @@ const eng::Setting<std::string> kTrace{kTraceKey, "",
                                        "file the stand-in writes every message it receives to"};
 
 // Draw orders: over the game's interface, the video over everything.
-constexpr int kBannerOrder = 29000;
-constexpr int kNativeOrder = 29500;
-constexpr int kSplashOrder = 30000;
-constexpr int kVideoOrder = 30500;
+constexpr int kBannerOrder = eng::ui::kAboveInterfaceOrder + 1000;
+constexpr int kNativeOrder = eng::ui::kAboveInterfaceOrder + 1100;
+constexpr int kSplashOrder = eng::ui::kAboveInterfaceOrder + 1200;
+constexpr int kVideoOrder = eng::ui::kAboveInterfaceOrder + 1300;
+// Asked before the interface's other blockers.
+constexpr int kBlockerPriority = 1000;
 
 const eng::Color kVideoBack{0.04f, 0.04f, 0.07f, 0.97f};
 const eng::Color kSplashBack{0.95f, 0.55f, 0.15f, 1.0f};
@@ -262,9 +266,26 @@ int NativeStandIn::videoSecondsLeft() const {
   return left <= 0 ? 0 : static_cast<int>(std::ceil(left - 1e-9));
 }
 
-void NativeStandIn::OnPhase(eng::World& world, eng::Phase phase) {
-  if (&world != &world_) return;
-  if (phase != eng::Phase::NativeMessages) return;
+bool NativeStandIn::TakesPointerAt(eng::Vec2 p) const {
+  if (blocksPointer()) return true;
+  return banner_ && p.y <= ScreenSize().y * 0.1f;
+}
+
+void NativeStandIn::Hook() {
+  if (!blockerRegistered_) {
+    if (eng::ui::UiSystem* ui = world_.service<eng::ui::UiSystem>()) {
+      // The interface keeps the blocker for its whole life; it takes nothing once we are gone.
+      std::weak_ptr<NativeStandIn> self = weak_from_this();
+      eng::ui::PointerBlocker b;
+      b.priority = kBlockerPriority;
+      b.contains = [self](eng::Vec2 p) {
+        std::shared_ptr<NativeStandIn> s = self.lock();
+        return s && s->TakesPointerAt(p);
+      };
+      ui->AddPointerBlocker(std::move(b));
+      blockerRegistered_ = true;
+    }
+  }
   if (!overlayRegistered_) {
     if (eng::Renderer* r = world_.service<eng::Renderer>()) {
       // The renderer keeps the source for its whole life; it draws nothing once we are gone.
@@ -275,6 +296,12 @@ void NativeStandIn::OnPhase(eng::World& world, eng::Phase phase) {
       overlayRegistered_ = true;
     }
   }
+}
+
+void NativeStandIn::OnPhase(eng::World& world, eng::Phase phase) {
+  if (&world != &world_) return;
+  Hook();
+  if (phase != eng::Phase::NativeMessages) return;
   HandlePointer();
   Step();
 }
@@ -424,6 +451,7 @@ std::shared_ptr<NativeStandIn> InstallNativeStandIn(eng::World& world, NativeSta
     return nullptr;
   }
   auto standIn = std::make_shared<NativeStandIn>(world, std::move(config));
+  standIn->Hook();
   native->SetActivity(standIn);
   return standIn;
 }

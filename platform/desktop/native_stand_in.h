@@ -117,9 +117,15 @@ class NativeStandIn final : public eng::NativeActivity,
   bool splashShowing() const { return splashUntil_.has_value(); }
   bool bannerShowing() const { return banner_; }
   bool nativeShowing() const { return native_; }
-  /// True while an overlay covers the game where the pointer is taken (video, splash, the
-  /// native panel).
+  /// True while an overlay covers the whole game window (video, splash, the native panel).
   bool blocksPointer() const { return videoShowing() || splashShowing() || nativeShowing(); }
+  /// Whether a press at `p` (screen pixels) is the stand-in's and not the game's: anywhere
+  /// under a full-window overlay, and on the banner strip. The interface (eng::ui::UiSystem)
+  /// asks this through a pointer blocker before its own controls.
+  bool TakesPointerAt(eng::Vec2 p) const;
+  /// Hooks the overlay into the World's renderer and the pointer blocker into its interface,
+  /// once each exists (done again at every phase until both are hooked).
+  void Hook();
   /// Close buttons in screen pixels for a screen of the given size.
   static ScreenRect VideoCloseButton(eng::Vec2 screen);
   static ScreenRect NativeCloseButton(eng::Vec2 screen);
@@ -164,6 +170,7 @@ class NativeStandIn final : public eng::NativeActivity,
   bool native_ = false;
   Button pressed_ = Button::None;
   bool overlayRegistered_ = false;
+  bool blockerRegistered_ = false;
   std::map<std::pair<std::string, int>, std::unique_ptr<eng::TextLayout>> layouts_;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/render/render.h"
 #include "engine/settings/settings.h"
+#include "engine/ui/ui_system.h"
 #include "platform_world.h"
 
 using desktop::NativeStandIn;
@@ -37,6 +38,7 @@ struct StandInWorld {
     ro.width = kScreenW;
     ro.height = kScreenH;
     renderer = &world.AddService<eng::Renderer>(world, ro);
+    ui = &world.AddService<eng::ui::UiSystem>(world);
     standIn = desktop::InstallNativeStandIn(world, std::move(config));
     EXPECT_TRUE(world.LoadSceneList("scenes"));
     EXPECT_TRUE(world.LoadSceneNow(0));
@@ -64,6 +66,7 @@ struct StandInWorld {
   eng::ScriptedInput* script = nullptr;
   eng::Native* native = nullptr;
   eng::Renderer* renderer = nullptr;
+  eng::ui::UiSystem* ui = nullptr;
   std::shared_ptr<NativeStandIn> standIn;
 };
 
@@ -129,14 +132,22 @@ TEST(StandIn, AVideoWatchedToTheEndEarnsTheRewardAndIsDrawnOverTheGame) {
 TEST(StandIn, AVideoClosedEarlyAnswersZero) {
   StandInWorld w;
   Calls calls;
+  const eng::Vec2 middle = w.screen() * 0.5f;
+  EXPECT_FALSE(w.ui->IsPointerOverInterface(middle));
   GameEntry::VIVOSDK->VIVOADVideoPlay("unit", calls.Callback(w.world));
   w.Frame();
-  // A tap beside the button does nothing.
-  w.Tap({{10, 10}, {4, 4}});
+  // The video takes the pointer before the game's interface; a tap beside the button does
+  // nothing else.
+  EXPECT_TRUE(w.ui->IsPointerOverInterface(middle));
+  w.script->Tap(w.world.time().frameCount() + 1, {10, 10});
+  w.Frame();
+  EXPECT_TRUE(w.ui->pressTakenThisFrame());
+  w.Frame();
   EXPECT_TRUE(w.standIn->videoShowing());
   w.Tap(NativeStandIn::VideoCloseButton(w.screen()));
   EXPECT_FALSE(w.standIn->videoShowing());
   EXPECT_EQ(calls.codes, std::vector<int>{0});
+  EXPECT_FALSE(w.ui->IsPointerOverInterface(middle));
   w.world.RunFrames(600);
   EXPECT_EQ(calls.codes, std::vector<int>{0});
 }
