@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "engine/core/type_builder.h"
-#include "engine/render/frame.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/canvas.h"
 
@@ -124,17 +123,13 @@ bool Image::HitTest(Vec2 screenPoint) const {
   const TextureId tex = Texture();
   const Renderer* r = world().service<Renderer>();
   // A plain colour is opaque everywhere.
-  if (!tex || !r || tex >= r->textures().size()) return true;
-  const render::TextureData& t = r->textures()[tex];
+  if (!tex || !r) return true;
   const Rect d = DrawRect();
   if (d.width <= 0 || d.height <= 0) return false;
   const float u = (local.x - d.x) / d.width;
   const float v = (local.y - d.y) / d.height;
-  if (u < 0 || v < 0 || u > 1 || v > 1) return false;
-  const int px = std::clamp(static_cast<int>(u * static_cast<float>(t.width)), 0, t.width - 1);
-  const int row = std::clamp(static_cast<int>((1.0f - v) * static_cast<float>(t.height)), 0, t.height - 1);
-  const size_t at = (static_cast<size_t>(row) * static_cast<size_t>(t.width) + static_cast<size_t>(px)) * 4 + 3;
-  return static_cast<float>(t.rgba[at]) / 255.0f >= alphaHitTestMinimumThreshold;
+  // Texture rows run downwards.
+  return r->TextureAlphaAt(tex, {u, 1.0f - v}) >= alphaHitTestMinimumThreshold;
 }
 
 void Image::Draw(const DrawContext& ctx) const {
