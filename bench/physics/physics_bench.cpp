@@ -8,8 +8,9 @@
 // never-sleeping kinematic bodies (masked out of collisions while alive). Prints microseconds per
 // step for both, their ratio, the share of a step spent on contact began/ended bookkeeping, the
 // ray-cast cost against Bullet's own ray query, the worst step after the first against the
-// median (as counters of the benchmarks "physics-f10-vs-bullet", "physics-vs-bullet" for F = 100
-// and "physics-f1000-vs-bullet"), and the shared main ends with "RATIO physics-vs-bullet <value>".
+// median, as counters of the benchmarks "physics-f10-vs-bullet", "physics-vs-bullet" (F = 100)
+// and "physics-f1000-vs-bullet"; the shared main prints their "RATIO" lines, the one for F = 100
+// ("RATIO physics-vs-bullet <value>") last. Three interleaved repetitions; ratios of medians.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -18,7 +19,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +37,9 @@ constexpr int kKillEvery = 10;
 constexpr int kRays = 10;
 constexpr float kStep = 0.02f;
 constexpr float kSpacing = 3.0f;
+// Ragdoll bones get a strong angular drag, as ragdolls usually do (Bullet's own ragdoll demo
+// damps 0.85 a second), so that they come to rest and sleep; the same for both runs.
+constexpr float kBoneAngularDrag = 2.0f;
 
 double Micros(SteadyClock::time_point a, SteadyClock::time_point b) {
   return std::chrono::duration<double, std::micro>(b - a).count();
@@ -93,7 +96,7 @@ struct Result {
   double contacts = 0;        // bookkeeping (our layer only)
   double stepped = 0;         // profiled physics steps (our layer only)
   double simulate = 0;        // of which inside Bullet's step
-  double structure = 0, sync = 0, writeBack = 0, dispatch = 0;
+  double sync = 0, writeBack = 0;
   int hits = 0;
 };
 
@@ -146,6 +149,7 @@ Result RunOurs(int figures) {
       auto* rb = bone->AddComponent<eng::Rigidbody>();
       rb->SetKinematic(true);
       rb->SetMass(3.0f);
+      rb->SetAngularDrag(kBoneAngularDrag);
       auto* box = bone->AddComponent<eng::BoxCollider>();
       box->SetSize(spec.size);
       box->SetEnabled(false);
@@ -200,10 +204,8 @@ Result RunOurs(int figures) {
     r.contacts += physics.lastStep().contacts;
     r.stepped += physics.lastStep().total;
     r.simulate += physics.lastStep().simulate;
-    r.structure += physics.lastStep().structure;
     r.sync += physics.lastStep().sync;
     r.writeBack += physics.lastStep().writeBack;
-    r.dispatch += physics.lastStep().dispatch;
     world.Frame(kStep);  // end of frame: frees what was destroyed (no step at time scale 0)
   }
   eng::log::SetEchoToStderr(true);
@@ -306,9 +308,13 @@ Result RunBullet(int figures) {
         bone->setCollisionFlags(bone->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
                                                               btCollisionObject::CF_STATIC_OBJECT));
         bone->forceActivationState(ACTIVE_TAG);
+        bone->setDamping(0, 1 - std::exp(-kBoneAngularDrag));  // as our layer turns drag into damping
         bone->updateInertiaTensor();
         w.world.addRigidBody(bone);
       }
+      // Bones of one figure never collide (our layer's figure rule), joined or not.
+      for (int b = 0; b < 10; ++b)
+        for (int c = b + 1; c < 10; ++c) f.bones[b]->setIgnoreCollisionCheck(f.bones[c], true);
       for (int b = 1; b < 10; ++b) {
         const BoneSpec& spec = kBones[b];
         btRigidBody* a = f.bones[b];
@@ -374,53 +380,43 @@ double WorstAfterFirst(const std::vector<double>& v) {
   return v.size() < 2 ? 0 : *std::max_element(v.begin() + 1, v.end());
 }
 
-std::map<int, Result> ours;
-
 /// Benchmark name for F figures: F = 100 is the one the RATIO line names "physics-vs-bullet".
 std::string NameFor(int figures) {
   return figures == 100 ? "physics-vs-bullet" : "physics-f" + std::to_string(figures) + "-vs-bullet";
 }
 
+void Report(benchmark::State& state, const Result& r) {
+  state.SetIterationTime(Mean(r.steps) * kSteps / 1e6);
+  state.counters["us_per_step"] = Mean(r.steps);
+  state.counters["ray_us"] = r.rays / (kSteps * kRays);
+  state.counters["worst_vs_median"] = WorstAfterFirst(r.steps) / Median(r.steps);
+  state.counters["first_step_us"] = r.steps.front();
+  state.counters["ray_hits"] = r.hits;
+}
+
 void OurLayer(benchmark::State& state, int figures) {
   for (auto _ : state) {
-    Result r = RunOurs(figures);
-    state.SetIterationTime(Mean(r.steps) * kSteps / 1e6);
-    state.counters["us_per_step"] = Mean(r.steps);
-    state.counters["bookkeeping_pct"] = r.stepped > 0 ? 100.0 * r.contacts / r.stepped : 0.0;
-    state.counters["worst_vs_median"] = WorstAfterFirst(r.steps) / Median(r.steps);
-    state.counters["first_step_us"] = r.steps.front();
+    const Result r = RunOurs(figures);
+    Report(state, r);
     // Where the layer's own time goes, as shares of its physics step.
+    state.counters["bookkeeping_pct"] = 100.0 * r.contacts / r.stepped;
     state.counters["bullet_pct"] = 100.0 * r.simulate / r.stepped;
-    state.counters["structure_pct"] = 100.0 * r.structure / r.stepped;
     state.counters["sync_pct"] = 100.0 * r.sync / r.stepped;
     state.counters["writeback_pct"] = 100.0 * r.writeBack / r.stepped;
-    state.counters["ray_hits"] = r.hits;
-    ours[figures] = std::move(r);
   }
 }
 
 void PlainBullet(benchmark::State& state, int figures) {
-  for (auto _ : state) {
-    Result r = RunBullet(figures);
-    state.SetIterationTime(Mean(r.steps) * kSteps / 1e6);
-    state.counters["us_per_step"] = Mean(r.steps);
-    state.counters["ray_hits"] = r.hits;
-    auto it = ours.find(figures);
-    if (it != ours.end()) {
-      const Result& o = it->second;
-      state.counters["ours_vs_bullet"] = Mean(o.steps) / Mean(r.steps);
-      state.counters["ray_ours_vs_bullet"] = r.rays > 0 ? o.rays / r.rays : 0.0;
-    }
-  }
+  for (auto _ : state) Report(state, RunBullet(figures));
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
   for (int figures : {10, 100, 1000}) {
     const std::string name = NameFor(figures);
     benchmark::RegisterBenchmark((name + "/ours").c_str(), OurLayer, figures)
-        ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+        ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((name + "/reference").c_str(), PlainBullet, figures)
-        ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+        ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
   }
   return true;
 }();

@@ -148,6 +148,8 @@ class Rigidbody final : public Component {
 
   /// World position of the centre of mass.
   Vec3 worldCenterOfMass() const;
+  /// A body slower than 0.8 m/s and 1 rad/s for two seconds falls asleep until something
+  /// touches, pushes or moves it. Bodies outside the simulation count as sleeping.
   bool IsSleeping() const;
   void WakeUp();
   void Sleep();
@@ -271,7 +273,8 @@ class CapsuleCollider final : public Collider {
 /// Base of the joints. A joint links the rigid body on its own object to `connectedBody` (or to
 /// a fixed point of the world when that is unset). `anchor` and `axis` are in the own object's
 /// space; the connected side is taken from the poses at the moment the joint first takes effect
-/// (both bodies simulated). Linked bodies do not collide with each other.
+/// (both bodies simulated). Linked bodies do not collide with each other. The limits of the
+/// concrete joints are read whenever the joint takes effect (after either body was rebuilt).
 class Joint : public Component {
   ENGINE_COMPONENT(Joint, Component)
 

@@ -710,7 +710,8 @@ void PhysicsWorld::Impl::ApplyProperties(int s) {
     body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body->setGravity(btVector3(0, 0, 0));
   }
-  body->setSleepingThresholds(0.2f, 0.25f);
+  // Bullet's own thresholds (m/s, rad/s): slower than that for two seconds, a body sleeps.
+  body->setSleepingThresholds(0.8f, 1.0f);
   if (rb->collisionDetectionMode() == CollisionDetectionMode::Continuous && slot.ccdRadius > 0) {
     body->setCcdMotionThreshold(slot.ccdRadius);
     body->setCcdSweptSphereRadius(slot.ccdRadius * 0.9f);
