@@ -207,3 +207,16 @@ TEST_F(ContactsTest, TriggerOfAMovingBodyFollowsItAndHearsFromKinematicBodies) {
   // The prop's solid box then lands on the probe.
   EXPECT_THAT(HeardOf("Enter"), ElementsAre("Enter Prop Probe", "Enter Probe Prop"));
 }
+
+TEST_F(ContactsTest, ATriggerMadeSolidEndsItsOverlapSilentlyAndThenTouches) {
+  eng::GameObject* zone = Sphere("Zone", {0, 0, 0}, 0.5f);
+  zone->GetComponent<eng::Collider>()->SetTrigger(true);
+  Listen(zone);
+  eng::GameObject* box = Box("Box", {0, 0.7f, 0}, Vec3(0.5f), Body::Dynamic);  // 5 cm inside
+  box->GetComponent<eng::Rigidbody>()->SetUseGravity(false);
+  Steps(2);
+  EXPECT_THAT(Heard(), ElementsAre("TriggerEnter Zone Box"));
+  zone->GetComponent<eng::Collider>()->SetTrigger(false);
+  Steps(2);
+  EXPECT_THAT(Heard(), ElementsAre("TriggerEnter Zone Box", "Enter Zone Box"));
+}

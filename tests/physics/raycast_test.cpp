@@ -96,3 +96,19 @@ TEST_F(RaycastTest, CastsSeeTheLastStepsPoses) {
   physics.SyncTransforms();
   EXPECT_NEAR(Cast(1000, 1u << eng::layers::Weapon), 24.5f, 1e-3f);
 }
+
+TEST_F(RaycastTest, CopiesRescaledObjectsAndSceneChangesAreSeen) {
+  trigger->SetActive(false);
+  // A copy takes part from the moment it exists, at its own place.
+  eng::GameObject* copy = world.Instantiate(wall, Vec3(0, 0, 12), eng::Quat(1, 0, 0, 0));
+  EXPECT_NEAR(Cast(1000, 1u << eng::layers::Weapon), 11.5f, 1e-3f);
+  // Scaling an object scales its collider from the next step.
+  copy->transform().SetLocalScale(Vec3(3));
+  Steps(1);
+  EXPECT_NEAR(Cast(1000, 1u << eng::layers::Weapon), 10.5f, 1e-3f);
+  // A scene switch takes every collider of the old scene away.
+  world.SetSceneList({{"Props", "Scenes/Props"}});
+  ASSERT_TRUE(world.LoadSceneNow(0));
+  EXPECT_NEAR(Cast(1000, ~0u), 9.9f, 1e-3f);  // only the new scene's gate (0.2 m thick at z 10)
+  EXPECT_EQ(hit.gameObject->name(), "Gate");
+}
