@@ -16,6 +16,7 @@
 #include "engine/routines/routines.h"
 #include "engine/settings/settings.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/ui_system.h"
 #include "platform/desktop/native_stand_in.h"
 #include "platform/platform_message.h"
 
@@ -88,6 +89,8 @@ bool InstallServices(eng::World& world, const Options& options) {
   render.fontIndex = settings.Get(kFontIndex);
   world.AddService<eng::Renderer>(world, render);
   world.AddService<eng::Gui>(world);
+  // The interface hooks itself to input and to the renderer, so it follows them.
+  world.AddService<eng::ui::UiSystem>(world);
   return true;
 }
 
