@@ -273,9 +273,10 @@ void Collider::SetCenter(const Vec3& c) {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  if (!physics_ || slot_ < 0) return nullptr;
-  const int s = physics_->impl_->OwnerOf(gameObject());
-  return s >= 0 ? physics_->impl_->bodies[static_cast<size_t>(s)].rb.get() : nullptr;
+  PhysicsWorld* physics = physics_ ? physics_ : world().service<PhysicsWorld>();
+  if (!physics) return nullptr;
+  const int s = physics->impl_->OwnerOf(gameObject());
+  return s >= 0 ? physics->impl_->bodies[static_cast<size_t>(s)].rb.get() : nullptr;
 }
 
 ENGINE_REGISTER(BoxCollider)

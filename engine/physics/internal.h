@@ -204,8 +204,9 @@ struct PhysicsWorld::Impl {
   void CollectPairs();
   void SweepTriggers();
   void Dispatch();
-  void DeliverCollision(int self, int other, const Vec3& point, const Vec3& normal, bool began);
-  void DeliverTrigger(int self, int other, bool entered);
+  /// Hands one side of a pair's event to the components of its collider's object and of its
+  /// rigid body's object.
+  void Deliver(const Pair& p, bool aSide, const Event& e);
   bool Live(int slot, uint32_t session) const;
   /// Collider slot of a Bullet object (child index for compound bodies); -1 for none.
   int ColliderOf(const btCollisionObject* o, int childIndex) const;

@@ -1157,64 +1157,44 @@ void PhysicsWorld::Impl::CollectPairs() {
   previous.swap(current);
 }
 
-void PhysicsWorld::Impl::DeliverCollision(int self, int other, const Vec3& point,
-                                          const Vec3& normal, bool began) {
+void PhysicsWorld::Impl::Deliver(const Pair& p, bool aSide, const Event& e) {
+  const int self = aSide ? p.a : p.b;
+  const int other = aSide ? p.b : p.a;
   Collider* me = colliders[static_cast<size_t>(self)].collider.get();
-  Collider* them = colliders[static_cast<size_t>(other)].collider.get();
-  if (!me || !them) return;
-  Collision col;
-  col.collider = them;
-  col.rigidbody = OwnerBody(other);
-  col.gameObject = col.rigidbody ? col.rigidbody->gameObject() : them->gameObject();
-  col.thisCollider = me;
-  col.point = point;
-  col.normal = normal;
   GameObject* targets[2] = {me->gameObject(), nullptr};
   if (Rigidbody* rb = OwnerBody(self); rb && rb->gameObject() != targets[0])
     targets[1] = rb->gameObject();
-  std::vector<Ref<GameObject>> refs = {Ref<GameObject>(targets[0]), Ref<GameObject>(targets[1])};
-  for (auto& ref : refs) {
+  const Ref<GameObject> refs[2] = {Ref<GameObject>(targets[0]), Ref<GameObject>(targets[1])};
+  std::vector<Ref<Component>> comps;
+  for (const Ref<GameObject>& ref : refs) {
     GameObject* o = ref.get();
     if (!o || !o->activeInHierarchy()) continue;
-    std::vector<Ref<Component>> comps;
-    comps.reserve(o->components().size());
+    comps.clear();
     for (const auto& c : o->components()) comps.emplace_back(c.get());
-    for (auto& cref : comps) {
+    for (const Ref<Component>& cref : comps) {
       Component* c = cref.get();
       if (!c || !c->isActiveAndEnabled()) continue;
-      // The other side may have been destroyed by an earlier handler.
-      if (!colliders[static_cast<size_t>(other)].collider) return;
-      if (began)
+      // An earlier handler may have disabled or destroyed either side: then nobody else hears.
+      if (!Live(p.a, p.sa) || !Live(p.b, p.sb)) return;
+      Collider* them = colliders[static_cast<size_t>(other)].collider.get();
+      if (p.trigger) {
+        if (e.began)
+          c->OnTriggerEnter(them);
+        else
+          c->OnTriggerExit(them);
+        continue;
+      }
+      Collision col;
+      col.collider = them;
+      col.rigidbody = OwnerBody(other);
+      col.gameObject = col.rigidbody ? col.rigidbody->gameObject() : them->gameObject();
+      col.thisCollider = colliders[static_cast<size_t>(self)].collider.get();
+      col.point = e.point;
+      col.normal = aSide ? e.normalOnA : -e.normalOnA;
+      if (e.began)
         c->OnCollisionEnter(col);
       else
         c->OnCollisionExit(col);
-    }
-  }
-}
-
-void PhysicsWorld::Impl::DeliverTrigger(int self, int other, bool entered) {
-  Collider* me = colliders[static_cast<size_t>(self)].collider.get();
-  Collider* them = colliders[static_cast<size_t>(other)].collider.get();
-  if (!me || !them) return;
-  GameObject* targets[2] = {me->gameObject(), nullptr};
-  if (Rigidbody* rb = OwnerBody(self); rb && rb->gameObject() != targets[0])
-    targets[1] = rb->gameObject();
-  std::vector<Ref<GameObject>> refs = {Ref<GameObject>(targets[0]), Ref<GameObject>(targets[1])};
-  for (auto& ref : refs) {
-    GameObject* o = ref.get();
-    if (!o || !o->activeInHierarchy()) continue;
-    std::vector<Ref<Component>> comps;
-    comps.reserve(o->components().size());
-    for (const auto& c : o->components()) comps.emplace_back(c.get());
-    for (auto& cref : comps) {
-      Component* c = cref.get();
-      if (!c || !c->isActiveAndEnabled()) continue;
-      Collider* stillThere = colliders[static_cast<size_t>(other)].collider.get();
-      if (!stillThere) return;
-      if (entered)
-        c->OnTriggerEnter(stillThere);
-      else
-        c->OnTriggerExit(stillThere);
     }
   }
 }
@@ -1226,16 +1206,9 @@ void PhysicsWorld::Impl::Dispatch() {
   for (const Event& e : batch) {
     const Pair& p = e.pair;
     if (!Live(p.a, p.sa) || !Live(p.b, p.sb)) continue;
-    if (p.trigger)
-      DeliverTrigger(p.a, p.b, e.began);
-    else
-      DeliverCollision(p.a, p.b, e.point, e.normalOnA, e.began);
-    // A handler may have disabled or destroyed either side: the other side then hears nothing.
+    Deliver(p, true, e);
     if (!Live(p.a, p.sa) || !Live(p.b, p.sb)) continue;
-    if (p.trigger)
-      DeliverTrigger(p.b, p.a, e.began);
-    else
-      DeliverCollision(p.b, p.a, e.point, -e.normalOnA, e.began);
+    Deliver(p, false, e);
   }
 }
 
