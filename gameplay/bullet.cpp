@@ -52,13 +52,22 @@ void Bullet::OnCollisionEnter(const eng::Collision& collision) {
 
 eng::Routine Bullet::unscope() {
   co_await eng::WaitSeconds(1.0);
+  EndFlight();
+  // Destroying the bullet also ends every other unscope still waiting on it.
+  eng::Destroy(gameObject());
+}
+
+void Bullet::EndFlight() {
+  flightEnded_ = true;
   eng::Clock& clock = world().time();
   clock.SetTimeScale(1.0f);
   clock.SetFixedDeltaTime(SniperHolder::kNormalFixedStep);
   if (characters) characters->startenemyFollow();
   if (_stopbulletcamera) _stopbulletcamera->destroyfollowcamera();
-  // Destroying the bullet also ends every other unscope still waiting on it.
-  eng::Destroy(gameObject());
+}
+
+void Bullet::OnDestroy() {
+  if (!flightEnded_) EndFlight();
 }
 
 }  // namespace gameplay

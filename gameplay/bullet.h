@@ -7,6 +7,11 @@
 ///
 /// The bullet object needs the tag "Bullet", a rigid body, a solid collider and its chase camera
 /// as child 0 (removed by the rifle except on head shots).
+///
+/// A bullet removed before its flight has ended (the end wall takes it, or its scene goes)
+/// ends the flight as it goes: normal time, walkers on, the kept chase camera removed. Without
+/// this a head-shot bullet that reaches the end wall within its second would leave the game in
+/// slow motion, and a shot into the end wall would leave the walkers frozen.
 
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
@@ -36,6 +41,14 @@ class Bullet : public eng::Component {
   void Awake() override;
   void FixedUpdate() override;
   void OnCollisionEnter(const eng::Collision& collision) override;
+  void OnDestroy() override;
+
+ private:
+  /// Steps 2 to 4 of the end of a flight: time scale 1, physics step 0.02 s, walkers on, the
+  /// kept chase camera removed.
+  void EndFlight();
+
+  bool flightEnded_ = false;
 };
 
 }  // namespace gameplay

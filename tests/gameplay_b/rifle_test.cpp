@@ -255,4 +255,38 @@ TEST_F(RangeTest, ABulletThatHitsTwiceIsDestroyedOnceOneSecondAfterTheFirstConta
   EXPECT_EQ(log.Count("rror"), 0) << log.Text();
 }
 
+TEST_F(RangeTest, ABulletTakenByTheEndWallEndsItsFlightThere) {
+  // An end wall close behind the target: a head-shot bullet gets there within its second.
+  eng::GameObject* wall = game.world.CreateObject("EndWall");
+  wall->SetTag("EndWall");
+  wall->transform().SetPosition({0, 1.7f, 16});
+  wall->AddComponent<eng::BoxCollider>();
+  wall->GetComponent<eng::BoxCollider>()->SetSize({60, 20, 1});
+  wall->GetComponent<eng::BoxCollider>()->SetTrigger(true);
+  wall->AddComponent("EndWall");
+
+  struct Case {
+    const char* what;
+    eng::Vec3 aim;
+  };
+  for (const Case& c : {Case{"head shot", {0, 1.7f, 12}}, Case{"shot into the end wall", {3, 3, 16}}}) {
+    SCOPED_TRACE(c.what);
+    AimAt(c.aim);
+    eng::LogCapture log;
+    Raise(fw::EventIDEnum::Shoot);
+    eng::Ref<eng::GameObject> bullet = Bullet();
+    ASSERT_TRUE(bullet);
+    EXPECT_FALSE(walker->autoFollow);
+    const double shot = game.world.time().timeAsDouble();
+    ASSERT_TRUE(game.RunUntil([&] { return !bullet; }, 120));
+    EXPECT_LT(game.world.time().timeAsDouble(), shot + 0.9) << "the wall took it, not the end of flight";
+    EXPECT_FLOAT_EQ(game.world.time().timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(game.world.time().fixedDeltaTime(), 0.02f);
+    EXPECT_TRUE(walker->autoFollow);
+    const eng::Vec3 before = WalkerPosition();
+    game.Run(10);
+    EXPECT_GT(glm::distance(WalkerPosition(), before), 0.1f);
+  }
+}
+
 }  // namespace
