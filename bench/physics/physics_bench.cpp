@@ -321,9 +321,15 @@ Result RunBullet(int figures) {
         btRigidBody* p = f.bones[spec.parent];
         const Vec3 anchor = BoneAnchor(b);
         const Vec3 inParent = spec.local + anchor;
+        // The joint frame as our layer builds it: X along the axis, Y the default swing axis
+        // (0, 1, 0) made square to it.
         const Vec3 x = spec.hinge ? Vec3(0, 0, 1) : glm::normalize(spec.local);
-        Vec3 y = std::abs(x.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
-        y = glm::normalize(y - x * glm::dot(x, y));
+        Vec3 y = Vec3(0, 1, 0) - x * x.y;
+        if (glm::dot(y, y) < 1e-8f) {
+          y = std::abs(x.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
+          y -= x * glm::dot(x, y);
+        }
+        y = glm::normalize(y);
         const Vec3 z = glm::cross(x, y);
         btTransform fa, fb;
         if (spec.hinge) {

@@ -248,7 +248,7 @@ struct PhysicsWorld::Impl {
 
   // Contacts ------------------------------------------------------------------------------------
   std::vector<Pair> previous, current;
-  std::vector<Event> events;
+  std::vector<Event> events, began;
   struct Sweep {
     int body;
     btVector3 from;

@@ -1131,7 +1131,7 @@ void PhysicsWorld::Impl::CollectPairs() {
   // Ended first, then began, each in key order.
   events.clear();
   size_t i = 0, j = 0;
-  std::vector<Event> began;
+  began.clear();
   while (i < previous.size() || j < current.size()) {
     if (j == current.size() || (i < previous.size() && previous[i].key < current[j].key)) {
       const Pair& p = previous[i++];
