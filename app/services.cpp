@@ -10,6 +10,7 @@
 #include "engine/http/http.h"
 #include "engine/input/input.h"
 #include "engine/native/native.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/routines/delayed_calls.h"
@@ -47,6 +48,8 @@ bool InstallServices(eng::World& world, const Options& options) {
   world.AddService<eng::DelayedCalls>(world);
   world.AddService<eng::Tweens>(world);
   world.AddService<eng::Prefs>(eng::Prefs::PathFromSettings(&settings));
+  // Physics before the first scene: colliders join the service that exists when they are made.
+  world.AddService<eng::PhysicsWorld>();
 
   // Input first in the frame (the services above do nothing in the Input phase).
   auto& input = world.AddService<eng::Input>(world);
