@@ -289,4 +289,35 @@ TEST_F(RangeTest, ABulletTakenByTheEndWallEndsItsFlightThere) {
   }
 }
 
+TEST_F(RangeTest, AKilledWalkerLeavesTheContainerAndStaysDownWhenTheOthersWalkOn) {
+  auto* container = game.world.FindObjectOfType<gameplay::characters>();
+  ASSERT_EQ(container->followers.size(), 1u);
+  eng::GameObject* body = walker->gameObject();
+  AimAt(body->transform().position() + eng::Vec3(0, 1.7f, 0));
+  eng::LogCapture log;
+  Raise(fw::EventIDEnum::Shoot);
+  eng::Ref<eng::GameObject> bullet = Bullet();
+  ASSERT_TRUE(game.RunUntil([&] { return log.Contains("Head"); }, 120));
+  EXPECT_TRUE(container->followers.empty());
+  EXPECT_EQ(body->GetComponent<eng::SplineFollower>(), nullptr);
+  const eng::Vec3 down = body->transform().position();
+  ASSERT_TRUE(game.RunUntil([&] { return !bullet; }, 120));
+  EXPECT_FLOAT_EQ(game.world.time().timeScale(), 1.0f);
+  game.Run(30);
+  EXPECT_EQ(body->transform().position(), down);
+}
+
+TEST_F(RangeTest, AnInactiveRifleAnswersNoEvents) {
+  AimAt({-6, 1.7f, 12});
+  rifle->SetEnabled(false);
+  Raise(fw::EventIDEnum::Shoot);
+  Raise(fw::EventIDEnum::Scope);
+  game.Run(40);
+  EXPECT_EQ(Bullet(), nullptr);
+  EXPECT_FALSE(Scoped());
+  rifle->SetEnabled(true);
+  Raise(fw::EventIDEnum::Shoot);
+  EXPECT_NE(Bullet(), nullptr);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 #include <filesystem>
 
 #include "engine/render/camera.h"
@@ -85,8 +86,19 @@ TEST_F(Views, TheBulletCameraOfAHeadShotFollowsTheBulletToTheTarget) {
   ASSERT_TRUE(game.RunUntil([&] { return log.Contains("Head"); }, 240));
   const eng::Image contact = game.renderer->RenderImage();
   Keep(contact, "bullet-camera-contact.png");
-  eng::Camera* main = eng::Camera::main(game.world);
-  ASSERT_NE(main, nullptr);
+  // The chase camera, left at the camera stop, draws over the main view.
+  const std::vector<eng::Camera*> cameras = game.renderer->cameras();
+  ASSERT_FALSE(cameras.empty());
+  eng::GameObject* chase = cameras.back()->gameObject();
+  EXPECT_EQ(chase->name(), "BulletCamera");
+  EXPECT_EQ(chase->parent(), nullptr) << "taken off the bullet by the trigger";
+  EXPECT_NEAR(chase->transform().position().z, 11.0f, 1.0f);
+  chase->SetActive(false);
+  const eng::Image mainView = game.renderer->RenderImage();
+  chase->SetActive(true);
+  double diff = 0;
+  for (size_t i = 0; i < contact.rgba.size(); ++i) diff += std::abs(contact.rgba[i] - mainView.rgba[i]);
+  EXPECT_GT(diff / contact.rgba.size(), 10.0) << "the bullet camera's picture is not the main view";
   game.Run(20);
   Keep(game.renderer->RenderImage(), "bullet-camera-after.png");
 }

@@ -1,0 +1,142 @@
+// Aiming input: the angle clamp of the main camera, the pointer relay and the free joystick
+// widget, played with scripted pointer input.
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/rect_transform.h"
+#include "framework/event_mgr.h"
+#include "gameplay/click_event_listener.h"
+#include "gameplay/joystick_ui.h"
+#include "gameplay/main_camera.h"
+#include "gameplay/scope_buttons.h"
+#include "tests/gameplay_b/controls.h"
+#include "tests/gameplay_b/fixture.h"
+
+namespace {
+
+using gameplay::MainCamera;
+
+TEST(ClampAngle, KeepsAnglesInsideTheRangeTheWayTheViewNeedsThem) {
+  struct Case {
+    float angle, min, max, want;
+  };
+  const Case cases[] = {
+      {350, -90, 90, -10},  // one turn lower first
+      {45, -90, 90, 45},    {100, -90, 90, 90},  {-95, -90, 90, -90},
+      {270, -90, 90, -90},  // -90 after the turn
+      {40, -30, 30, 30},    {-31, -30, 30, -30}, {-300, 10, 80, 60},  // one turn higher
+      {5, 10, 80, 10},      {200, 10, 80, 80},   {0, 0, 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(MainCamera::ClampAngle(c.angle, c.min, c.max), c.want)
+        << "ClampAngle(" << c.angle << ", " << c.min << ", " << c.max << ")";
+}
+
+class Widgets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.Load("Fixtures/Widgets"));
+    game.Run(2);
+    widget = game.world.FindObjectOfType<gameplay::JoystickUI>();
+    ASSERT_NE(widget, nullptr);
+  }
+  /// An object below the canvas, active or not.
+  eng::GameObject* Below(const std::string& path) { return game.Find("Canvas")->Find(path); }
+  eng::ui::RectTransform* Rect(const std::string& path) {
+    return Below(path)->GetComponent<eng::ui::RectTransform>();
+  }
+  void Move(eng::Vec2 p) {
+    game.script->PointerMove(game.nextFrame(), p);
+    game.Run(1);
+  }
+
+  gptest::Game game;
+  gameplay::JoystickUI* widget = nullptr;
+};
+
+TEST_F(Widgets, AClickWithClickCountTwoRunsOnlyTheDoubleClickHandler) {
+  eng::GameObject* picture = game.Find("Canvas/Picture");
+  auto* relay = gameplay::ClickEventListener::Get(picture);
+  ASSERT_NE(relay, nullptr);
+  EXPECT_EQ(gameplay::ClickEventListener::Get(picture), relay) << "found, not added again";
+  int clicks = 0, doubles = 0, downs = 0, ups = 0;
+  bool pressedInDown = false;
+  auto* owner = picture->GetComponent<eng::ui::Image>();
+  using H = gameplay::ClickEventListener::Handler;
+  relay->SetClickEventHandler(H::Bind(owner, [&](const eng::ui::PointerEventData&) { ++clicks; }));
+  relay->SetDoubleClickEventHandler(H::Bind(owner, [&](const eng::ui::PointerEventData& e) {
+    ++doubles;
+    EXPECT_EQ(e.clickCount, 2);
+  }));
+  relay->SetPointerDownHandler(H::Bind(owner, [&](const eng::ui::PointerEventData&) {
+    ++downs;
+    pressedInDown = relay->IsPressed();
+  }));
+  relay->SetPointerUpHandler(H::Bind(owner, [&](const eng::ui::PointerEventData&) { ++ups; }));
+
+  const eng::Vec2 at = gptest::ScreenCentre(game, "Canvas/Picture");
+  game.script->PointerDown(game.nextFrame(), at);
+  game.Run(1);
+  EXPECT_TRUE(relay->IsPressed());
+  EXPECT_TRUE(pressedInDown) << "pressed before the handler runs";
+  game.script->PointerUp(game.nextFrame(), at);
+  game.Run(1);
+  EXPECT_FALSE(relay->IsPressed());
+  EXPECT_EQ(clicks, 1);
+  game.script->Tap(game.nextFrame(), at);  // within the double-click interval
+  game.Run(2);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(doubles, 1);
+  EXPECT_EQ(downs, 2);
+  EXPECT_EQ(ups, 2);
+}
+
+TEST_F(Widgets, TheFreeJoystickAppearsUnderTheFingerAndKeepsItsKnobWithinItsRadius) {
+  eng::GameObject* ring = Below("Pad/Ring");
+  eng::ui::RectTransform* knob = Rect("Pad/Ring/Knob");
+  eng::GameObject* arrow = Below("Pad/Ring/Arrow");
+  EXPECT_FALSE(ring->activeSelf()) << "hidden until a press";
+
+  const eng::Vec2 press = gptest::ScreenCentre(game, "Canvas/Pad") + eng::Vec2(-40, 30);
+  game.script->PointerDown(game.nextFrame(), press);
+  game.Run(1);
+  ASSERT_TRUE(ring->activeSelf());
+  EXPECT_NEAR(glm::distance(gptest::ScreenCentre(game, "Canvas/Pad/Ring"), press), 0.0f, 0.01f);
+
+  // Far to the right: the knob stops at 100 from the centre, pointing right.
+  Move(press + eng::Vec2(300, 0));
+  EXPECT_NEAR(knob->anchoredPosition().x, 100.0f, 1e-3f);
+  EXPECT_NEAR(knob->anchoredPosition().y, 0.0f, 1e-3f);
+  EXPECT_EQ(widget->playerMoveDir, eng::Vec3(1, 0, 0));
+  // Up a little: the knob follows inside the radius, the arrow shows the previous direction.
+  Move(press + eng::Vec2(0, 60));
+  EXPECT_NEAR(knob->anchoredPosition().y, 60.0f, 1e-3f);
+  EXPECT_NEAR(glm::distance(widget->playerMoveDir, eng::Vec3(0, 1, 0)), 0.0f, 1e-5f);
+  const eng::Vec3 arrowUp = arrow->transform().localRotation() * eng::Vec3(0, 1, 0);
+  EXPECT_NEAR(glm::distance(arrowUp, eng::Vec3(1, 0, 0)), 0.0f, 1e-4f) << "still the drag to the right";
+  // Exactly on the centre: knob centred, no direction.
+  Move(press);
+  EXPECT_EQ(knob->anchoredPosition(), eng::Vec2(0.0f));
+  EXPECT_EQ(widget->playerMoveDir, eng::Vec3(0.0f));
+
+  game.script->PointerUp(game.nextFrame(), press);
+  game.Run(1);
+  EXPECT_FALSE(ring->activeSelf());
+  EXPECT_EQ(Rect("Pad/Ring")->anchoredPosition(), eng::Vec2(0.0f));
+  EXPECT_EQ(arrow->transform().localRotation(), eng::Quat(1, 0, 0, 0));
+}
+
+TEST_F(Widgets, AScopeButtonWithoutAPushButtonRaisesNothing) {
+  int raised = 0;
+  auto* owner = game.Find("Widget")->GetComponent<gameplay::JoystickUI>();
+  const auto handler = fw::EventAction<>::Bind(owner, [&] { ++raised; });
+  fw::EventMgr::AddHandler(fw::EventIDEnum::Scope, handler);
+  eng::LogCapture log;
+  gptest::TapOn(game, "Canvas/BareScopeButton");
+  fw::EventMgr::RemoveHandler(fw::EventIDEnum::Scope, handler);
+  EXPECT_EQ(raised, 0);
+  EXPECT_FALSE(game.Find("Canvas/BareScopeButton")->GetComponent<gameplay::ScopeBtn>()->button);
+  EXPECT_EQ(log.Count("rror"), 0) << log.Text();
+}
+
+}  // namespace
