@@ -51,7 +51,13 @@ void JoyStickControl::OnDrag(const eng::ui::PointerEventData& e) {
   PlaceHandle();
 }
 
-void JoyStickControl::OnPointerUp(const eng::ui::PointerEventData&) {
+void JoyStickControl::OnPointerUp(const eng::ui::PointerEventData&) { Release(); }
+
+void JoyStickControl::OnDisable() {
+  if (isDragging) Release();
+}
+
+void JoyStickControl::Release() {
   inputVector = eng::Vec2(0.0f);
   delta = eng::Vec2(0.0f);
   if (handle) handle->SetAnchoredPosition(eng::Vec2(0.0f));

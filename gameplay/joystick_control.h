@@ -6,7 +6,9 @@
 ///
 /// Nothing limits the stick: `inputVector` may be longer than 1 and the knob follows the finger
 /// outside the base. `delta` is written only by drag events and the release; between two drag
-/// events it keeps its value (a finger held still keeps the view turning).
+/// events it keeps its value (a finger held still keeps the view turning). A joystick that goes
+/// away while held (its scene is left) lets go as a release would, so that the class-wide
+/// values do not turn the next scene's view.
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
@@ -44,6 +46,7 @@ class JoyStickControl : public eng::Component,
   static eng::Vec2 GetDelta() { return delta; }
 
   void Awake() override;
+  void OnDisable() override;
   void OnPointerDown(const eng::ui::PointerEventData& e) override;
   void OnBeginDrag(const eng::ui::PointerEventData& e) override;
   void OnDrag(const eng::ui::PointerEventData& e) override;
@@ -54,6 +57,7 @@ class JoyStickControl : public eng::Component,
   eng::Vec2 StickAt(eng::Vec2 screenPoint) const;
   void Press(const eng::ui::PointerEventData& e);
   void PlaceHandle();
+  void Release();
 };
 
 }  // namespace gameplay

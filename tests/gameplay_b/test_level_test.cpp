@@ -186,6 +186,26 @@ TEST_F(TestLevel, TheJoystickTurnsTheViewOnlyWithinItsRanges) {
   EXPECT_EQ(stick->handle->anchoredPosition(), eng::Vec2(0.0f));
 }
 
+TEST_F(TestLevel, LeavingTheLevelWithTheFingerOnTheJoystickDoesNotTurnTheNextView) {
+  const eng::Vec2 base = gptest::ScreenCentre(game, "HUD/Joystick/Base");
+  game.script->PointerDown(game.nextFrame(), base);
+  game.Run(1);
+  for (eng::Vec2 p : {base + eng::Vec2(0, 20), base + eng::Vec2(8, 20)}) {
+    game.script->PointerMove(game.nextFrame(), p);
+    game.Run(1);
+  }
+  ASSERT_NE(gameplay::JoyStickControl::delta, eng::Vec2(0.0f));
+  ASSERT_TRUE(game.world.LoadScene(0));  // the level again, the finger still down
+  game.Run(1);
+  auto* next = game.world.FindObjectOfType<gameplay::MainCamera>();
+  ASSERT_NE(next, view);
+  EXPECT_EQ(gameplay::JoyStickControl::delta, eng::Vec2(0.0f));
+  const eng::Quat rest = next->transform().rotation();
+  game.Run(10);
+  EXPECT_EQ(next->transform().rotation(), rest);
+  EXPECT_EQ(next->rotX, 0.0f);
+}
+
 TEST_F(TestLevel, TheUnscopeButtonIgnoresTouchesOnItsTransparentCorners) {
   ScopeIn();
   eng::GameObject* button = game.Find("HUD/UnScopeButton");
