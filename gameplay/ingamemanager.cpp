@@ -38,7 +38,11 @@ void Ingamemanager::Reflect(eng::TypeBuilder<Ingamemanager>& t) {
       .Method("TotalEnemyInAlevle", &Ingamemanager::TotalEnemyInAlevle)
       .Method("EnemyCount", &Ingamemanager::EnemyCount)
       .Method("accuracytextenable", &Ingamemanager::accuracytextenable)
-      .Method("levelcompleted", &Ingamemanager::levelcompleted);
+      .Method("levelcompleted", &Ingamemanager::levelcompleted)
+      .Method("onnextbuttonpress", &Ingamemanager::onnextbuttonpress)
+      .Method("onretrybuttonpress", &Ingamemanager::onretrybuttonpress)
+      .Method("onskipbuttonpress", &Ingamemanager::onskipbuttonpress)
+      .Method("rewardsuccess", &Ingamemanager::rewardsuccess);
   eng::RoutineOperation(t, "accuaracyincrease", &Ingamemanager::accuaracyincrease);
 }
 

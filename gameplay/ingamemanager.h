@@ -86,6 +86,16 @@ class Ingamemanager : public eng::Component {
   /// The object of the coin icon of the head-up display, or null.
   eng::GameObject* CoinIcon() const;
 
+  // Level navigation (level_navigation.h) --------------------------------------------------------
+  /// Goes on to the next level and asks for a native advert between levels.
+  void onnextbuttonpress();
+  /// Plays the level again.
+  void onretrybuttonpress();
+  /// Asks for a rewarded video; when it is earned, goes on to the next level.
+  void onskipbuttonpress();
+  /// The same as `onnextbuttonpress`.
+  void rewardsuccess();
+
   void Awake() override;
   void Update() override;
 };

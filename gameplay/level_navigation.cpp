@@ -1,0 +1,37 @@
+#include "gameplay/level_navigation.h"
+
+#include "engine/core/world.h"
+#include "engine/prefs/prefs.h"
+#include "gameplay/ingamemanager.h"
+#include "gameplay/level_ads.h"
+
+namespace gameplay {
+
+int StoredLevel(const eng::Prefs* prefs) {
+  return prefs ? prefs->GetInt(kLevelKey, kDefaultLevel) : kDefaultLevel;
+}
+
+void Ingamemanager::onnextbuttonpress() {
+  eng::World& w = world();
+  eng::Prefs* prefs = w.service<eng::Prefs>();
+  const int level = StoredLevel(prefs);
+  const int scenes = w.sceneCount();
+  if (level < scenes - 1) {
+    w.LoadScene(w.activeScene().buildIndex() + 1);
+    if (prefs) prefs->SetInt(kLevelKey, StoredLevel(prefs) + 1);
+  } else {
+    w.LoadScene(w.random().Range(0, scenes - 1));  // 0 .. N - 2
+  }
+  if (LevelAds* ads = LevelAds::Current()) ads->ShowNativeBetweenLevels();
+}
+
+void Ingamemanager::onretrybuttonpress() { world().LoadScene(world().activeScene().buildIndex()); }
+
+void Ingamemanager::onskipbuttonpress() {
+  if (LevelAds* ads = LevelAds::Current())
+    ads->ShowReward(fw::EventAction<>(this, &Ingamemanager::onnextbuttonpress));
+}
+
+void Ingamemanager::rewardsuccess() { onnextbuttonpress(); }
+
+}  // namespace gameplay
