@@ -28,7 +28,7 @@ WorldOptions Levels(desktop::NativeStandInConfig standIn = {}) {
 }
 
 struct Game {
-  explicit Game(WorldOptions o = Levels()) : w(std::move(o)) { EXPECT_EQ(w.world.sceneCount(), kScenes); }
+  explicit Game(WorldOptions o = Levels()) : w(std::move(o)) {}
 
   int scene() { return w.world.activeScene().buildIndex(); }
   int level() const { return w.prefs->GetInt("level", -1); }
@@ -52,6 +52,7 @@ struct Game {
 
 TEST(Navigation, TheMenuGoesToTheStoredLevelAndNextGoesOnFromThere) {
   Game g;
+  ASSERT_EQ(g.w.world.sceneCount(), kScenes);
   EXPECT_FALSE(g.hasLevel());
   ASSERT_TRUE(g.w.world.LoadSceneNow(1));
   g.w.Frames(2);
@@ -194,6 +195,40 @@ TEST(Navigation, WithoutAnAdvertSkipDoesNothingAndNextStillGoesOn) {
   g.w.Frame();
   EXPECT_EQ(g.scene(), 6);
   EXPECT_EQ(g.level(), 6);
+}
+
+TEST(Navigation, TheGamesHeadUpDisplayWiresItsButtonsToTheLevelManager) {
+  WorldOptions o = Levels();
+  o.scenes = {{"Menu", "Menu"}, {"Level1", "HudLevel"}, {"Level2", "HudLevel"}};
+  Game g(o);
+  ASSERT_TRUE(g.w.world.LoadSceneNow(2)) << g.quiet.log.Text();
+  gameplay::Ingamemanager* mgr = g.manager();
+  ASSERT_NE(mgr, nullptr);
+  const std::pair<const char*, const char*> buttons[] = {
+      {"HUD/CompletePanel/NextButton", "onnextbuttonpress"},
+      {"HUD/CompletePanel/RetryButton", "onretrybuttonpress"},
+      {"HUD/CompletePanel/SkipButton", "onskipbuttonpress"},
+      {"HUD/SkipButton", "onskipbuttonpress"},
+  };
+  eng::GameObject* hud = g.w.world.Find("HUD");
+  ASSERT_NE(hud, nullptr);
+  for (auto [path, operation] : buttons) {
+    eng::GameObject* o2 = hud->Find(std::string_view(path).substr(4));  // inactive ones too
+    ASSERT_NE(o2, nullptr) << path;
+    const auto* button = o2->GetComponent<eng::ui::Button>();
+    ASSERT_NE(button, nullptr) << path;
+    ASSERT_EQ(button->onClick.calls.size(), 1u) << path;
+    EXPECT_EQ(button->onClick.calls[0].target.get(), mgr) << path;
+    EXPECT_EQ(button->onClick.calls[0].operation, operation) << path;
+  }
+  // The panel opens when the level is complete; its next button goes on.
+  eng::GameObject* panel = hud->Find("CompletePanel");
+  EXPECT_FALSE(panel->activeSelf());
+  panel->SetActive(true);
+  panel->Find("NextButton")->GetComponent<eng::ui::Button>()->Press();
+  g.w.Frame();
+  EXPECT_EQ(g.scene(), 3);
+  EXPECT_EQ(g.level(), 3);
 }
 
 }  // namespace
