@@ -36,6 +36,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       out.help = true;
     } else if (a == "--headless") {
       out.headless = true;
+    } else if (a == "--autoplay") {
+      out.autoplay = true;
     } else if (a == "--frames") {
       const std::string* v = value("a number of frames");
       if (!v) return false;
@@ -118,13 +120,20 @@ std::string UsageText(const std::string& program) {
          "  --help           show this text and exit\n"
          "  --headless       run without a window or sound, on a virtual clock, as fast as the\n"
          "                   machine allows (the default when there is no display)\n"
+         "  --autoplay       let the autoplay player clear the levels through the game's\n"
+         "                   controls, one progress line per level and a summary (the default\n"
+         "                   of a headless run without --scene or --frames); with a display\n"
+         "                   it plays in the window\n"
          "  --frames N       stop after N frames\n"
-         "  --scene S        start in scene S (an index or a name of the scene list)\n"
+         "  --scene S        start in scene S (an index or a name of the scene list); the\n"
+         "                   window starts at the level stored under \"level\" (default 2),\n"
+         "                   autoplay at the first level\n"
          "  --assets DIR     read the asset files from DIR\n"
          "  --seed N         seed of the random generator (default 1)\n"
          "  --settings FILE  read settings from FILE (lines of key = value; may be repeated)\n"
          "  --set KEY=VALUE  set one setting (wins over settings files)\n"
-         "  --prefs PATH     keep the preferences store in the file PATH\n"
+         "  --prefs PATH     keep the preferences store in the file PATH (autoplay keeps them\n"
+         "                   in memory unless this is given)\n"
          "  --channel N      channel the native stand-in reports: 1 OPPO, 2 VIVO, 3 Huawei,\n"
          "                   4 Ohayoo, 5 XiaoMi, 6 HONOR (setting native.channel)\n"
          "  --server KIND    server kind it reports: dev_server or public_server (native.server)\n"
@@ -134,7 +143,8 @@ std::string UsageText(const std::string& program) {
          "Settings:\n" +
          eng::DescribeSettings() +
          "\n"
-         "Exit codes: 0 normal end, 2 bad arguments or settings, 3 unreadable or broken files.\n";
+         "Exit codes: 0 normal end, 1 autoplay left a level uncleared, 2 bad arguments or settings,\n"
+         "3 unreadable or broken files.\n";
 }
 
 }  // namespace app

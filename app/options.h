@@ -12,6 +12,11 @@ namespace app {
 struct Options {
   bool help = false;
   bool headless = false;
+  /// Play the levels with the autoplay player (the default of a headless run that names no
+  /// scene and no number of frames).
+  bool autoplay = false;
+  /// Keep the preferences in memory only (autoplay runs that were given no --prefs).
+  bool memoryPrefs = false;
   /// Frames to run (headless runs end after them; 0: until the game quits).
   std::optional<long> frames;
   /// Scene to start with, by index or name; the first scene of the list when empty.

@@ -11,12 +11,14 @@
 #include "engine/input/input.h"
 #include "engine/native/native.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/routines/delayed_calls.h"
 #include "engine/routines/routines.h"
 #include "engine/settings/settings.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/ui_system.h"
 #include "platform/desktop/native_stand_in.h"
 #include "platform/platform_message.h"
@@ -47,7 +49,8 @@ bool InstallServices(eng::World& world, const Options& options) {
   world.AddService<eng::Routines>(world);
   world.AddService<eng::DelayedCalls>(world);
   world.AddService<eng::Tweens>(world);
-  world.AddService<eng::Prefs>(eng::Prefs::PathFromSettings(&settings));
+  world.AddService<eng::Prefs>(options.memoryPrefs ? std::string()
+                                                   : eng::Prefs::PathFromSettings(&settings));
   // Physics before the first scene: colliders join the service that exists when they are made.
   world.AddService<eng::PhysicsWorld>();
 
@@ -66,6 +69,9 @@ bool InstallServices(eng::World& world, const Options& options) {
     }
     input.AddSource(std::move(source));
   }
+  // Physics after input: the rifle's buttons raise their events in the Input phase and the
+  // physics steps follow in the same frame.
+  world.AddService<eng::PhysicsWorld>();
   world.AddService<eng::Audio>(world, eng::AudioOptions{.silent = options.headless});
 
   // The native part: the desktop stand-in unless the settings ask for none.
@@ -91,6 +97,8 @@ bool InstallServices(eng::World& world, const Options& options) {
   render.fontPath = settings.Get(kFont);
   render.fontIndex = settings.Get(kFontIndex);
   world.AddService<eng::Renderer>(world, render);
+  // The game's interface: canvases, pointer events, window animators.
+  world.AddService<eng::ui::UiSystem>(world);
   world.AddService<eng::Gui>(world);
   // The interface hooks itself to input and to the renderer, so it follows them.
   world.AddService<eng::ui::UiSystem>(world);

@@ -1,0 +1,753 @@
+#include "tools/autoplay/player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/prefs/prefs.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "gameplay/blackobstacles.h"
+#include "gameplay/enemy.h"
+#include "gameplay/hazards.h"
+#include "gameplay/ingamemanager.h"
+#include "gameplay/joystick_control.h"
+#include "gameplay/main_camera.h"
+#include "gameplay/scope_buttons.h"
+#include "gameplay/sniper_holder.h"
+#include "tools/autoplay/sight.h"
+
+namespace autoplay {
+
+namespace {
+
+/// The rough turn made before the scope goes up, degrees.
+constexpr float kCoarseDegrees = 1.5f;
+/// Further off than this while scoped, the rifle comes down before the turn, degrees.
+constexpr float kUnscopeDegrees = 6.0f;
+/// Share of the remaining error turned in one frame, and the most turned in one frame
+/// (degrees): a thumb that nudges the stick, slowing down as the aim closes in.
+constexpr float kGain = 0.3f;
+constexpr float kMaxTurn = 2.5f;
+/// The first move after a press, pixels: past the interface's drag threshold, it carries no turn.
+constexpr float kDragStart = 24.0f;
+/// Frames one turn may take before the player picks its target again.
+constexpr int kTurnFrames = 600;
+/// Frames the rifle may take to come up.
+constexpr int kRaiseFrames = 90;
+/// Game seconds a bullet may fly before the player stops waiting for it.
+constexpr double kFlightSeconds = 6.0;
+/// Game seconds to let ragdolls drop after a flight, and at most to let blasted props come
+/// to rest.
+constexpr double kDropSeconds = 0.5;
+constexpr double kRestSeconds = 2.0;
+/// A prop slower than this (metres per second) is at rest; one further than kFarAway metres
+/// from the view has left the level.
+constexpr float kRestSpeed = 0.5f;
+constexpr float kFarAway = 150.0f;
+/// The swollen sphere of a bomb reaches this far (metres), and a black obstacle touches what is
+/// this close to its box.
+constexpr float kBombReach = gameplay::DangerBomb::kSwollenRadius;
+constexpr float kTouch = 0.15f;
+/// Frames of lead for a walking enemy: from the last look to the shot's ray.
+constexpr float kLeadFrames = 2.0f;
+
+eng::Vec2 Centre(const eng::ui::RectTransform& rect) {
+  eng::Vec3 c[4];
+  rect.GetWorldCorners(c);
+  return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+}
+
+float HalfWidth(const eng::ui::RectTransform& rect) {
+  eng::Vec3 c[4];
+  rect.GetWorldCorners(c);
+  return (c[2].x - c[0].x) * 0.5f;
+}
+
+/// The screen rectangle of an element, shrunk by `margin` pixels: (min x, min y, max x, max y).
+eng::Vec4 ScreenBox(const eng::ui::RectTransform& rect, float margin) {
+  eng::Vec3 c[4];
+  rect.GetWorldCorners(c);
+  return {c[0].x + margin, c[0].y + margin, c[2].x - margin, c[2].y - margin};
+}
+
+bool Inside(const eng::Vec4& box, eng::Vec2 p) {
+  return p.x >= box.x && p.y >= box.y && p.x <= box.z && p.y <= box.w;
+}
+
+float WrapDegrees(float a) {
+  while (a > 180.0f) a -= 360.0f;
+  while (a <= -180.0f) a += 360.0f;
+  return a;
+}
+
+/// Distance from `p` to the segment a-b.
+float SegmentDistance(const eng::Vec3& p, const eng::Vec3& a, const eng::Vec3& b) {
+  const eng::Vec3 ab = b - a;
+  const float len2 = glm::dot(ab, ab);
+  const float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+  return glm::distance(p, a + ab * t);
+}
+
+/// Distance from `p` to the line of a ray.
+float RayDistance(const eng::Vec3& p, const eng::Vec3& origin, const eng::Vec3& direction) {
+  const eng::Vec3 v = p - origin;
+  return glm::length(v - direction * glm::dot(v, direction));
+}
+
+float WorldRadius(const eng::Collider* c) {
+  const eng::Vec3 s = c->transform().lossyScale();
+  const float scale = std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+  if (auto* sphere = dynamic_cast<const eng::SphereCollider*>(c)) return sphere->radius() * scale;
+  if (auto* capsule = dynamic_cast<const eng::CapsuleCollider*>(c)) return capsule->radius() * scale;
+  if (auto* box = dynamic_cast<const eng::BoxCollider*>(c)) {
+    const eng::Vec3 b = box->size() * s * 0.5f;
+    return std::min({std::abs(b.x), std::abs(b.y), std::abs(b.z)});
+  }
+  return 0.1f;
+}
+
+eng::Vec3 ColliderCentre(const eng::Collider* c) { return c->transform().TransformPoint(c->center()); }
+
+}  // namespace
+
+// State of the level being played ------------------------------------------------------------
+
+struct Player::Level {
+  struct Foe {
+    eng::Ref<gameplay::Enemy> enemy;
+    eng::Ref<eng::GameObject> root;
+    eng::Ref<eng::GameObject> head;
+    bool dead = false;
+    bool seen = false;
+    eng::Vec3 last{0.0f};
+    /// Metres per second of game time, from the last two looks.
+    eng::Vec3 velocity{0.0f};
+  };
+
+  int scene = -1;
+  LevelResult result;
+  double startTime = 0;
+  int coinsAtStart = 0;
+  eng::Ref<gameplay::Ingamemanager> manager;
+  eng::Ref<gameplay::SniperHolder> rifle;
+  eng::Ref<gameplay::MainCamera> view;
+  eng::Ref<gameplay::JoyStickControl> stick;
+  eng::Ref<eng::GameObject> scopeButton;
+  eng::Ref<eng::GameObject> shootButton;
+  eng::Ref<eng::GameObject> unscopeButton;
+  sight::Rig rig;
+  std::vector<Foe> foes;
+  /// The game's log lines of this frame (a bomb writes "body" after each body it kills).
+  eng::LogCapture log;
+  bool fingerDown = false;
+  eng::Vec2 finger{0.0f};
+  /// Answers of the last sub-steps.
+  bool turned = false;
+  bool fired = false;
+};
+
+struct Player::Target {
+  enum class Kind { Head, Body, Prop };
+  Kind kind = Kind::Head;
+  /// The enemy aimed at (a head or body point; for a prop target, the enemy behind it), or -1.
+  int foe = -1;
+  /// Which of the enemy's zones the point lies on, and its index in the zone's list.
+  bool body = false;
+  int point = 0;
+  /// The prop the ray meets first (prop targets).
+  eng::Ref<eng::GameObject> prop;
+  /// For a prop aimed at itself: the point relative to the prop's position.
+  eng::Vec3 offset{0.0f};
+  /// Angular size of what is aimed at, for the tolerance of the aim (degrees).
+  float size = 0.5f;
+};
+
+// Player ---------------------------------------------------------------------------------------
+
+Player::Player(eng::World& world, PlayerOptions options) : world_(world), options_(std::move(options)) {
+  if (eng::Input* input = world_.service<eng::Input>())
+    finger_ = &static_cast<eng::ScriptedInput&>(input->AddSource(std::make_unique<eng::ScriptedInput>()));
+  else
+    eng::log::Error("autoplay: the World has no Input service; nothing can be played");
+  if (options_.lastScene < 0) options_.lastScene = world_.sceneCount() - 1;
+  if (!finger_) done_ = true;
+  script_ = PlayAll();
+}
+
+Player::~Player() = default;
+
+int Player::levelCount() const { return std::max(0, options_.lastScene - options_.firstScene + 1); }
+
+int Player::cleared() const {
+  return static_cast<int>(std::count_if(results_.begin(), results_.end(),
+                                        [](const LevelResult& r) { return r.cleared; }));
+}
+
+int64_t Player::NextFrameNumber() const { return world_.time().frameCount() + 1; }
+
+void Player::Trace(const std::string& line) const {
+  if (!options_.trace) return;
+  char stamp[48];
+  std::snprintf(stamp, sizeof stamp, "autoplay %8.3f ", world_.time().timeAsDouble());
+  options_.trace(stamp + line);
+}
+
+std::string Player::Describe(const Target& t) const {
+  std::string s = t.kind == Target::Kind::Head ? "head of " : t.kind == Target::Kind::Body ? "body of " : "prop ";
+  if (t.kind == Target::Kind::Prop) s += t.prop ? t.prop->Path() : "(gone)";
+  if (t.foe >= 0 && t.foe < static_cast<int>(level_->foes.size())) {
+    const auto& foe = level_->foes[t.foe];
+    s += (t.kind == Target::Kind::Prop ? " before " : "") +
+         (foe.root ? foe.root->Path() : std::string("(gone)"));
+  }
+  return s + " point " + std::to_string(t.point);
+}
+
+void Player::OnFrameEnd() {
+  if (done_) return;
+  Observe();
+  script_.Resume();
+}
+
+Task Player::Frames(int count) {
+  for (int i = 0; i < count; ++i) co_await NextFrame{};
+}
+
+Task Player::PlayAll() {
+  const int count = levelCount();
+  for (int scene = options_.firstScene; scene <= options_.lastScene; ++scene) {
+    if (world_.activeScene().buildIndex() != scene) world_.LoadScene(scene);
+    co_await PlayLevel(scene);
+    results_.push_back(level_->result);
+    level_.reset();
+    if (options_.onLevel)
+      options_.onLevel(results_.back(), static_cast<int>(results_.size()), count);
+  }
+  done_ = true;
+}
+
+Task Player::PlayLevel(int scene) {
+  level_ = std::make_unique<Level>();
+  Level& lv = *level_;
+  lv.scene = scene;
+  LevelResult& r = lv.result;
+  r.scene = scene;
+  if (const eng::SceneInfo* info = world_.sceneInfo(scene)) r.name = info->name;
+
+  // A requested scene switches at the end of the next frame.
+  for (int i = 0; i < 30 && world_.activeScene().buildIndex() != scene; ++i) co_await NextFrame{};
+  if (world_.activeScene().buildIndex() != scene) {
+    r.problem = "the scene did not load";
+    co_return;
+  }
+  // Let every component start and the props come to rest on the ground.
+  co_await Frames(20);
+  std::string problem;
+  if (!Survey(lv, problem)) {
+    r.problem = problem;
+    co_return;
+  }
+  eng::Prefs* prefs = world_.service<eng::Prefs>();
+  lv.coinsAtStart = prefs ? prefs->GetInt("numberofcoinscollected", 0) : 0;
+  lv.startTime = world_.time().timeAsDouble();
+  r.enemies = lv.manager->totalenemes;
+
+  while (true) {
+    const double elapsed = world_.time().timeAsDouble() - lv.startTime;
+    if (Completed()) {
+      r.cleared = true;
+      break;
+    }
+    if (!lv.manager) {
+      r.problem = "the level manager went away";
+      break;
+    }
+    if (elapsed > options_.levelSeconds) {
+      r.problem = "gave up after " + std::to_string(static_cast<int>(options_.levelSeconds)) +
+                  " game seconds";
+      break;
+    }
+    // The last kill is in: the accuracy counts up, then the panel opens.
+    if (lv.manager->totalenemes <= 0) {
+      co_await NextFrame{};
+      continue;
+    }
+    if (r.shots >= r.enemies + options_.spareShots) {
+      r.problem = "out of shots";
+      break;
+    }
+    Target target;
+    if (!ChooseTarget(target)) {
+      Trace("nothing in reach");
+      // Nothing in reach now: walkers may come out from behind something.
+      co_await Frames(10);
+      continue;
+    }
+    Trace("target " + Describe(target));
+    co_await Engage(target);
+  }
+  if (lv.fingerDown) {
+    finger_->PointerUp(NextFrameNumber(), lv.finger);
+    lv.fingerDown = false;
+    co_await NextFrame{};
+  }
+  r.gameSeconds = world_.time().timeAsDouble() - lv.startTime;
+  if (lv.manager && lv.manager->Accuracy && lv.manager->Accuracy->childCount() > 1)
+    if (auto* text = lv.manager->Accuracy->GetChild(1)->GetComponentInChildren<eng::ui::Text>(true))
+      r.accuracy = text->text;
+  r.coins = (prefs ? prefs->GetInt("numberofcoinscollected", 0) : 0) - lv.coinsAtStart;
+  if (r.cleared) {
+    const double shown = world_.time().timeAsDouble();
+    while (world_.time().timeAsDouble() - shown < options_.panelSeconds) co_await NextFrame{};
+  }
+}
+
+bool Player::Survey(Level& lv, std::string& problem) {
+  lv.manager = world_.FindObjectOfType<gameplay::Ingamemanager>();
+  lv.rifle = world_.FindObjectOfType<gameplay::SniperHolder>();
+  lv.view = world_.FindObjectOfType<gameplay::MainCamera>();
+  lv.stick = world_.FindObjectOfType<gameplay::JoyStickControl>();
+  auto objectOf = [](eng::Component* c) { return eng::Ref<eng::GameObject>(c ? c->gameObject() : nullptr); };
+  lv.scopeButton = objectOf(world_.FindObjectOfType<gameplay::ScopeBtn>());
+  lv.shootButton = objectOf(world_.FindObjectOfType<gameplay::ShootBtn>());
+  lv.unscopeButton = objectOf(world_.FindObjectOfType<gameplay::UnScopeBtn>());
+  if (!lv.manager) problem = "no level manager";
+  else if (!lv.rifle || !lv.view || !sight::Rig::Find(world_, lv.rig)) problem = "no rifle rig";
+  else if (!lv.stick || !lv.stick->background) problem = "no aiming joystick";
+  else if (!lv.scopeButton || !lv.shootButton) problem = "no scope or shoot button";
+  else if (!world_.service<eng::PhysicsWorld>()) problem = "no physics";
+  if (!problem.empty()) return false;
+  for (gameplay::Enemy* e : world_.FindObjectsOfType<gameplay::Enemy>()) {
+    Level::Foe foe;
+    foe.enemy = e;
+    foe.root = e->gameObject();
+    eng::GameObject* figure = e->gameObject()->childCount() > 0 ? e->gameObject()->GetChild(0) : nullptr;
+    foe.head = figure && figure->childCount() > 2 ? figure->GetChild(2) : nullptr;
+    lv.foes.push_back(foe);
+  }
+  return true;
+}
+
+void Player::Observe() {
+  if (!level_) return;
+  Level& lv = *level_;
+  bool bombKilled = false;
+  for (const eng::LogLine& line : lv.log.lines())
+    if (line.text == "body") bombKilled = true;
+  lv.log.Clear();
+  const float dt = world_.time().deltaTime();
+  for (Level::Foe& foe : lv.foes) {
+    if (foe.dead) continue;
+    if (foe.enemy) {
+      const eng::Vec3 p = foe.root ? foe.root->transform().position() : eng::Vec3(0.0f);
+      if (foe.seen && dt > 0) foe.velocity = (p - foe.last) / dt;
+      foe.last = p;
+      foe.seen = true;
+      continue;
+    }
+    // Gone this frame: a bullet kill leaves its zone untagged; a bomb logs each body it kills.
+    foe.dead = true;
+    LevelResult& r = lv.result;
+    if (foe.head && foe.head->tag() == "Untagged") {
+      ++r.headKills;
+    } else if (foe.root && foe.root->tag() == "Untagged") {
+      ++r.bodyKills;
+    } else {
+      bool nearBomb = false;
+      if (bombKilled && foe.root)
+        for (gameplay::DangerBomb* bomb : world_.FindObjectsOfType<gameplay::DangerBomb>())
+          if (glm::distance(bomb->transform().position(), foe.root->transform().position()) <
+              kBombReach + 1.5f)
+            nearBomb = true;
+      ++(nearBomb ? r.bombKills : r.obstacleKills);
+    }
+  }
+}
+
+bool Player::Scoped() const {
+  return level_ && level_->rifle && level_->rifle->ScopeOverlay &&
+         level_->rifle->ScopeOverlay->activeInHierarchy();
+}
+
+bool Player::Completed() const {
+  return level_ && level_->manager && level_->manager->levelcompletepanel &&
+         level_->manager->levelcompletepanel->activeInHierarchy();
+}
+
+// Targets ---------------------------------------------------------------------------------------
+
+bool Player::TargetAlive(const Target& t) const {
+  const Level& lv = *level_;
+  if (t.kind == Target::Kind::Prop) return static_cast<bool>(t.prop);
+  return t.foe >= 0 && t.foe < static_cast<int>(lv.foes.size()) && lv.foes[t.foe].enemy;
+}
+
+bool Player::TargetPoint(const Target& t, eng::Vec3& point) const {
+  const Level& lv = *level_;
+  if (t.kind == Target::Kind::Prop && t.foe < 0) {
+    if (!t.prop) return false;
+    point = t.prop->transform().position() + t.offset;
+    return true;
+  }
+  if (t.foe < 0 || t.foe >= static_cast<int>(lv.foes.size())) return false;
+  const Level::Foe& foe = lv.foes[t.foe];
+  if (!foe.enemy) return false;
+  const sight::Zones z = sight::ZonesOf(*foe.enemy);
+  const std::vector<eng::Vec3>& points = t.body ? z.bodyPoints : z.headPoints;
+  if (t.point >= static_cast<int>(points.size())) return false;
+  point = points[t.point] + foe.velocity * (kLeadFrames * world_.time().deltaTime());
+  return true;
+}
+
+bool Player::ExpectedHit(const Target& t, const eng::Collider* hit) const {
+  if (!hit) return false;
+  if (t.kind == Target::Kind::Prop) return t.prop && sight::OwnerOf(hit) == t.prop.get();
+  const Level::Foe& foe = level_->foes[t.foe];
+  if (!foe.enemy) return false;
+  const sight::Zones z = sight::ZonesOf(*foe.enemy);
+  return hit == (t.body ? z.body : z.head);
+}
+
+bool Player::ChooseTarget(Target& out) const {
+  const Level& lv = *level_;
+  eng::PhysicsWorld& physics = *world_.service<eng::PhysicsWorld>();
+  const sight::Angles now = sight::AnglesOf(lv.rig.camera->transform().forward());
+  auto turnTo = [&](const sight::Aim& aim) {
+    return std::abs(WrapDegrees(aim.angles.yaw - now.yaw)) + std::abs(aim.angles.pitch - now.pitch);
+  };
+  auto angularSize = [&](const eng::Collider* c) {
+    const float d = std::max(0.1f, glm::distance(ColliderCentre(c), lv.rig.camera->transform().position()));
+    return glm::degrees(std::atan2(WorldRadius(c), d));
+  };
+
+  // Enemies in plain sight: heads first, then bodies; the nearest turn wins.
+  for (Target::Kind kind : {Target::Kind::Head, Target::Kind::Body}) {
+    float best = 1e9f;
+    for (int i = 0; i < static_cast<int>(lv.foes.size()); ++i) {
+      const Level::Foe& foe = lv.foes[i];
+      if (!foe.enemy) continue;
+      const sight::Zones z = sight::ZonesOf(*foe.enemy);
+      const bool head = kind == Target::Kind::Head;
+      const eng::Collider* zone = head ? z.head : z.body;
+      const std::vector<eng::Vec3>& points = head ? z.headPoints : z.bodyPoints;
+      for (int p = 0; zone && p < static_cast<int>(points.size()); ++p) {
+        const sight::Aim aim = sight::AimAt(lv.rig, points[p]);
+        if (!aim.inRange || sight::Cast(physics, aim, false).hit != zone) continue;
+        if (turnTo(aim) < best) {
+          best = turnTo(aim);
+          out = Target{kind, i, !head, p, {}, eng::Vec3(0.0f), angularSize(zone)};
+        }
+        break;
+      }
+    }
+    if (best < 1e9f) return true;
+  }
+
+  // Props: what a blast would take out (a bomb's reach, a black obstacle's touch), and what a
+  // shot would clear from the way to an enemy.
+  auto living = [&](auto&& f) {
+    for (const Level::Foe& foe : lv.foes)
+      if (foe.enemy) f(sight::ZonesOf(*foe.enemy));
+  };
+  auto threat = [&](const eng::GameObject* prop) {
+    int n = 0;
+    const eng::Vec3 c = prop->transform().position();
+    if (prop->GetComponent<gameplay::DangerBomb>()) {
+      living([&](const sight::Zones& z) {
+        if (z.body && SegmentDistance(c, z.bodyPoints[3], z.bodyPoints[4]) < kBombReach) ++n;
+      });
+    } else if (prop->GetComponent<gameplay::BlackObstacles>()) {
+      const float reach = 0.5f * gameplay::BlackObstacles::kNormalSize * 1.5f + kTouch;
+      living([&](const sight::Zones& z) {
+        const bool body = z.body && SegmentDistance(c, z.bodyPoints[3], z.bodyPoints[4]) <
+                                        reach + WorldRadius(z.body);
+        const bool head = z.head && glm::distance(c, z.headPoints[0]) < reach + WorldRadius(z.head);
+        if (body || head) ++n;
+      });
+    }
+    return n;
+  };
+  // A black obstacle flies off and sets off the bombs it runs into.
+  auto chainThreat = [&](const eng::GameObject* prop) {
+    int n = threat(prop);
+    if (prop->GetComponent<gameplay::BlackObstacles>())
+      for (gameplay::DangerBomb* bomb : world_.FindObjectsOfType<gameplay::DangerBomb>())
+        if (glm::distance(bomb->transform().position(), prop->transform().position()) < 2.0f)
+          n += threat(bomb->gameObject());
+    return n;
+  };
+
+  float bestScore = 0;
+  float bestTurn = 1e9f;
+  auto consider = [&](const Target& t, float score, const sight::Aim& aim) {
+    if (score > bestScore || (score == bestScore && turnTo(aim) < bestTurn)) {
+      bestScore = score;
+      bestTurn = turnTo(aim);
+      out = t;
+    }
+  };
+  std::vector<eng::GameObject*> props;
+  for (auto* p : world_.FindObjectsOfType<gameplay::DangerBomb>()) props.push_back(p->gameObject());
+  for (auto* p : world_.FindObjectsOfType<gameplay::BlackObstacles>()) props.push_back(p->gameObject());
+  for (eng::GameObject* prop : props) {
+    const int n = chainThreat(prop);
+    if (n == 0) continue;
+    const eng::Collider* solid = nullptr;
+    for (eng::Collider* c : prop->GetComponents<eng::Collider>())
+      if (!c->isTrigger() && c->isActiveAndEnabled()) solid = c;
+    if (!solid) continue;
+    for (const eng::Vec3& offset : {eng::Vec3(0.0f), eng::Vec3(0, 0.2f, 0), eng::Vec3(0.2f, 0, 0),
+                                    eng::Vec3(-0.2f, 0, 0), eng::Vec3(0, -0.2f, 0)}) {
+      const sight::Aim aim = sight::AimAt(lv.rig, prop->transform().position() + offset);
+      if (!aim.inRange || sight::OwnerOf(sight::Cast(physics, aim, false).hit) != prop) continue;
+      consider(Target{Target::Kind::Prop, -1, false, 0, prop, offset, angularSize(solid)},
+               10.0f * static_cast<float>(n), aim);
+      break;
+    }
+  }
+  for (int i = 0; i < static_cast<int>(lv.foes.size()); ++i) {
+    const Level::Foe& foe = lv.foes[i];
+    if (!foe.enemy) continue;
+    const sight::Zones z = sight::ZonesOf(*foe.enemy);
+    bool found = false;
+    for (Target::Kind kind : {Target::Kind::Head, Target::Kind::Body}) {
+      const std::vector<eng::Vec3>& points = kind == Target::Kind::Head ? z.headPoints : z.bodyPoints;
+      for (int p = 0; !found && p < static_cast<int>(points.size()); ++p) {
+        const sight::Aim aim = sight::AimAt(lv.rig, points[p]);
+        if (!aim.inRange) continue;
+        const sight::Look look = sight::Cast(physics, aim, true);
+        if (!sight::IsZone(z, look.hit) || look.props.empty()) continue;
+        eng::GameObject* prop = look.props.front();
+        const bool body = kind == Target::Kind::Body;
+        // Aim at the enemy's point; the ray meets the prop first.
+        const Target t{Target::Kind::Prop, i, body, p, prop, eng::Vec3(0.0f),
+                       angularSize(body ? z.body : z.head)};
+        consider(t, 1.0f + 10.0f * static_cast<float>(chainThreat(prop)), aim);
+        found = true;
+      }
+    }
+  }
+  return bestScore > 0;
+}
+
+// Steps -----------------------------------------------------------------------------------------
+
+Task Player::Engage(const Target& target) {
+  Level& lv = *level_;
+  lv.fired = false;
+  eng::Vec3 point;
+  if (!TargetPoint(target, point)) co_return;
+  const sight::Angles now = sight::AnglesOf(lv.rig.camera->transform().forward());
+  const sight::Aim aim = sight::AimAt(lv.rig, point);
+  const float off = std::max(std::abs(WrapDegrees(aim.angles.yaw - now.yaw)),
+                             std::abs(aim.angles.pitch - now.pitch));
+  if (Scoped() && off > kUnscopeDegrees && lv.unscopeButton) {
+    co_await Tap(lv.unscopeButton.get());
+    for (int i = 0; i < 30 && Scoped(); ++i) co_await NextFrame{};
+  }
+  co_await Turn(target, kCoarseDegrees);
+  if (!lv.turned) {
+    Trace("could not turn to it");
+    co_return;
+  }
+  if (!Scoped()) {
+    co_await Tap(lv.scopeButton.get());
+    for (int i = 0; i < kRaiseFrames && !Scoped(); ++i) co_await NextFrame{};
+    if (!Scoped()) {
+      Trace("the scope did not come up");
+      co_return;
+    }
+  }
+  co_await Turn(target, std::clamp(0.35f * target.size, 0.02f, 0.5f));
+  if (!lv.turned) {
+    Trace("could not steady the aim");
+    co_return;
+  }
+  co_await Fire(target);
+  if (lv.fired) co_await Settle();
+}
+
+Task Player::Turn(const Target& target, float tolerance) {
+  Level& lv = *level_;
+  lv.turned = false;
+  const eng::ui::RectTransform& base = *lv.stick->background;
+  const eng::Vec2 home = Centre(base);
+  const float pixelsPerUnit = HalfWidth(base);
+  auto* area = lv.stick->gameObject()->GetComponent<eng::ui::RectTransform>();
+  const eng::Vec4 box = area ? ScreenBox(*area, 16.0f) : eng::Vec4(home - 200.0f, home + 200.0f);
+  // Where the aim should be one frame ago: a moving target is followed at its own pace, and the
+  // error is closed on top of that.
+  std::optional<sight::Angles> before;
+  for (int frame = 0; frame < kTurnFrames; ++frame) {
+    eng::Vec3 point;
+    if (!lv.view || !TargetAlive(target) || !TargetPoint(target, point)) break;
+    const sight::Aim aim = sight::AimAt(lv.rig, point);
+    if (!aim.inRange) break;
+    const eng::Vec2 follow = before ? eng::Vec2(WrapDegrees(aim.angles.yaw - before->yaw),
+                                                aim.angles.pitch - before->pitch)
+                                    : eng::Vec2(0.0f);
+    before = aim.angles;
+    const sight::Angles have = sight::AnglesOf(lv.rig.camera->transform().forward());
+    const eng::Vec2 error(WrapDegrees(aim.angles.yaw - have.yaw), aim.angles.pitch - have.pitch);
+    if (std::abs(error.x) < tolerance && std::abs(error.y) < tolerance) {
+      if (lv.fingerDown) {
+        finger_->PointerUp(NextFrameNumber(), lv.finger);
+        lv.fingerDown = false;
+        co_await NextFrame{};
+        // Up before the view's frame: the stick's change is zero from that frame on.
+      }
+      lv.turned = true;
+      co_return;
+    }
+    if (!lv.fingerDown) {
+      // Thumb on the stick's base, then a first move past the drag threshold.
+      lv.finger = home;
+      finger_->PointerDown(NextFrameNumber(), lv.finger);
+      lv.fingerDown = true;
+      co_await NextFrame{};
+      lv.finger += eng::Vec2(0, -kDragStart);
+      finger_->PointerMove(NextFrameNumber(), lv.finger);
+      co_await NextFrame{};
+      continue;
+    }
+    const eng::Vec2 turn =
+        glm::clamp(error * kGain + follow, eng::Vec2(-kMaxTurn), eng::Vec2(kMaxTurn));
+    const eng::Vec2 next = lv.finger + turn / std::max(lv.view->rotSpeed, 1e-3f) * pixelsPerUnit;
+    if (!Inside(box, next)) {
+      // The thumb has run out of room: lift it and start again from the base.
+      finger_->PointerUp(NextFrameNumber(), lv.finger);
+      lv.fingerDown = false;
+      co_await NextFrame{};
+      continue;
+    }
+    lv.finger = next;
+    finger_->PointerMove(NextFrameNumber(), lv.finger);
+    co_await NextFrame{};
+  }
+  if (lv.fingerDown) {
+    finger_->PointerUp(NextFrameNumber(), lv.finger);
+    lv.fingerDown = false;
+    co_await NextFrame{};
+  }
+}
+
+Task Player::Tap(eng::GameObject* button) {
+  Level& lv = *level_;
+  if (!button || !button->activeInHierarchy()) co_return;
+  auto* rect = button->GetComponent<eng::ui::RectTransform>();
+  if (!rect) co_return;
+  if (lv.fingerDown) {
+    finger_->PointerUp(NextFrameNumber(), lv.finger);
+    lv.fingerDown = false;
+    co_await NextFrame{};
+  }
+  // Down in one frame, up (the click) in the next.
+  finger_->Tap(NextFrameNumber(), Centre(*rect));
+  co_await NextFrame{};
+  co_await NextFrame{};
+}
+
+Task Player::Fire(const Target& target) {
+  Level& lv = *level_;
+  lv.fired = false;
+  eng::PhysicsWorld& physics = *world_.service<eng::PhysicsWorld>();
+  // The view rests: the rifle will cast along the muzzle as it points now.
+  sight::Aim ray;
+  ray.origin = lv.rig.muzzle->transform().position();
+  ray.direction = lv.rig.muzzle->transform().forward();
+  ray.inRange = true;
+  const sight::Look look = sight::Cast(physics, ray, false);
+  bool onTarget = ExpectedHit(target, look.hit);
+  if (!onTarget && target.kind != Target::Kind::Prop && target.foe >= 0) {
+    // A walker: where it will be when the ray goes out, and nothing else closer on the way.
+    const Level::Foe& foe = lv.foes[target.foe];
+    eng::Vec3 point;
+    if (foe.enemy && glm::length(foe.velocity) > 0.05f && TargetPoint(target, point)) {
+      const sight::Zones z = sight::ZonesOf(*foe.enemy);
+      const eng::Collider* zone = target.body ? z.body : z.head;
+      const float along = glm::dot(point - ray.origin, ray.direction);
+      onTarget = zone && RayDistance(point, ray.origin, ray.direction) < 0.6f * WorldRadius(zone) &&
+                 (!look.hit || sight::IsZone(z, look.hit) || look.distance > along - 0.4f);
+    }
+  }
+  if (!onTarget) {
+    Trace(std::string("off target: the ray meets ") + (look.hit ? look.hit->gameObject()->Path() : "nothing"));
+    co_return;
+  }
+  co_await Tap(lv.shootButton.get());
+  Trace("shot " + std::to_string(lv.result.shots + 1));
+  ++lv.result.shots;
+  lv.fired = true;
+}
+
+Task Player::Settle() {
+  // The flight: until the bullet has gone and time runs at its normal pace again.
+  const double shot = world_.time().timeAsDouble();
+  while ((world_.FindWithTag("Bullet") || world_.time().timeScale() != 1.0f) &&
+         world_.time().timeAsDouble() - shot < kFlightSeconds)
+    co_await NextFrame{};
+  const double landed = world_.time().timeAsDouble();
+  while (world_.time().timeAsDouble() - landed < kDropSeconds) co_await NextFrame{};
+  // Blasted props fly off and come to rest, or leave the level.
+  const double rest = world_.time().timeAsDouble();
+  auto moving = [&] {
+    const eng::Vec3 eye = level_->rig.camera->transform().position();
+    std::vector<eng::GameObject*> props;
+    for (auto* p : world_.FindObjectsOfType<gameplay::DangerBomb>()) props.push_back(p->gameObject());
+    for (auto* p : world_.FindObjectsOfType<gameplay::BlackObstacles>()) props.push_back(p->gameObject());
+    for (auto* p : world_.FindObjectsOfType<gameplay::OrangeObstacles>()) props.push_back(p->gameObject());
+    for (eng::GameObject* p : props) {
+      auto* body = p->GetComponent<eng::Rigidbody>();
+      if (!body || glm::distance(p->transform().position(), eye) > kFarAway) continue;
+      if (glm::length(body->velocity()) > kRestSpeed) return true;
+    }
+    return false;
+  };
+  while (moving() && world_.time().timeAsDouble() - rest < kRestSeconds) co_await NextFrame{};
+}
+
+// Reports ---------------------------------------------------------------------------------------
+
+std::string FormatLevel(const LevelResult& r, int place, int count) {
+  char head[64];
+  std::snprintf(head, sizeof head, "[%2d/%d] ", place, count);
+  std::string line = head + std::string("关卡 ") + r.name + "  ";
+  line += r.cleared ? "cleared" : "NOT cleared (" + r.problem + ")";
+  char rest[256];
+  std::snprintf(rest, sizeof rest,
+                "  enemies %d  shots %d  head %d  body %d  obstacle %d  bomb %d  accuracy %s  "
+                "coins %d  %.1f game s",
+                r.enemies, r.shots, r.headKills, r.bodyKills, r.obstacleKills, r.bombKills,
+                r.accuracy.empty() ? "-" : r.accuracy.c_str(), r.coins, r.gameSeconds);
+  return line + rest;
+}
+
+std::string FormatSummary(const std::vector<LevelResult>& results, int count) {
+  LevelResult sum;
+  int cleared = 0;
+  for (const LevelResult& r : results) {
+    sum.shots += r.shots;
+    sum.headKills += r.headKills;
+    sum.bodyKills += r.bodyKills;
+    sum.obstacleKills += r.obstacleKills;
+    sum.bombKills += r.bombKills;
+    sum.coins += r.coins;
+    sum.gameSeconds += r.gameSeconds;
+    if (r.cleared) ++cleared;
+  }
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "autoplay: %d levels played, %d shots, %d kills (head %d, body %d, obstacle %d, "
+                "bomb %d), %d coins, %.1f game seconds\n",
+                static_cast<int>(results.size()), sum.shots, sum.kills(), sum.headKills,
+                sum.bodyKills, sum.obstacleKills, sum.bombKills, sum.coins, sum.gameSeconds);
+  return line + std::string("cleared ") + std::to_string(cleared) + " of " + std::to_string(count) +
+         " levels";
+}
+
+}  // namespace autoplay
