@@ -1097,7 +1097,9 @@ void PhysicsWorld::Impl::CollectPairs() {
     if (points == 0) continue;
     for (int k = 0; k < points; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
-      if (pt.getDistance() > kTouchDistance) continue;
+      // A point whose impulse acted is a touch, even at a gap: Bullet stops a fast continuous
+      // body with a speculative contact that may turn it back before the two ever meet.
+      if (pt.getDistance() > kTouchDistance && !(pt.getAppliedImpulse() > 0)) continue;
       const int c0 = ColliderOf(m->getBody0(), pt.m_index0);
       const int c1 = ColliderOf(m->getBody1(), pt.m_index1);
       if (c0 < 0 || c1 < 0 || c0 == c1) continue;
