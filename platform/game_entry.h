@@ -18,12 +18,30 @@
 ///
 /// The registry holds weak references only: a property reads as absent once its component has
 /// been destroyed. There is no property for the HONOR channel.
+///
+/// Start-up, in the entry's hooks:
+/// | hook  | what runs                                                                        |
+/// |-------|----------------------------------------------------------------------------------|
+/// | Awake | `InitCustomComponents`; the entry's root object (the SDK root) is marked to       |
+/// |       | survive scene changes, so the registry, the channel components and the receiver   |
+/// |       | stay usable during play                                                          |
+/// | Start | `GetPlatformInfoSave`; the routine "GetRequest" started by name; `UI.OnShow()`   |
+///
+/// `GetRequest` fetches `PlatformMessage::url` (the file "qzvrplwd.txt") and stores the member
+/// of this channel ("oppo" for 1, "vivo" for 2, "hw" for any other) in
+/// `PlatformMessage::mNetSwitch`. Nothing waits for it; a failure is logged and leaves the
+/// switch as it was.
 
+#include <string>
 #include <string_view>
 
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
+
+namespace eng {
+class Routine;
+}
 
 class UIComponent;
 class SceneComponent;
@@ -80,7 +98,23 @@ class GameEntry : public eng::Component {
   /// lacks its component leaves that property absent, with an error in the log.
   void InitCustomComponents();
 
-  void Awake() override { InitCustomComponents(); }
+  /// Reads the native part's platform info text into `PlatformMessage` (mServertype, mChannel,
+  /// mCompany, mQQ). A text that is not a JSON object (the empty text when there is no native
+  /// part) leaves every value as it was; a member that is missing or of another type leaves
+  /// its value, with an error in the log.
+  void GetPlatformInfoSave();
+  /// The waiting routine that fetches the remote start-up configuration (started by name).
+  eng::Routine GetRequest();
+
+  /// Reads the configuration body: the boolean member of `channel` into `mNetSwitch`. False,
+  /// with an error in the log and the switch unchanged, for a body that is not a JSON object or
+  /// lacks a boolean there.
+  static bool SaveNetSwitch(const std::string& body, int channel);
+  /// "oppo" for channel 1, "vivo" for 2, "hw" for any other.
+  static const char* SwitchMember(int channel);
+
+  void Awake() override;
+  void Start() override;
 
  private:
   /// The component named `typeName` on the direct child `childName`; nullptr (error logged)
