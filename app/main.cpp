@@ -109,8 +109,10 @@ int main(int argc, char** argv) {
   // The player's coins are not the person's: autoplay keeps the store in memory unless a store
   // was named.
   if (options.autoplay && !options.settings.Find(eng::kPrefsPathKey)) options.memoryPrefs = true;
-  // Headless autoplay prints its progress; the game's information lines would bury it.
-  if (options.autoplay && options.headless) eng::log::SetEchoLevel(eng::LogLevel::Warning);
+  // Headless autoplay prints its progress; the game's information lines would bury it (unless
+  // the player's decisions are traced too, with SCOPESHOT_AUTOPLAY_TRACE set).
+  const bool trace = std::getenv("SCOPESHOT_AUTOPLAY_TRACE") != nullptr;
+  if (options.autoplay && options.headless && !trace) eng::log::SetEchoLevel(eng::LogLevel::Warning);
 
   eng::World world({FindAssets(options, argv[0]).string(), options.seed});
   if (!app::InstallServices(world, options)) return kExitBadFiles;
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
       std::printf("%s\n", autoplay::FormatLevel(r, place, count).c_str());
       std::fflush(stdout);
     };
-    if (std::getenv("SCOPESHOT_AUTOPLAY_TRACE"))
+    if (trace)
       play.trace = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     auto& player = world.AddService<autoplay::Player>(world, std::move(play));
     const auto done = [&player] { return player.done(); };

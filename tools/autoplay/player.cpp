@@ -55,6 +55,8 @@ constexpr float kBombReach = gameplay::DangerBomb::kSwollenRadius;
 constexpr float kTouch = 0.15f;
 /// Frames of lead for a walking enemy: from the last look to the shot's ray.
 constexpr float kLeadFrames = 2.0f;
+/// Game seconds an aim that came to nothing is passed over.
+constexpr double kMissSeconds = 3.0;
 
 eng::Vec2 Centre(const eng::ui::RectTransform& rect) {
   eng::Vec3 c[4];
@@ -149,6 +151,16 @@ struct Player::Level {
   /// Answers of the last sub-steps.
   bool turned = false;
   bool fired = false;
+  /// Aims that came to nothing lately (the target moved off, or the ray met something else at
+  /// the last moment): passed over until the game time given.
+  struct Miss {
+    int foe = -1;
+    bool body = false;
+    int point = 0;
+    eng::Ref<eng::GameObject> prop;
+    double until = 0;
+  };
+  std::vector<Miss> misses;
 };
 
 struct Player::Target {
@@ -290,6 +302,12 @@ Task Player::PlayLevel(int scene) {
     }
     Trace("target " + Describe(target));
     co_await Engage(target);
+    if (!lv.fired) {
+      // Pass over this aim for a while, and let a frame go by whatever happened.
+      lv.misses.push_back({target.foe, target.body, target.point, target.prop,
+                           world_.time().timeAsDouble() + kMissSeconds});
+      co_await NextFrame{};
+    }
   }
   if (lv.fingerDown) {
     finger_->PointerUp(NextFrameNumber(), lv.finger);
@@ -415,6 +433,14 @@ bool Player::ExpectedHit(const Target& t, const eng::Collider* hit) const {
 
 bool Player::ChooseTarget(Target& out) const {
   const Level& lv = *level_;
+  const double now_ = world_.time().timeAsDouble();
+  auto passedOver = [&](const Target& t) {
+    for (const Level::Miss& m : lv.misses)
+      if (m.until > now_ && m.foe == t.foe && m.body == t.body && m.point == t.point &&
+          m.prop.get() == t.prop.get())
+        return true;
+    return false;
+  };
   eng::PhysicsWorld& physics = *world_.service<eng::PhysicsWorld>();
   const sight::Angles now = sight::AnglesOf(lv.rig.camera->transform().forward());
   auto turnTo = [&](const sight::Aim& aim) {
@@ -438,9 +464,11 @@ bool Player::ChooseTarget(Target& out) const {
       for (int p = 0; zone && p < static_cast<int>(points.size()); ++p) {
         const sight::Aim aim = sight::AimAt(lv.rig, points[p]);
         if (!aim.inRange || sight::Cast(physics, aim, false).hit != zone) continue;
+        const Target t{kind, i, !head, p, {}, eng::Vec3(0.0f), angularSize(zone)};
+        if (passedOver(t)) continue;
         if (turnTo(aim) < best) {
           best = turnTo(aim);
-          out = Target{kind, i, !head, p, {}, eng::Vec3(0.0f), angularSize(zone)};
+          out = t;
         }
         break;
       }
@@ -505,8 +533,9 @@ bool Player::ChooseTarget(Target& out) const {
                                     eng::Vec3(-0.2f, 0, 0), eng::Vec3(0, -0.2f, 0)}) {
       const sight::Aim aim = sight::AimAt(lv.rig, prop->transform().position() + offset);
       if (!aim.inRange || sight::OwnerOf(sight::Cast(physics, aim, false).hit) != prop) continue;
-      consider(Target{Target::Kind::Prop, -1, false, 0, prop, offset, angularSize(solid)},
-               10.0f * static_cast<float>(n), aim);
+      const Target t{Target::Kind::Prop, -1, false, 0, prop, offset, angularSize(solid)};
+      if (passedOver(t)) continue;
+      consider(t, 10.0f * static_cast<float>(n), aim);
       break;
     }
   }
@@ -527,6 +556,7 @@ bool Player::ChooseTarget(Target& out) const {
         // Aim at the enemy's point; the ray meets the prop first.
         const Target t{Target::Kind::Prop, i, body, p, prop, eng::Vec3(0.0f),
                        angularSize(body ? z.body : z.head)};
+        if (passedOver(t)) continue;
         consider(t, 1.0f + 10.0f * static_cast<float>(chainThreat(prop)), aim);
         found = true;
       }
@@ -563,11 +593,14 @@ Task Player::Engage(const Target& target) {
       co_return;
     }
   }
-  co_await Turn(target, std::clamp(0.35f * target.size, 0.02f, 0.5f));
+  const float fine = std::clamp(0.35f * target.size, 0.02f, 0.5f);
+  co_await Turn(target, fine);
   if (!lv.turned) {
     Trace("could not steady the aim");
     co_return;
   }
+  // Near an edge the ray may still meet the wrong thing: steady it once more, finer.
+  if (!OnTarget(target)) co_await Turn(target, fine / 4);
   co_await Fire(target);
   if (lv.fired) co_await Settle();
 }
@@ -652,9 +685,8 @@ Task Player::Tap(eng::GameObject* button) {
   co_await NextFrame{};
 }
 
-Task Player::Fire(const Target& target) {
-  Level& lv = *level_;
-  lv.fired = false;
+bool Player::OnTarget(const Target& target, std::string* met) const {
+  const Level& lv = *level_;
   eng::PhysicsWorld& physics = *world_.service<eng::PhysicsWorld>();
   // The view rests: the rifle will cast along the muzzle as it points now.
   sight::Aim ray;
@@ -675,12 +707,21 @@ Task Player::Fire(const Target& target) {
                  (!look.hit || sight::IsZone(z, look.hit) || look.distance > along - 0.4f);
     }
   }
-  if (!onTarget) {
-    Trace(std::string("off target: the ray meets ") + (look.hit ? look.hit->gameObject()->Path() : "nothing"));
+  if (!onTarget && met) *met = look.hit ? look.hit->gameObject()->Path() : "nothing";
+  return onTarget;
+}
+
+Task Player::Fire(const Target& target) {
+  Level& lv = *level_;
+  lv.fired = false;
+  std::string met;
+  if (!OnTarget(target, &met)) {
+    Trace("off target: the ray meets " + met);
     co_return;
   }
   co_await Tap(lv.shootButton.get());
-  Trace("shot " + std::to_string(lv.result.shots + 1));
+  Trace("shot " + std::to_string(lv.result.shots + 1) +
+        (world_.FindWithTag("Bullet") ? "" : " (no bullet came out)"));
   ++lv.result.shots;
   lv.fired = true;
 }

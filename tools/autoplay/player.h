@@ -110,6 +110,9 @@ class Player final : public eng::Service {
   /// Where to aim for `t` now (with the lead for a moving enemy).
   bool TargetPoint(const Target& t, eng::Vec3& point) const;
   bool ExpectedHit(const Target& t, const eng::Collider* hit) const;
+  /// Whether the rifle's ray, as the muzzle points now, goes where `t` needs; else `met` names
+  /// what it meets.
+  bool OnTarget(const Target& t, std::string* met = nullptr) const;
   bool Scoped() const;
   bool Completed() const;
   int64_t NextFrameNumber() const;
