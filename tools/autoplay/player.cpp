@@ -268,6 +268,7 @@ Task Player::PlayLevel(int scene) {
   lv.coinsAtStart = prefs ? prefs->GetInt("numberofcoinscollected", 0) : 0;
   lv.startTime = world_.time().timeAsDouble();
   r.enemies = lv.manager->totalenemes;
+  if (lv.manager->levelnumber) r.label = lv.manager->levelnumber->text;
 
   while (true) {
     const double elapsed = world_.time().timeAsDouble() - lv.startTime;

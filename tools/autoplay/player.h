@@ -31,8 +31,9 @@ namespace autoplay {
 /// How one level went.
 struct LevelResult {
   int scene = -1;
-  /// The level's scene name (the label shows "关卡 " + name).
+  /// The level's scene name, and what its level label showed ("关卡 " + name).
   std::string name;
+  std::string label;
   /// Enemies the level manager counted at the start.
   int enemies = 0;
   /// Taps of the shoot button.

@@ -1,0 +1,78 @@
+// The ten shipped levels played end to end by the autoplay player, headless on the virtual
+// clock, in one World set up as the game executable sets it up.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/options.h"
+#include "app/services.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/prefs/prefs.h"
+#include "tools/autoplay/player.h"
+
+namespace {
+
+constexpr int kFirstLevel = 2;
+constexpr int kLevels = 10;
+
+TEST(Autoplay, ClearsEveryLevelThroughTheControlsWithinItsShots) {
+  app::Options options;
+  options.headless = true;
+  options.memoryPrefs = true;
+  eng::World world({SCOPESHOT_ASSETS, 1});
+  ASSERT_TRUE(app::InstallServices(world, options));
+  ASSERT_TRUE(world.LoadSceneList("scenes"));
+  ASSERT_EQ(world.sceneCount(), kFirstLevel + kLevels);
+  ASSERT_TRUE(world.LoadSceneNow(kFirstLevel));
+
+  eng::LogCapture log;
+  const bool echo = eng::log::SetEchoToStderr(false);
+  autoplay::PlayerOptions play;
+  play.firstScene = kFirstLevel;
+  int reported = 0;
+  play.onLevel = [&](const autoplay::LevelResult&, int place, int count) {
+    EXPECT_EQ(place, ++reported);
+    EXPECT_EQ(count, kLevels);
+  };
+  auto& player = world.AddService<autoplay::Player>(world, play);
+  // Far more frames than the levels' game time needs: a player that gets stuck ends the run.
+  for (int frame = 0; frame < 60 * 60 * 15 && !player.done(); ++frame) world.Frame(1.0 / 60.0);
+  eng::log::SetEchoToStderr(echo);
+  ASSERT_TRUE(player.done());
+  ASSERT_EQ(player.results().size(), static_cast<size_t>(kLevels));
+
+  std::set<std::string> names;
+  autoplay::LevelResult all;
+  for (const autoplay::LevelResult& r : player.results()) {
+    SCOPED_TRACE(autoplay::FormatLevel(r, r.scene - 1, kLevels));
+    EXPECT_TRUE(r.cleared) << r.problem;
+    EXPECT_GT(r.enemies, 0);
+    EXPECT_LE(r.shots, r.enemies + 2);
+    EXPECT_EQ(r.kills(), r.enemies) << "every enemy is accounted for";
+    EXPECT_EQ(r.coins, r.bulletKills()) << "one coin for each bullet kill";
+    ASSERT_FALSE(r.accuracy.empty());
+    EXPECT_EQ(r.accuracy.back(), '%');
+    EXPECT_EQ(r.label, "关卡 " + r.name);
+    EXPECT_TRUE(names.insert(r.name).second) << "each level has a name of its own";
+    all.headKills += r.headKills;
+    all.bodyKills += r.bodyKills;
+    all.obstacleKills += r.obstacleKills;
+    all.bombKills += r.bombKills;
+  }
+  // Between them the levels need every way of killing.
+  EXPECT_GT(all.headKills, 0);
+  EXPECT_GT(all.bodyKills, 0);
+  EXPECT_GT(all.obstacleKills, 0);
+  EXPECT_GT(all.bombKills, 0);
+  EXPECT_EQ(world.service<eng::Prefs>()->GetInt("numberofcoinscollected", 0),
+            all.headKills + all.bodyKills);
+
+  const std::string summary = autoplay::FormatSummary(player.results(), player.levelCount());
+  EXPECT_EQ(summary.substr(summary.rfind('\n') + 1), "cleared 10 of 10 levels");
+  EXPECT_FALSE(log.Contains("", eng::LogLevel::Error)) << log.Text();
+}
+
+}  // namespace
