@@ -1,0 +1,207 @@
+// The shipped game from its start-up scene into a level: the SDK root of the start-up scene
+// reads the stand-in's platform info and the start-up configuration, survives into the level,
+// and a tap on the head-up display's skip button plays the stand-in's rewarded video in the
+// game window; watched to the end the next level loads, closed early the level goes on.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "../http/local_server.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/http/http.h"
+#include "engine/input/input.h"
+#include "engine/native/native.h"
+#include "engine/physics/physics.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/render.h"
+#include "engine/routines/delayed_calls.h"
+#include "engine/routines/routines.h"
+#include "engine/settings/settings.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+#include "gameplay/ingamemanager.h"
+#include "platform/common_sdk.h"
+#include "platform/desktop/native_stand_in.h"
+#include "platform/game_entry.h"
+#include "platform/platform_message.h"
+
+using httptest::LocalServer;
+
+namespace {
+
+constexpr int kScreenW = 270;
+constexpr int kScreenH = 480;
+constexpr int kFirstLevel = 2;
+
+/// The game as the executable builds it (services in its order, the stand-in from default
+/// settings, an in-memory preferences store), headless, with scripted taps, on the game's own
+/// assets and scene list.
+class ShippedGame {
+ public:
+  explicit ShippedGame(const std::string& configUrl) : world({SCOPESHOT_ASSETS, 1}) {
+    eng::SettingValues values;
+    std::string error;
+    EXPECT_TRUE(values.SetAssignment("platform.config_url=" + configUrl, error)) << error;
+    auto& settings = world.AddService<eng::Settings>(std::move(values));
+    world.AddService<eng::Http>(world);
+    world.AddService<eng::Routines>(world);
+    world.AddService<eng::DelayedCalls>(world);
+    world.AddService<eng::Tweens>(world);
+    prefs = &world.AddService<eng::Prefs>("");
+    world.AddService<eng::PhysicsWorld>();
+    auto& input = world.AddService<eng::Input>(world);
+    script = static_cast<eng::ScriptedInput*>(&input.AddSource(std::make_unique<eng::ScriptedInput>()));
+    world.AddService<eng::Audio>(world, eng::AudioOptions{.silent = true});
+    world.AddService<eng::Native>(world);
+    PlatformMessage::LoadSettings(world);
+    desktop::NativeStandInConfig native;
+    EXPECT_TRUE(desktop::NativeStandInConfig::FromSettings(&settings, native, error)) << error;
+    standIn = desktop::InstallNativeStandIn(world, native);
+    eng::RendererOptions r;
+    r.headless = true;
+    r.width = kScreenW;
+    r.height = kScreenH;
+    world.AddService<eng::Renderer>(world, r);
+    world.AddService<eng::ui::UiSystem>(world);
+    EXPECT_TRUE(world.LoadSceneList("scenes"));
+  }
+  ~ShippedGame() {
+    PlatformMessage::mChannel = 0;
+    PlatformMessage::mNetSwitch = false;
+    PlatformMessage::url = PlatformMessage::kDefaultUrl;
+  }
+
+  void Frame() { world.Frame(1.0 / 60.0); }
+  /// Runs frames until `done` holds (a millisecond apart, so that the local server can answer);
+  /// false after `maxFrames`.
+  bool RunUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int n = 0; n < maxFrames && !done(); ++n) {
+      Frame();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return done();
+  }
+  /// Presses the centre of `p` (screen pixels) in the next frame and lets go in the one after.
+  void Tap(eng::Vec2 p) {
+    script->Tap(world.time().frameCount() + 1, p);
+    Frame();
+    Frame();
+  }
+  /// The screen centre of an interface element.
+  static eng::Vec2 Centre(const eng::GameObject* o) {
+    const auto* rect = o->GetComponent<eng::ui::RectTransform>();
+    eng::Vec3 c[4];
+    rect->GetWorldCorners(c);
+    return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+  }
+  static eng::Vec2 screen() { return {static_cast<float>(kScreenW), static_cast<float>(kScreenH)}; }
+
+  int scene() { return world.activeScene().buildIndex(); }
+  gameplay::Ingamemanager* manager() const { return world.FindObjectOfType<gameplay::Ingamemanager>(); }
+  /// The level's skip button during play.
+  eng::GameObject* skipButton() const { return world.Find("HUD/SkipButton"); }
+
+  /// The start-up scene, until its entry has read the platform info and the configuration;
+  /// then the first level, as the menu loads it.
+  void StartAndEnterTheFirstLevel() {
+    ASSERT_TRUE(world.LoadSceneNow(0));
+    ASSERT_TRUE(GameEntry::CommonSDK) << "the start-up scene has no SDK root";
+    GameEntry* entry = world.FindObjectOfType<GameEntry>();
+    ASSERT_NE(entry, nullptr);
+    const eng::Routines* routines = world.service<eng::Routines>();
+    ASSERT_TRUE(RunUntil([&] { return entry->started() && routines->CountOf(entry, "GetRequest") == 0; }, 5000));
+    ASSERT_EQ(PlatformMessage::mChannel, standIn->config().channel);
+    ASSERT_GT(world.sceneCount(), kFirstLevel + 1);
+    ASSERT_TRUE(world.LoadSceneNow(kFirstLevel));
+    ASSERT_NE(manager(), nullptr);
+    ASSERT_NE(skipButton(), nullptr);
+    Frame();
+  }
+
+  eng::World world;
+  eng::Prefs* prefs = nullptr;
+  eng::ScriptedInput* script = nullptr;
+  std::shared_ptr<desktop::NativeStandIn> standIn;
+};
+
+class GameStart : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server = new LocalServer(); }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(server->ok());
+    echo = eng::log::SetEchoToStderr(false);
+  }
+  void TearDown() override { eng::log::SetEchoToStderr(echo); }
+  static inline LocalServer* server = nullptr;
+  bool echo = true;
+  eng::LogCapture log;
+};
+
+TEST_F(GameStart, TheStartUpSceneReadsThePlatformAndItsRegistryServesTheLevels) {
+  ShippedGame g(server->Url("/qzvrplwd.txt"));
+  ASSERT_NO_FATAL_FAILURE(g.StartAndEnterTheFirstLevel()) << log.Text();
+  EXPECT_EQ(PlatformMessage::mServertype, g.standIn->config().serverType);
+  EXPECT_EQ(PlatformMessage::mCompany, g.standIn->config().company);
+  EXPECT_TRUE(PlatformMessage::mNetSwitch);  // the local server's file says true for every channel
+  EXPECT_FALSE(log.Contains("Error While Sending")) << log.Text();
+  // The SDK root came along into the level.
+  ASSERT_NE(g.world.Find("SDK"), nullptr);
+  EXPECT_EQ(g.world.Find("SDK")->scene(), &g.world.persistentScene());
+  EXPECT_TRUE(GameEntry::CommonSDK && GameEntry::HUAWEISDK);
+}
+
+TEST_F(GameStart, ASkipWatchedToTheEndLoadsTheNextLevel) {
+  ShippedGame g(server->Url("/qzvrplwd.txt"));
+  ASSERT_NO_FATAL_FAILURE(g.StartAndEnterTheFirstLevel()) << log.Text();
+  EXPECT_FALSE(g.prefs->HasKey("level"));
+  g.Tap(ShippedGame::Centre(g.skipButton()));
+  ASSERT_TRUE(g.standIn->videoShowing()) << log.Text();
+  const int videoId = 100 * PlatformMessage::mChannel + 5;
+  int videos = 0;
+  for (const auto& r : g.standIn->received()) videos += r.id == videoId;
+  EXPECT_EQ(videos, 1);
+
+  // The video runs its length in the game window; the level waits behind it.
+  g.RunUntil([&] { return g.standIn->videoSecondsLeft() <= 1; }, 2000);
+  EXPECT_TRUE(g.standIn->videoShowing());
+  EXPECT_EQ(g.scene(), kFirstLevel);
+  ASSERT_TRUE(g.RunUntil([&] { return g.scene() == kFirstLevel + 1; }, 600)) << log.Text();
+  EXPECT_FALSE(g.standIn->videoShowing());
+  EXPECT_EQ(g.prefs->GetInt("level", -1), kFirstLevel + 1);
+  g.world.RunFrames(30);
+  EXPECT_EQ(g.scene(), kFirstLevel + 1);  // one level on, not two
+  EXPECT_NE(g.manager(), nullptr);
+  EXPECT_NE(g.skipButton(), nullptr);
+}
+
+TEST_F(GameStart, ASkipClosedEarlyLeavesTheLevelRunning) {
+  ShippedGame g(server->Url("/qzvrplwd.txt"));
+  ASSERT_NO_FATAL_FAILURE(g.StartAndEnterTheFirstLevel()) << log.Text();
+  const eng::Ref<gameplay::Ingamemanager> playing = g.manager();
+  g.Tap(ShippedGame::Centre(g.skipButton()));
+  ASSERT_TRUE(g.standIn->videoShowing()) << log.Text();
+  g.world.RunFrames(30);
+  g.Tap(desktop::NativeStandIn::VideoCloseButton(ShippedGame::screen()).center());
+  EXPECT_FALSE(g.standIn->videoShowing());
+  g.world.RunFrames(600);
+  EXPECT_EQ(g.scene(), kFirstLevel);
+  EXPECT_TRUE(playing);
+  EXPECT_FALSE(g.prefs->HasKey("level"));
+  // The button still works: the next skip plays again.
+  g.Tap(ShippedGame::Centre(g.skipButton()));
+  EXPECT_TRUE(g.standIn->videoShowing());
+}
+
+}  // namespace
