@@ -16,6 +16,7 @@
 #include "engine/input/input.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
+#include "engine/settings/settings.h"
 #include "tools/autoplay/player.h"
 
 namespace {
@@ -27,6 +28,11 @@ constexpr long kDefaultHeadlessFrames = 600;
 /// Scene index of the first level (0 is the start-up scene, 1 the menu).
 constexpr int kFirstLevel = 2;
 constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
+
+const eng::Setting<int> kAutoplayLevels{"autoplay.levels", 0,
+                                        "levels the autoplay player plays from its first one "
+                                        "(0: on to the last level)",
+                                        {.min = 0, .max = 1000}};
 
 std::filesystem::path FindAssets(const app::Options& o, const char* argv0) {
   namespace fs = std::filesystem;
@@ -150,6 +156,9 @@ int main(int argc, char** argv) {
   if (options.autoplay) {
     autoplay::PlayerOptions play;
     play.firstScene = scene;
+    if (const auto* settings = world.service<eng::Settings>())
+      if (const int levels = settings->Get(kAutoplayLevels); levels > 0)
+        play.lastScene = std::min(world.sceneCount() - 1, scene + levels - 1);
     play.onLevel = [](const autoplay::LevelResult& r, int place, int count) {
       std::printf("%s\n", autoplay::FormatLevel(r, place, count).c_str());
       std::fflush(stdout);
