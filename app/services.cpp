@@ -51,8 +51,6 @@ bool InstallServices(eng::World& world, const Options& options) {
   world.AddService<eng::Tweens>(world);
   world.AddService<eng::Prefs>(options.memoryPrefs ? std::string()
                                                    : eng::Prefs::PathFromSettings(&settings));
-  // Physics before the first scene: colliders join the service that exists when they are made.
-  world.AddService<eng::PhysicsWorld>();
 
   // Input first in the frame (the services above do nothing in the Input phase).
   auto& input = world.AddService<eng::Input>(world);
@@ -69,8 +67,9 @@ bool InstallServices(eng::World& world, const Options& options) {
     }
     input.AddSource(std::move(source));
   }
-  // Physics after input: the rifle's buttons raise their events in the Input phase and the
-  // physics steps follow in the same frame.
+  // Physics before the first scene (colliders join the service that exists when they are made)
+  // and after input: the rifle's buttons raise their events in the Input phase and the physics
+  // steps follow in the same frame.
   world.AddService<eng::PhysicsWorld>();
   world.AddService<eng::Audio>(world, eng::AudioOptions{.silent = options.headless});
 
@@ -100,8 +99,6 @@ bool InstallServices(eng::World& world, const Options& options) {
   // The game's interface: canvases, pointer events, window animators.
   world.AddService<eng::ui::UiSystem>(world);
   world.AddService<eng::Gui>(world);
-  // The interface hooks itself to input and to the renderer, so it follows them.
-  world.AddService<eng::ui::UiSystem>(world);
   return true;
 }
 
