@@ -233,7 +233,12 @@ Task Player::Frames(int count) {
 Task Player::PlayAll() {
   const int count = levelCount();
   for (int scene = options_.firstScene; scene <= options_.lastScene; ++scene) {
-    if (world_.activeScene().buildIndex() != scene) world_.LoadScene(scene);
+    // The first level is loaded here; later ones come through the next button, and are loaded
+    // here only when that did not work.
+    if (world_.activeScene().buildIndex() != scene) {
+      if (scene != options_.firstScene) Trace("the next button did not load the next level");
+      world_.LoadScene(scene);
+    }
     co_await PlayLevel(scene);
     results_.push_back(level_->result);
     level_.reset();
@@ -323,7 +328,27 @@ Task Player::PlayLevel(int scene) {
   if (r.cleared) {
     const double shown = world_.time().timeAsDouble();
     while (world_.time().timeAsDouble() - shown < options_.panelSeconds) co_await NextFrame{};
+    // On to the next level the way a person goes: the completion panel's next button.
+    if (scene < options_.lastScene && lv.manager && lv.manager->levelcompletepanel) {
+      eng::GameObject* next = FindDescendant(lv.manager->levelcompletepanel.get(), "NextButton");
+      if (next) {
+        Trace("tap NextButton");
+        co_await Tap(next);
+      } else {
+        Trace("no NextButton on the completion panel");
+      }
+    }
   }
+}
+
+eng::GameObject* Player::FindDescendant(eng::GameObject* root, std::string_view name) {
+  if (!root) return nullptr;
+  for (int i = 0; i < root->childCount(); ++i) {
+    eng::GameObject* child = root->GetChild(i);
+    if (child->name() == name) return child;
+    if (eng::GameObject* found = FindDescendant(child, name)) return found;
+  }
+  return nullptr;
 }
 
 bool Player::Survey(Level& lv, std::string& problem) {

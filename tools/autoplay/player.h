@@ -100,6 +100,8 @@ class Player final : public eng::Service {
   Task Engage(const Target& target);
   Task Turn(const Target& target, float toleranceDegrees);
   Task Tap(eng::GameObject* button);
+  /// A descendant of `root` by name, depth first.
+  static eng::GameObject* FindDescendant(eng::GameObject* root, std::string_view name);
   Task Fire(const Target& target);
   Task Settle();
   Task Frames(int count);
