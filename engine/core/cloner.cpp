@@ -27,6 +27,7 @@ std::unique_ptr<GameObject> Cloner::CopyTree(World& world, const GameObject& src
   o->transform_.localPosition_ = src.transform_.localPosition_;
   o->transform_.localRotation_ = src.transform_.localRotation_;
   o->transform_.localScale_ = src.transform_.localScale_;
+  o->transform_.Touch();
   ctx.remap[Ref<const Tracked>(&src).identity()] = o.get();
   for (const auto& c : src.components_) {
     if (c->doomed()) continue;

@@ -36,10 +36,8 @@ std::string_view Name(int layer) {
 // Transform ------------------------------------------------------------------------------------
 
 namespace {
-uint64_t NextStamp() {
-  static uint64_t counter = 0;
-  return ++counter;
-}
+uint64_t stampCounter = 0;
+uint64_t NextStamp() { return ++stampCounter; }
 }  // namespace
 
 void Transform::Touch() { stamp_ = NextStamp(); }
@@ -58,10 +56,13 @@ void Transform::SetLocalScale(const Vec3& s) {
 }
 
 Mat4 Transform::localToWorld() const {
+  if (worldAt_ == stampCounter) return world_;
   Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                glm::scale(Mat4(1.0f), localScale_);
-  if (GameObject* p = owner_->parent()) return p->transform().localToWorld() * local;
-  return local;
+  if (GameObject* p = owner_->parent()) local = p->transform().localToWorld() * local;
+  world_ = local;
+  worldAt_ = stampCounter;
+  return world_;
 }
 
 Vec3 Transform::position() const {
@@ -242,6 +243,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     SetSceneRecursive(target);
     target->roots_.push_back(std::move(self));
   }
+  transform_.Touch();  // the chain changed: no cached matrix below this object holds
   if (worldPositionStays) {
     transform_.SetPosition(wp);
     transform_.SetRotation(wr);

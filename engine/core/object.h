@@ -136,6 +136,11 @@ class Transform {
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
   uint64_t stamp_ = 0;
+  // The last local-to-world matrix and the pose stamp it was computed at. Every pose or parent
+  // change anywhere takes a new stamp, so the matrix is current exactly while no stamp was
+  // taken since.
+  mutable Mat4 world_{1.0f};
+  mutable uint64_t worldAt_ = 0;
 };
 
 /// A scene object: name, tag, layer, active flag, parent and ordered children, a transform and

@@ -131,6 +131,7 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const Json& j, GameObject*
     o->transform_.localRotation_ = QuatFromEuler(e);
   }
   if (j.contains("scale")) ReadVec3(*this, j["scale"], "scale", o->transform_.localScale_);
+  o->transform_.Touch();
 
   if (j.contains("components")) ReadComponents(j["components"], *o);
   if (j.contains("children")) {
