@@ -147,9 +147,10 @@ int main(int argc, char** argv) {
   } else if (window) {
     scene = StoredLevel(world);
   }
-  // A windowed game always starts in the start-up scene: its SDK root (the bridge to the native
-  // part, which adverts need) is made there and survives; then the game goes on to the level.
-  if (window && scene != 0 && options.scene.empty()) {
+  // The game in a window and the autoplay always start in the start-up scene: its SDK root (the
+  // bridge to the native part, which adverts need) is made there and survives; then the game
+  // goes on to the level.
+  if ((window || options.autoplay) && scene != 0 && options.scene.empty()) {
     if (!world.LoadSceneNow(0)) {
       std::fprintf(stderr, "%s: cannot load the start-up scene\n", program.c_str());
       return kExitBadFiles;

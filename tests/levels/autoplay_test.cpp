@@ -10,13 +10,22 @@
 #include "app/services.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/native/native.h"
 #include "engine/prefs/prefs.h"
+#include "platform/desktop/native_stand_in.h"
 #include "tools/autoplay/player.h"
 
 namespace {
 
 constexpr int kFirstLevel = 2;
 constexpr int kLevels = 10;
+
+autoplay::Player& Play(eng::World& world, autoplay::PlayerOptions play) {
+  auto& player = world.AddService<autoplay::Player>(world, std::move(play));
+  // Far more frames than the levels' game time needs: a player that gets stuck ends the run.
+  for (int frame = 0; frame < 60 * 60 * 15 && !player.done(); ++frame) world.Frame(1.0 / 60.0);
+  return player;
+}
 
 TEST(Autoplay, ClearsEveryLevelThroughTheControlsWithinItsShots) {
   app::Options options;
@@ -37,9 +46,7 @@ TEST(Autoplay, ClearsEveryLevelThroughTheControlsWithinItsShots) {
     EXPECT_EQ(place, ++reported);
     EXPECT_EQ(count, kLevels);
   };
-  auto& player = world.AddService<autoplay::Player>(world, play);
-  // Far more frames than the levels' game time needs: a player that gets stuck ends the run.
-  for (int frame = 0; frame < 60 * 60 * 15 && !player.done(); ++frame) world.Frame(1.0 / 60.0);
+  auto& player = Play(world, play);
   eng::log::SetEchoToStderr(echo);
   ASSERT_TRUE(player.done());
   ASSERT_EQ(player.results().size(), static_cast<size_t>(kLevels));
@@ -73,6 +80,38 @@ TEST(Autoplay, ClearsEveryLevelThroughTheControlsWithinItsShots) {
   const std::string summary = autoplay::FormatSummary(player.results(), player.levelCount());
   EXPECT_EQ(summary.substr(summary.rfind('\n') + 1), "cleared 10 of 10 levels");
   EXPECT_FALSE(log.Contains("", eng::LogLevel::Error)) << log.Text();
+}
+
+// As the game starts: the start-up scene first, whose SDK root passes the adverts to the native
+// part. The native advert that the next level brings covers the window until its close button.
+TEST(Autoplay, FromTheStartUpSceneClosesTheNativeAdvertOfTheNextLevel) {
+  app::Options options;
+  options.headless = true;
+  options.memoryPrefs = true;
+  eng::World world({SCOPESHOT_ASSETS, 1});
+  ASSERT_TRUE(app::InstallServices(world, options));
+  ASSERT_TRUE(world.LoadSceneList("scenes"));
+  const bool echo = eng::log::SetEchoToStderr(false);
+  ASSERT_TRUE(world.LoadSceneNow(0));
+  world.Frame(1.0 / 60.0);
+  ASSERT_TRUE(world.LoadSceneNow(kFirstLevel));
+
+  autoplay::PlayerOptions play;
+  play.firstScene = kFirstLevel;
+  play.lastScene = kFirstLevel + 1;
+  auto& player = Play(world, play);
+  eng::log::SetEchoToStderr(echo);
+  ASSERT_TRUE(player.done());
+  ASSERT_EQ(player.results().size(), 2u);
+  for (const autoplay::LevelResult& r : player.results()) EXPECT_TRUE(r.cleared) << r.problem;
+
+  auto standIn = std::dynamic_pointer_cast<desktop::NativeStandIn>(
+      world.service<eng::Native>()->currentActivity());
+  ASSERT_TRUE(standIn);
+  int nativeAdverts = 0;
+  for (const auto& m : standIn->received()) nativeAdverts += m.id % 100 == 4;
+  EXPECT_EQ(nativeAdverts, 1) << "the second level opens with a native advert";
+  EXPECT_FALSE(standIn->nativeShowing()) << "the player closed it";
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/native/native.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/render.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "gameplay/blackobstacles.h"
@@ -19,6 +21,7 @@
 #include "gameplay/main_camera.h"
 #include "gameplay/scope_buttons.h"
 #include "gameplay/sniper_holder.h"
+#include "platform/desktop/native_stand_in.h"
 #include "tools/autoplay/sight.h"
 
 namespace autoplay {
@@ -57,6 +60,8 @@ constexpr float kTouch = 0.15f;
 constexpr float kLeadFrames = 2.0f;
 /// Game seconds an aim that came to nothing is passed over.
 constexpr double kMissSeconds = 3.0;
+/// Seconds the player waits for the native part's adverts to go before it plays on anyway.
+constexpr double kAdvertSeconds = 30.0;
 
 eng::Vec2 Centre(const eng::ui::RectTransform& rect) {
   eng::Vec3 c[4];
@@ -299,6 +304,10 @@ Task Player::PlayLevel(int scene) {
       r.problem = "out of shots";
       break;
     }
+    if (AdvertShowing()) {
+      co_await DismissAdverts();
+      continue;
+    }
     Target target;
     if (!ChooseTarget(target)) {
       Trace("nothing in reach");
@@ -332,6 +341,7 @@ Task Player::PlayLevel(int scene) {
     if (scene < options_.lastScene && lv.manager && lv.manager->levelcompletepanel) {
       eng::GameObject* next = FindDescendant(lv.manager->levelcompletepanel.get(), "NextButton");
       if (next) {
+        co_await DismissAdverts();
         Trace("tap NextButton");
         co_await Tap(next);
       } else {
@@ -705,10 +715,48 @@ Task Player::Tap(eng::GameObject* button) {
     lv.fingerDown = false;
     co_await NextFrame{};
   }
+  co_await TapAt(Centre(*rect));
+}
+
+Task Player::TapAt(eng::Vec2 screenPoint) {
+  if (level_ && level_->fingerDown) {
+    finger_->PointerUp(NextFrameNumber(), level_->finger);
+    level_->fingerDown = false;
+    co_await NextFrame{};
+  }
   // Down in one frame, up (the click) in the next.
-  finger_->Tap(NextFrameNumber(), Centre(*rect));
+  finger_->Tap(NextFrameNumber(), screenPoint);
   co_await NextFrame{};
   co_await NextFrame{};
+}
+
+bool Player::AdvertShowing() const {
+  const std::shared_ptr<desktop::NativeStandIn> standIn = StandIn();
+  return standIn && standIn->blocksPointer();
+}
+
+std::shared_ptr<desktop::NativeStandIn> Player::StandIn() const {
+  const eng::Native* native = world_.service<eng::Native>();
+  if (!native) return nullptr;
+  return std::dynamic_pointer_cast<desktop::NativeStandIn>(native->currentActivity());
+}
+
+Task Player::DismissAdverts() {
+  const double since = world_.time().unscaledTimeAsDouble();
+  while (world_.time().unscaledTimeAsDouble() - since < kAdvertSeconds) {
+    const std::shared_ptr<desktop::NativeStandIn> standIn = StandIn();
+    if (!standIn || !standIn->blocksPointer()) co_return;
+    if (standIn->nativeShowing() && !standIn->videoShowing() && !standIn->splashShowing()) {
+      const eng::Renderer* r = world_.service<eng::Renderer>();
+      const eng::Vec2 screen = r ? eng::Vec2(static_cast<float>(r->screenWidth()), static_cast<float>(r->screenHeight()))
+                                 : eng::Vec2(0.0f);
+      Trace("close the native advert");
+      co_await TapAt(desktop::NativeStandIn::NativeCloseButton(screen).center());
+    } else {
+      co_await NextFrame{};  // a splash or a video: it goes away by itself
+    }
+  }
+  Trace("an advert still covers the window");
 }
 
 bool Player::OnTarget(const Target& target, std::string* met) const {

@@ -11,8 +11,10 @@
 /// already loaded. It acts once per frame, at the end of the frame, so the finger's moves reach
 /// the game in the next frame's input phase; it works the same on the virtual clock of a
 /// headless run and with real frame times in a window. A level ends at its completion panel (or
-/// when it runs out of time or shots); the player then loads the next level of the scene list
-/// itself and, after the last one, reports `done()`.
+/// when it runs out of time or shots); the player then taps the completion panel's next button
+/// and, after the last level, reports `done()`. Adverts of the native part that cover the
+/// window are dealt with as a person would: the native panel is closed with its close button,
+/// a splash or a rewarded video is waited out.
 
 #include <functional>
 #include <memory>
@@ -24,6 +26,9 @@
 
 namespace eng {
 class ScriptedInput;
+}
+namespace desktop {
+class NativeStandIn;
 }
 
 namespace autoplay {
@@ -100,6 +105,12 @@ class Player final : public eng::Service {
   Task Engage(const Target& target);
   Task Turn(const Target& target, float toleranceDegrees);
   Task Tap(eng::GameObject* button);
+  Task TapAt(eng::Vec2 screenPoint);
+  /// Returns once nothing of the native part covers the window (or after `kAdvertSeconds`).
+  Task DismissAdverts();
+  /// Whether the native part (the desktop stand-in) covers the window with an advert.
+  bool AdvertShowing() const;
+  std::shared_ptr<desktop::NativeStandIn> StandIn() const;
   /// A descendant of `root` by name, depth first.
   static eng::GameObject* FindDescendant(eng::GameObject* root, std::string_view name);
   Task Fire(const Target& target);
