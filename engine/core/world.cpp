@@ -452,11 +452,12 @@ void World::RunPendingStarts() {
   }
 }
 
-void World::RunHooks(void (Component::*hook)()) {
+void World::RunHooks(void (Component::*hook)(), uint8_t idleBit) {
   const size_t n = live_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = live_[i];
-    if (!c || c->doomed_ || !c->started_ || !c->enabled_ || !c->object_->activeInHierarchy())
+    if (!c || (c->idleHooks_ & idleBit) || c->doomed_ || !c->started_ || !c->enabled_ ||
+        !c->object_->activeInHierarchy())
       continue;
     (c->*hook)();
   }
@@ -528,9 +529,9 @@ void World::RunPhase(Phase p) {
   phase_ = p;
   switch (p) {
     case Phase::FirstFrame: RunPendingStarts(); break;
-    case Phase::Update: RunHooks(&Component::Update); break;
+    case Phase::Update: RunHooks(&Component::Update, Component::kIdleUpdate); break;
     case Phase::Polling: PollAsyncLoads(); break;
-    case Phase::Late: RunHooks(&Component::LateUpdate); break;
+    case Phase::Late: RunHooks(&Component::LateUpdate, Component::kIdleLateUpdate); break;
     default: break;
   }
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnPhase(p);
@@ -544,7 +545,7 @@ void World::Frame(double realDeltaSeconds) {
     phase_.reset();
     RunPendingStarts();
     clock_.SetInFixedStep(true);
-    RunHooks(&Component::FixedUpdate);
+    RunHooks(&Component::FixedUpdate, Component::kIdleFixedUpdate);
     for (size_t i = 0; i < services_.size(); ++i)
       services_[i]->OnFixedStep(clock_.fixedDeltaTime());
     clock_.SetInFixedStep(false);

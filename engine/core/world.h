@@ -202,7 +202,9 @@ class World {
   /// Makes `next` the current scene: the old one goes whole, then the new one's hooks run.
   void SwitchTo(std::unique_ptr<Scene> next);
   /// Runs a per-frame hook on every started, enabled, active component registered so far.
-  void RunHooks(void (Component::*hook)());
+  /// Calls `hook` of every started, enabled component of an active object that has it (not
+  /// marked with `idleBit`).
+  void RunHooks(void (Component::*hook)(), uint8_t idleBit);
   void CompactLive();
   GameObject* Place(std::unique_ptr<GameObject> obj, GameObject* parent);
   template <class T, class F>
