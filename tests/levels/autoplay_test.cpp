@@ -12,6 +12,8 @@
 #include "engine/core/world.h"
 #include "engine/native/native.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/mesh_renderer.h"
+#include "gameplay/enemy.h"
 #include "platform/desktop/native_stand_in.h"
 #include "tools/autoplay/player.h"
 
@@ -19,6 +21,29 @@ namespace {
 
 constexpr int kFirstLevel = 2;
 constexpr int kLevels = 10;
+
+// Watches every frame that each enemy still standing keeps its colour: the enemies of a level
+// share their material, and a kill must blacken only the killed one.
+class SurvivorColours final : public eng::Service {
+ public:
+  explicit SurvivorColours(eng::World& world) : world_(world) {}
+  void OnFrameEnd() override {
+    for (gameplay::Enemy* e : world_.FindObjectsOfType<gameplay::Enemy>()) {
+      eng::GameObject* figure = e->gameObject()->childCount() > 0 ? e->gameObject()->GetChild(0) : nullptr;
+      eng::GameObject* skin = figure && figure->childCount() > 0 ? figure->GetChild(0) : nullptr;
+      const auto* renderer = skin ? skin->GetComponent<eng::MeshRenderer>() : nullptr;
+      if (!renderer) continue;
+      ++checked;
+      const eng::Color c = renderer->sharedMaterial().GetColor("_BaseColor");
+      if (c.r + c.g + c.b < 0.05f) blackSurvivors.insert(e->gameObject()->Path());
+    }
+  }
+  long checked = 0;
+  std::set<std::string> blackSurvivors;
+
+ private:
+  eng::World& world_;
+};
 
 autoplay::Player& Play(eng::World& world, autoplay::PlayerOptions play) {
   auto& player = world.AddService<autoplay::Player>(world, std::move(play));
@@ -46,10 +71,13 @@ TEST(Autoplay, ClearsEveryLevelThroughTheControlsWithinItsShots) {
     EXPECT_EQ(place, ++reported);
     EXPECT_EQ(count, kLevels);
   };
+  auto& colours = world.AddService<SurvivorColours>(world);
   auto& player = Play(world, play);
   eng::log::SetEchoToStderr(echo);
   ASSERT_TRUE(player.done());
   ASSERT_EQ(player.results().size(), static_cast<size_t>(kLevels));
+  EXPECT_GT(colours.checked, 0);
+  EXPECT_TRUE(colours.blackSurvivors.empty()) << "black while still standing: " << *colours.blackSurvivors.begin();
 
   std::set<std::string> names;
   autoplay::LevelResult all;
