@@ -14,7 +14,11 @@ class BenchSpinner : public eng::Component {
 
  public:
   float angle = 0;
-  void Update() override { angle += 90 * world().time().deltaTime(); }
+  static inline long updates = 0;
+  void Update() override {
+    angle += 90 * world().time().deltaTime();
+    ++updates;
+  }
 };
 
 ENGINE_REGISTER(BenchSpinner)
@@ -26,7 +30,10 @@ void FramePerFrameHooks(benchmark::State& state) {
   for (int i = 0; i < objects; ++i)
     world.CreateObject("Spinner " + std::to_string(i))->AddComponent<BenchSpinner>();
   world.Frame(1.0 / 60);  // first-frame hooks
+  BenchSpinner::updates = 0;
   for (auto _ : state) world.Frame(1.0 / 60);
+  if (BenchSpinner::updates != static_cast<long>(state.iterations()) * objects)
+    state.SkipWithError("the hooks did not all run");
   state.counters["per_hook"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * objects, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -322,6 +322,7 @@ void BM_RendererFrame(benchmark::State& state) {
     glFinish();
   }
   const eng::RenderStats& st = s.renderer->lastStats();
+  if (st.drawCalls == 0 || st.meshItems == 0) state.SkipWithError("the renderer drew nothing");
   engineCalls = st.drawCalls;
   state.counters["draw_calls"] = st.drawCalls;
   state.counters["cameras"] = st.cameras;
@@ -338,6 +339,7 @@ void BM_PlainGlFloor(benchmark::State& state) {
   static Floor floor(s);
   for (auto _ : state) floor.Frame();
   floorCalls = floor.drawCalls;
+  if (floorCalls == 0) state.SkipWithError("the plain floor drew nothing");
   state.counters["draw_calls"] = floor.drawCalls;
 }
 
@@ -345,6 +347,7 @@ class Collect : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
+      if (r.error_occurred) continue;  // no figure to compare
       const double ns = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
       // The best of the alternating rounds of each: other work on the machine only adds time.
       double& best = r.benchmark_name().find("BM_RendererFrame") == 0 ? engineNs : floorNs;

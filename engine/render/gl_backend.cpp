@@ -164,8 +164,9 @@ class GlBackend final : public Backend {
       window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                  o.height, flags);
       if (!window_) {
+        // A window for one kind of context may be refused where the other is offered.
         error = std::string("cannot open a window: ") + SDL_GetError();
-        return false;
+        continue;
       }
       context_ = SDL_GL_CreateContext(window_);
       if (context_) {
