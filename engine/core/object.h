@@ -297,11 +297,10 @@ class Component : public Tracked {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  // The per-frame hooks of a component that does not have them note so on their first call,
-  // and the World calls them no more.
-  virtual void FixedUpdate() { idleHooks_ |= kIdleFixedUpdate; }
-  virtual void Update() { idleHooks_ |= kIdleUpdate; }
-  virtual void LateUpdate() { idleHooks_ |= kIdleLateUpdate; }
+  // The World calls the per-frame hooks only of components whose type declares them.
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnCollisionEnter(const Collision&) {}
@@ -334,8 +333,8 @@ class Component : public Tracked {
   void RunDestroyHooks();
   void Doom();
 
-  static constexpr uint8_t kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
-  uint8_t idleHooks_ = 0;
+  /// The type's hook mask (TypeInfo::hooks), taken when the component goes live.
+  uint8_t hooks_ = 0;
   GameObject* object_ = nullptr;
   bool enabled_ = true;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not

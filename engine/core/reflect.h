@@ -15,6 +15,7 @@
 ///   ENGINE_REGISTER(Gun)
 ///   void Gun::Reflect(eng::TypeBuilder<Gun>& t) { t.Field("range", &Gun::range).Method("Fire", &Gun::Fire); }
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -79,6 +80,10 @@ struct TypeInfo {
   bool (*isInstance)(const Tracked*) = nullptr;
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
+  /// Which of the per-frame hooks and the panel query a component type (or a base of it below
+  /// Component) declares; the World calls only those.
+  enum Hook : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kGUI = 8 };
+  uint8_t hooks = 0;
 
   const FieldInfo* FindField(std::string_view n) const;
   const MethodInfo* FindMethod(std::string_view n) const;

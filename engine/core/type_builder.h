@@ -357,12 +357,25 @@ concept HasStaticType = requires { T::StaticType(); };
 /// Copies the tables of `base` into `info` with the self pointer converted through Tracked.
 void InheritTables(TypeInfo& info, const TypeInfo& base, void* (*selfToTracked)(void*));
 
+/// The hooks `T` declares itself or inherits from a base below Component: a hook nobody
+/// overrides is named through Component.
+template <class T>
+constexpr uint8_t DeclaredHooks() {
+  uint8_t h = 0;
+  if (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) h |= TypeInfo::kFixedUpdate;
+  if (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) h |= TypeInfo::kUpdate;
+  if (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) h |= TypeInfo::kLateUpdate;
+  if (!std::is_same_v<decltype(&T::wantsGUI), bool (Component::*)() const>) h |= TypeInfo::kGUI;
+  return h;
+}
+
 template <class T>
 const TypeInfo& BuildTypeInfo(const char* name, const char* qualified = nullptr) {
   static TypeInfo info;
   info.name = name;
   info.qualifiedName = qualified ? qualified : name;
   info.kind = std::is_base_of_v<Component, T> ? TypeKind::Component : TypeKind::DataAsset;
+  if constexpr (std::is_base_of_v<Component, T>) info.hooks = DeclaredHooks<T>();
   if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
     info.create = [] { return std::unique_ptr<Tracked>(new T()); };
   info.self = [](Tracked* t) -> void* { return static_cast<T*>(t); };

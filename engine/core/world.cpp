@@ -411,6 +411,8 @@ bool World::LoadSceneNow(int index) {
 
 void World::RegisterLive(Component* c) {
   c->liveIndex_ = static_cast<int>(live_.size());
+  c->hooks_ = c->typeInfo().hooks;
+  if (c->hooks_ & TypeInfo::kGUI) ++panelComponents_;
   live_.push_back(c);
 }
 
@@ -419,6 +421,7 @@ void World::UnregisterLive(Component* c) {
       live_[static_cast<size_t>(c->liveIndex_)] == c) {
     live_[static_cast<size_t>(c->liveIndex_)] = nullptr;
     liveHoles_ = true;
+    if (c->hooks_ & TypeInfo::kGUI) --panelComponents_;
   }
   c->liveIndex_ = -1;
 }
@@ -452,11 +455,11 @@ void World::RunPendingStarts() {
   }
 }
 
-void World::RunHooks(void (Component::*hook)(), uint8_t idleBit) {
+void World::RunHooks(void (Component::*hook)(), uint8_t hookBit) {
   const size_t n = live_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = live_[i];
-    if (!c || (c->idleHooks_ & idleBit) || c->doomed_ || !c->started_ || !c->enabled_ ||
+    if (!c || !(c->hooks_ & hookBit) || c->doomed_ || !c->started_ || !c->enabled_ ||
         !c->object_->activeInHierarchy())
       continue;
     (c->*hook)();
@@ -529,9 +532,9 @@ void World::RunPhase(Phase p) {
   phase_ = p;
   switch (p) {
     case Phase::FirstFrame: RunPendingStarts(); break;
-    case Phase::Update: RunHooks(&Component::Update, Component::kIdleUpdate); break;
+    case Phase::Update: RunHooks(&Component::Update, TypeInfo::kUpdate); break;
     case Phase::Polling: PollAsyncLoads(); break;
-    case Phase::Late: RunHooks(&Component::LateUpdate, Component::kIdleLateUpdate); break;
+    case Phase::Late: RunHooks(&Component::LateUpdate, TypeInfo::kLateUpdate); break;
     default: break;
   }
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnPhase(p);
@@ -545,7 +548,7 @@ void World::Frame(double realDeltaSeconds) {
     phase_.reset();
     RunPendingStarts();
     clock_.SetInFixedStep(true);
-    RunHooks(&Component::FixedUpdate, Component::kIdleFixedUpdate);
+    RunHooks(&Component::FixedUpdate, TypeInfo::kFixedUpdate);
     for (size_t i = 0; i < services_.size(); ++i)
       services_[i]->OnFixedStep(clock_.fixedDeltaTime());
     clock_.SetInFixedStep(false);

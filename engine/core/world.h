@@ -122,6 +122,8 @@ class World {
   GameObject* Find(std::string_view nameOrPath) const;
   /// Roots of the loaded scenes in lookup order.
   std::vector<GameObject*> LoadedRoots() const;
+  /// Live components whose type can ask for an immediate-mode panel (overrides `wantsGUI`).
+  int panelComponentCount() const { return panelComponents_; }
 
   // Scenes --------------------------------------------------------------------------------------
   /// Reads the ordered scene list (resource path of a file {"scenes": [{"name", "file"}]}).
@@ -202,9 +204,9 @@ class World {
   /// Makes `next` the current scene: the old one goes whole, then the new one's hooks run.
   void SwitchTo(std::unique_ptr<Scene> next);
   /// Runs a per-frame hook on every started, enabled, active component registered so far.
-  /// Calls `hook` of every started, enabled component of an active object that has it (not
-  /// marked with `idleBit`).
-  void RunHooks(void (Component::*hook)(), uint8_t idleBit);
+  /// Calls `hook` of every started, enabled component of an active object whose type declares
+  /// it (`hookBit` of TypeInfo::hooks).
+  void RunHooks(void (Component::*hook)(), uint8_t hookBit);
   void CompactLive();
   GameObject* Place(std::unique_ptr<GameObject> obj, GameObject* parent);
   template <class T, class F>
@@ -224,6 +226,7 @@ class World {
 
   std::vector<Component*> live_;
   bool liveHoles_ = false;
+  int panelComponents_ = 0;
   std::vector<Ref<Component>> pendingStart_;
   struct Doomed {
     GameObject* object = nullptr;

@@ -113,7 +113,9 @@ void Gui::BuildFont() {
 
 void Gui::Frame(bool gl) {
   std::vector<Ref<Component>> components;
-  for (GameObject* root : world_.LoadedRoots()) CollectPanels(root, components);
+  // The walk over every object only when some live component can ask for a panel at all.
+  if (world_.panelComponentCount() > 0)
+    for (GameObject* root : world_.LoadedRoots()) CollectPanels(root, components);
   panelsRun_ = 0;
   if (components.empty() && panels_.empty()) {
     wantsPointer_ = false;

@@ -41,11 +41,48 @@ class Spawner : public eng::Component {
   bool spawned = false;
 };
 
+// Per-frame hooks declared in an intermediate class, and a class that adds none of its own.
+class Ticker : public eng::Component {
+  ENGINE_COMPONENT(Ticker, eng::Component)
+ public:
+  void FixedUpdate() override { ++fixed; }
+  void LateUpdate() override { ++late; }
+  int fixed = 0, late = 0;
+};
+class QuietTicker : public Ticker {
+  ENGINE_COMPONENT(QuietTicker, Ticker)
+};
+class Silent : public eng::Component {
+  ENGINE_COMPONENT(Silent, eng::Component)
+};
+
 }  // namespace
 
 #include "engine/core/type_builder.h"
 ENGINE_REGISTER(Spawner)
 void Spawner::Reflect(eng::TypeBuilder<Spawner>&) {}
+ENGINE_REGISTER(Ticker)
+void Ticker::Reflect(eng::TypeBuilder<Ticker>&) {}
+ENGINE_REGISTER(QuietTicker)
+void QuietTicker::Reflect(eng::TypeBuilder<QuietTicker>&) {}
+ENGINE_REGISTER(Silent)
+void Silent::Reflect(eng::TypeBuilder<Silent>&) {}
+
+TEST(ComponentHooks, InheritedHooksRunAndUndeclaredOnesAreKnownToBeAbsent) {
+  using eng::TypeInfo;
+  EXPECT_EQ(Ticker::StaticType().hooks, TypeInfo::kFixedUpdate | TypeInfo::kLateUpdate);
+  EXPECT_EQ(QuietTicker::StaticType().hooks, Ticker::StaticType().hooks);
+  EXPECT_EQ(Silent::StaticType().hooks, 0);
+  EXPECT_EQ(Spawner::StaticType().hooks, TypeInfo::kUpdate);
+
+  eng::World world;
+  auto* ticker = world.CreateObject("T")->AddComponent<QuietTicker>();
+  world.CreateObject("S")->AddComponent<Silent>();
+  world.RunFrames(3, 0.02);
+  EXPECT_EQ(ticker->late, 3);
+  EXPECT_GE(ticker->fixed, 2);
+  EXPECT_EQ(world.panelComponentCount(), 0);
+}
 
 TEST_F(WorldTest, SceneLoadRunsCreatedHooksOfAllObjectsBeforeAnyFirstFrameHook) {
   Load("Lifecycle");
