@@ -14,7 +14,8 @@
 // figures). Counters: frame_ms (cost of one frame), per_figure_us, level_MB (heap memory the
 // World with the loaded level holds) and peak_MB (the process's peak resident memory so far; the
 // run at 1000 figures sets it). Iteration counts are fixed, so that each repetition builds its
-// World once (a 1000-figure level takes seconds to load).
+// World once (a 1000-figure level takes seconds to load). Five repetitions: the 1000-figure
+// frames are memory-bound, and their cost moves with where the level lands in memory.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -201,16 +202,16 @@ void Figures10(benchmark::State& state) { RunLevel(state, 10); }
 void Figures100(benchmark::State& state) { RunLevel(state, 100); }
 void Figures1000(benchmark::State& state) { RunLevel(state, 1000); }
 
-BENCHMARK(Figures10)->Name("level-figures-10")->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3);
+BENCHMARK(Figures10)->Name("level-figures-10")->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(5);
 BENCHMARK(Figures100)
     ->Name("per-figure-1000-vs-100/reference")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100)
-    ->Repetitions(3);
+    ->Repetitions(5);
 BENCHMARK(Figures1000)
     ->Name("per-figure-1000-vs-100/ours")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(60)
-    ->Repetitions(3);
+    ->Repetitions(5);
 
 }  // namespace
