@@ -32,32 +32,14 @@
 #include "engine/settings/settings.h"
 #include "platform/desktop/native_stand_in.h"
 #include "platform/platform_message.h"
+#include "tests/support/merged_assets.h"
 
 namespace adstest {
 
 using namespace QVN::ADFrame;
 
 /// The game's assets plus "Fixtures/" as links, in a folder of this process.
-inline std::string AssetsRoot() {
-  namespace fs = std::filesystem;
-  struct Folder {
-    fs::path path;
-    Folder() {
-      path = fs::temp_directory_path() / ("scopeshot-ads-" + std::to_string(::getpid()));
-      fs::remove_all(path);
-      fs::create_directories(path);
-      for (const auto& entry : fs::directory_iterator(SCOPESHOT_ASSETS))
-        fs::create_symlink(entry.path(), path / entry.path().filename());
-      fs::create_directory_symlink(SCOPESHOT_FIXTURES, path / "Fixtures");
-    }
-    ~Folder() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  };
-  static Folder folder;
-  return folder.path.string();
-}
+inline std::string AssetsRoot() { return testsupport::MergedAssetsRoot("ads", SCOPESHOT_FIXTURES); }
 
 /// A local date-time as a wall-clock moment.
 inline std::chrono::system_clock::time_point LocalTime(int y, int mo, int d, int h, int mi, int s = 0) {

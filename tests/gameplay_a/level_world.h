@@ -23,30 +23,12 @@
 #include "engine/routines/routines.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_system.h"
+#include "tests/support/merged_assets.h"
 
 namespace leveltest {
 
 /// The game's assets plus "Fixtures/" as links, in a folder of this process.
-inline std::string AssetsRoot() {
-  namespace fs = std::filesystem;
-  struct Folder {
-    fs::path path;
-    Folder() {
-      path = fs::temp_directory_path() / ("scopeshot-gpa-" + std::to_string(::getpid()));
-      fs::remove_all(path);
-      fs::create_directories(path);
-      for (const auto& entry : fs::directory_iterator(SCOPESHOT_ASSETS))
-        fs::create_symlink(entry.path(), path / entry.path().filename());
-      fs::create_directory_symlink(SCOPESHOT_FIXTURES, path / "Fixtures");
-    }
-    ~Folder() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  };
-  static Folder folder;
-  return folder.path.string();
-}
+inline std::string AssetsRoot() { return testsupport::MergedAssetsRoot("gpa", SCOPESHOT_FIXTURES); }
 
 class Level {
  public:

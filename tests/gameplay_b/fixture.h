@@ -22,6 +22,7 @@
 #include "engine/routines/routines.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_system.h"
+#include "tests/support/merged_assets.h"
 
 namespace gptest {
 
@@ -47,18 +48,7 @@ class TempFolder {
 };
 
 /// The game's assets plus "Fixtures/" (links into the source tree, made once per process).
-inline std::string AssetsRoot() {
-  static TempFolder folder("assets");
-  static const bool linked = [] {
-    namespace fs = std::filesystem;
-    for (const auto& entry : fs::directory_iterator(SCOPESHOT_ASSETS))
-      fs::create_symlink(entry.path(), folder.path() / entry.path().filename());
-    fs::create_directory_symlink(SCOPESHOT_FIXTURES, folder.path() / "Fixtures");
-    return true;
-  }();
-  (void)linked;
-  return folder.path().string();
-}
+inline std::string AssetsRoot() { return testsupport::MergedAssetsRoot("gpb", SCOPESHOT_FIXTURES); }
 
 struct GameOptions {
   bool headless = true;

@@ -25,6 +25,7 @@
 #include "platform/desktop/native_stand_in.h"
 #include "platform/game_entry.h"
 #include "platform/platform_message.h"
+#include "tests/support/merged_assets.h"
 #include "platform/platform_mono.h"
 #include "platform/qvn_debug.h"
 
@@ -45,26 +46,7 @@ void ResetPlatformMessage() {
 }
 
 /// The game's assets plus "Fixtures/" as links, in a folder of this process.
-std::string AssetsRoot() {
-  namespace fs = std::filesystem;
-  struct Folder {
-    fs::path path;
-    Folder() {
-      path = fs::temp_directory_path() / ("scopeshot-entry-" + std::to_string(::getpid()));
-      fs::remove_all(path);
-      fs::create_directories(path);
-      for (const auto& entry : fs::directory_iterator(SCOPESHOT_ASSETS))
-        fs::create_symlink(entry.path(), path / entry.path().filename());
-      fs::create_directory_symlink(SCOPESHOT_FIXTURES, path / "Fixtures");
-    }
-    ~Folder() {
-      std::error_code ec;
-      fs::remove_all(path, ec);
-    }
-  };
-  static Folder folder;
-  return folder.path.string();
-}
+std::string AssetsRoot() { return testsupport::MergedAssetsRoot("entry", SCOPESHOT_FIXTURES); }
 
 /// The game's assets, the services the entry uses (HTTP, routines, the native part), and the
 /// SDK root template placed into the empty scene. The entry's first frame is the first Frame().

@@ -324,11 +324,7 @@ Task Player::PlayLevel(int scene) {
       co_await NextFrame{};
     }
   }
-  if (lv.fingerDown) {
-    finger_->PointerUp(NextFrameNumber(), lv.finger);
-    lv.fingerDown = false;
-    co_await NextFrame{};
-  }
+  co_await LiftFinger();
   r.gameSeconds = world_.time().timeAsDouble() - lv.startTime;
   if (lv.manager && lv.manager->Accuracy && lv.manager->Accuracy->childCount() > 1)
     if (auto* text = lv.manager->Accuracy->GetChild(1)->GetComponentInChildren<eng::ui::Text>(true))
@@ -664,12 +660,8 @@ Task Player::Turn(const Target& target, float tolerance) {
     const sight::Angles have = sight::AnglesOf(lv.rig.camera->transform().forward());
     const eng::Vec2 error(WrapDegrees(aim.angles.yaw - have.yaw), aim.angles.pitch - have.pitch);
     if (std::abs(error.x) < tolerance && std::abs(error.y) < tolerance) {
-      if (lv.fingerDown) {
-        finger_->PointerUp(NextFrameNumber(), lv.finger);
-        lv.fingerDown = false;
-        co_await NextFrame{};
-        // Up before the view's frame: the stick's change is zero from that frame on.
-      }
+      // Up before the view's frame: the stick's change is zero from that frame on.
+      co_await LiftFinger();
       lv.turned = true;
       co_return;
     }
@@ -689,41 +681,32 @@ Task Player::Turn(const Target& target, float tolerance) {
     const eng::Vec2 next = lv.finger + turn / std::max(lv.view->rotSpeed, 1e-3f) * pixelsPerUnit;
     if (!Inside(box, next)) {
       // The thumb has run out of room: lift it and start again from the base.
-      finger_->PointerUp(NextFrameNumber(), lv.finger);
-      lv.fingerDown = false;
-      co_await NextFrame{};
+      co_await LiftFinger();
       continue;
     }
     lv.finger = next;
     finger_->PointerMove(NextFrameNumber(), lv.finger);
     co_await NextFrame{};
   }
-  if (lv.fingerDown) {
-    finger_->PointerUp(NextFrameNumber(), lv.finger);
-    lv.fingerDown = false;
-    co_await NextFrame{};
-  }
+  co_await LiftFinger();
 }
 
 Task Player::Tap(eng::GameObject* button) {
-  Level& lv = *level_;
   if (!button || !button->activeInHierarchy()) co_return;
   auto* rect = button->GetComponent<eng::ui::RectTransform>();
   if (!rect) co_return;
-  if (lv.fingerDown) {
-    finger_->PointerUp(NextFrameNumber(), lv.finger);
-    lv.fingerDown = false;
-    co_await NextFrame{};
-  }
   co_await TapAt(Centre(*rect));
 }
 
+Task Player::LiftFinger() {
+  if (!level_ || !level_->fingerDown) co_return;
+  finger_->PointerUp(NextFrameNumber(), level_->finger);
+  level_->fingerDown = false;
+  co_await NextFrame{};
+}
+
 Task Player::TapAt(eng::Vec2 screenPoint) {
-  if (level_ && level_->fingerDown) {
-    finger_->PointerUp(NextFrameNumber(), level_->finger);
-    level_->fingerDown = false;
-    co_await NextFrame{};
-  }
+  co_await LiftFinger();
   // Down in one frame, up (the click) in the next.
   finger_->Tap(NextFrameNumber(), screenPoint);
   co_await NextFrame{};

@@ -106,6 +106,8 @@ class Player final : public eng::Service {
   Task Turn(const Target& target, float toleranceDegrees);
   Task Tap(eng::GameObject* button);
   Task TapAt(eng::Vec2 screenPoint);
+  /// Lifts the finger off the screen if it is down (the release reaches the game next frame).
+  Task LiftFinger();
   /// Returns once nothing of the native part covers the window (or after `kAdvertSeconds`).
   Task DismissAdverts();
   /// Whether the native part (the desktop stand-in) covers the window with an advert.
