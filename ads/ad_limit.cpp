@@ -52,7 +52,7 @@ const std::map<ADLocalEnum, std::vector<std::string>>& ADLimit::limitLocationDic
   return dict;
 }
 
-ADLimit::ADLimit() {
+void ADLimit::ResetRunState() {
   HasTreasure = false;
   LimitLocationOpen = false;
   LimitWorkingTimeOpen = false;

@@ -34,9 +34,11 @@ class ADLimit : public eng::Component {
   ENGINE_COMPONENT(ADLimit, eng::Component)
 
  public:
-  /// A new strategy starts a new run: the class-wide settings go back to their values before
-  /// `OnInit`.
-  ADLimit();
+  /// Puts the class-wide settings (and a strategy's own class-wide state) back to their values
+  /// before `OnInit`. The ad manager calls it when it initialises the strategy of a run; making
+  /// a strategy component (a copy, a stray one in a scene, a trigger derived from a strategy)
+  /// leaves the run's state alone.
+  virtual void ResetRunState();
 
   /// The base answers false to all three.
   virtual bool CanShowBanner() const { return false; }

@@ -137,7 +137,11 @@ void ADMgr::OnInit() {
   ADLimitType = p->ADLimitType;
 
   if (!CurSDK) CurSDK = AttachAdapter(Platform);
-  if (!CurLimit) CurLimit = AttachStrategy(ADLimitType);
+  if (!CurLimit) {
+    // The strategy of this run starts from the settings before its OnInit.
+    CurLimit = AttachStrategy(ADLimitType);
+    CurLimit->ResetRunState();
+  }
   if (!CurSDK) {
     if (!warnedNoAdapter_)
       eng::log::Warning("QVN_AD_Frame 平台" + eng::EnumName(Platform) + "没有广告适配器，广告不会展示");

@@ -17,8 +17,9 @@
 /// searched for "GG" and "GD", each followed by one digit (see `ParseSwitchReply`). A failed
 /// request leaves the start level for the run.
 ///
-/// The level and the keys are class-wide, one copy per strategy class; a new strategy (a new
-/// run) starts from the start level.
+/// The level and the keys are class-wide, one copy per strategy class; the run's strategy starts
+/// from the start level when the ad manager initialises it (`ResetRunState`), and only the reply
+/// changes it after that.
 
 #include <string>
 
@@ -39,8 +40,8 @@ void ParseSwitchReply(const std::string& body, SwitchReply& values);
 template <class Derived>
 class ADSwitchLimit : public QVN::ADFrame::ADLimit {
  public:
-  /// Switch level from the remote service (`Derived::kStartLevel` from the strategy's creation
-  /// until the reply).
+  /// Switch level from the remote service (`Derived::kStartLevel` from the strategy's
+  /// initialisation until the reply).
   static inline int getGGType = 0;
   /// Second value of the reply; stored and logged, used by no check.
   static inline int GD = 0;
@@ -48,7 +49,8 @@ class ADSwitchLimit : public QVN::ADFrame::ADLimit {
   static inline std::string QDZ_PKG;
   static inline std::string Changle;
 
-  ADSwitchLimit() {
+  void ResetRunState() override {
+    ADLimit::ResetRunState();
     getGGType = Derived::kStartLevel;
     GD = 0;
     QDZ_PKG.clear();

@@ -12,12 +12,32 @@
 namespace gameplay {
 
 ENGINE_REGISTER(Bullet)
+ENGINE_REGISTER(BulletFlightEnd)
+
+namespace {
+
+/// Steps 2 to 4 of the end of a flight: time scale 1, physics step 0.02 s, walkers on, the kept
+/// chase camera removed.
+void RestoreAfterFlight(eng::World& world, gameplay::characters* walkers, StopBulletFollowCamera* stop) {
+  eng::Clock& clock = world.time();
+  clock.SetTimeScale(1.0f);
+  clock.SetFixedDeltaTime(SniperHolder::kNormalFixedStep);
+  if (walkers) walkers->startenemyFollow();
+  if (stop) stop->destroyfollowcamera();
+}
+
+}  // namespace
 
 void Bullet::Reflect(eng::TypeBuilder<Bullet>& t) {
   t.Field("BulletSpeed", &Bullet::BulletSpeed)
       .Field("_stopbulletcamera", &Bullet::_stopbulletcamera)
       .Field("characters", &Bullet::characters);
   eng::RoutineOperation(t, "unscope", &Bullet::unscope);
+}
+
+void BulletFlightEnd::Reflect(eng::TypeBuilder<BulletFlightEnd>& t) {
+  t.Field("_stopbulletcamera", &BulletFlightEnd::_stopbulletcamera)
+      .Field("characters", &BulletFlightEnd::characters);
 }
 
 void Bullet::Awake() {
@@ -40,14 +60,19 @@ void Bullet::OnCollisionEnter(const eng::Collision& collision) {
   // The tag is read anew for each test: a hit enemy retags itself "Untagged".
   if (other->CompareTag("Body")) {
     if (Enemy* enemy = other->GetComponent<Enemy>()) enemy->bullethit(other);
-    eng::StartRoutine(this, unscope(), "unscope");
+    StartUnscope();
   }
   if (other->CompareTag("Head")) {
     if (Head* head = other->GetComponent<Head>()) head->bullethit(other);
-    eng::StartRoutine(this, unscope(), "unscope");
+    StartUnscope();
   }
-  if (other->CompareTag("EndWall")) eng::StartRoutine(this, unscope(), "unscope");
-  if (other->CompareTag("Obstacle")) eng::StartRoutine(this, unscope(), "unscope");
+  if (other->CompareTag("EndWall")) StartUnscope();
+  if (other->CompareTag("Obstacle")) StartUnscope();
+}
+
+void Bullet::StartUnscope() {
+  if (firstContact_ < 0) firstContact_ = world().time().timeAsDouble();
+  eng::StartRoutine(this, unscope(), "unscope");
 }
 
 eng::Routine Bullet::unscope() {
@@ -59,15 +84,44 @@ eng::Routine Bullet::unscope() {
 
 void Bullet::EndFlight() {
   flightEnded_ = true;
-  eng::Clock& clock = world().time();
-  clock.SetTimeScale(1.0f);
-  clock.SetFixedDeltaTime(SniperHolder::kNormalFixedStep);
-  if (characters) characters->startenemyFollow();
-  if (_stopbulletcamera) _stopbulletcamera->destroyfollowcamera();
+  RestoreAfterFlight(world(), characters.get(), _stopbulletcamera.get());
 }
 
 void Bullet::OnDestroy() {
   if (!flightEnded_) EndFlight();
+}
+
+void Bullet::HandOverFlightEnd() {
+  if (flightEnded_ || firstContact_ < 0 || doomed()) return;
+  flightEnded_ = true;
+  eng::World& w = world();
+  eng::GameObject* keeper = w.CreateObject("BulletFlightEnd");
+  keeper->transform().SetPosition(transform().position());
+  auto* end = keeper->AddComponent<BulletFlightEnd>();
+  end->_stopbulletcamera = _stopbulletcamera;
+  end->characters = characters;
+  // The chase camera stays where the bullet stopped until the flight ends; a tap may still
+  // skip it through the scene's chase-camera trigger.
+  if (gameObject()->childCount() > 0) {
+    eng::GameObject* chase = gameObject()->GetChild(0);
+    chase->SetParent(keeper, true);
+    if (_stopbulletcamera && !_stopbulletcamera->_Bulletfollowcamera)
+      _stopbulletcamera->_Bulletfollowcamera = chase;
+  }
+  const double left = firstContact_ + 1.0 - w.time().timeAsDouble();
+  eng::StartRoutine(end, end->Finish(left > 0 ? left : 0.0), "Finish");
+}
+
+eng::Routine BulletFlightEnd::Finish(double seconds) {
+  co_await eng::WaitSeconds(seconds);
+  flightEnded_ = true;
+  RestoreAfterFlight(world(), characters.get(), _stopbulletcamera.get());
+  eng::Destroy(gameObject());
+}
+
+void BulletFlightEnd::OnDestroy() {
+  if (!flightEnded_) RestoreAfterFlight(world(), characters.get(), _stopbulletcamera.get());
+  flightEnded_ = true;
 }
 
 }  // namespace gameplay

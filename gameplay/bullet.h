@@ -8,10 +8,16 @@
 /// The bullet object needs the tag "Bullet", a rigid body, a solid collider and its chase camera
 /// as child 0 (removed by the rifle except on head shots).
 ///
-/// A bullet removed before its flight has ended (the end wall takes it, or its scene goes)
-/// ends the flight as it goes: normal time, walkers on, the kept chase camera removed. Without
-/// this a head-shot bullet that reaches the end wall within its second would leave the game in
-/// slow motion, and a shot into the end wall would leave the walkers frozen.
+/// A bullet removed before its flight has ended:
+/// - by the end wall after a contact has started the end of the flight: that end keeps its
+///   schedule (one second of game time after the first contact) on a `BulletFlightEnd` object
+///   of its own, which also keeps the chase camera still on the bullet where the bullet
+///   stopped. Slow motion after a head shot therefore lasts its full second however close the
+///   wall stands behind the target.
+/// - any other way (the end wall before any contact, or its scene goes): the flight ends as the
+///   bullet goes: normal time, walkers on, the kept chase camera removed. Without this a
+///   head-shot bullet that misses would leave the game in slow motion, and a shot into the end
+///   wall would leave the walkers frozen.
 
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
@@ -43,11 +49,42 @@ class Bullet : public eng::Component {
   void OnCollisionEnter(const eng::Collision& collision) override;
   void OnDestroy() override;
 
+  /// For whatever removes the bullet in mid-flight (the end wall), just before it does: when a
+  /// contact has started the end of the flight, hands that end, with the chase camera if the
+  /// bullet still carries it, to a new `BulletFlightEnd` object. Nothing otherwise.
+  void HandOverFlightEnd();
+
+  /// Game time of the first contact that started `unscope`; negative before any.
+  double firstContactTime() const { return firstContact_; }
+
  private:
+  void StartUnscope();
   /// Steps 2 to 4 of the end of a flight: time scale 1, physics step 0.02 s, walkers on, the
   /// kept chase camera removed.
   void EndFlight();
 
+  double firstContact_ = -1.0;
+  /// The flight has ended, or its end was handed over.
+  bool flightEnded_ = false;
+};
+
+/// The end of a flight whose bullet the end wall removed: waits out the rest of the second after
+/// the bullet's first contact, then ends the flight as the bullet would have (normal time,
+/// walkers on, the kept chase camera removed) and destroys itself, together with the chase
+/// camera it holds as a child. When its scene goes first, the flight ends then.
+class BulletFlightEnd : public eng::Component {
+  ENGINE_COMPONENT(BulletFlightEnd, eng::Component)
+
+ public:
+  eng::Ref<StopBulletFollowCamera> _stopbulletcamera;
+  eng::Ref<gameplay::characters> characters;
+
+  /// Ends the flight after `seconds` of game time.
+  eng::Routine Finish(double seconds);
+
+  void OnDestroy() override;
+
+ private:
   bool flightEnded_ = false;
 };
 

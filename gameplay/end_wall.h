@@ -1,7 +1,7 @@
 #pragma once
 /// An invisible trigger volume behind the level: every object tagged "Bullet" that enters it is
-/// destroyed at once (with any end-of-flight routine still waiting on it). Nothing else is
-/// touched.
+/// destroyed at once. An end of flight that a contact of the bullet has already started keeps
+/// its schedule (see `Bullet::HandOverFlightEnd`). Nothing else is touched.
 
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"

@@ -16,8 +16,11 @@ void Ingamemanager::onnextbuttonpress() {
   eng::Prefs* prefs = w.service<eng::Prefs>();
   const int level = StoredLevel(prefs);
   const int scenes = w.sceneCount();
-  if (level < scenes - 1) {
-    w.LoadScene(w.activeScene().buildIndex() + 1);
+  const int next = w.activeScene().buildIndex() + 1;
+  // The stored level can be behind the current scene (after a random replay, or a start in a
+  // later scene); past the last scene, go on as when every level has been played.
+  if (level < scenes - 1 && next < scenes) {
+    w.LoadScene(next);
     if (prefs) prefs->SetInt(kLevelKey, StoredLevel(prefs) + 1);
   } else {
     w.LoadScene(w.random().Range(0, scenes - 1));  // 0 .. N - 2

@@ -5,9 +5,10 @@
 ///
 /// | operation          | effect                                                                 |
 /// |--------------------|------------------------------------------------------------------------|
-/// | onnextbuttonpress  | "level" L < N − 1: load the current scene's index + 1, store "level"    |
-/// |                    | + 1; otherwise load a scene drawn from 0 to N − 2 and keep "level";    |
-/// |                    | then a native advert between levels                                    |
+/// | onnextbuttonpress  | "level" L < N − 1 and a scene after the current one: load the current  |
+/// |                    | scene's index + 1, store "level" + 1; otherwise (every level played,   |
+/// |                    | or the current scene is the last) load a scene drawn from 0 to N − 2   |
+/// |                    | and keep "level"; then a native advert between levels                  |
 /// | onretrybuttonpress | load the current scene again                                           |
 /// | onskipbuttonpress  | a rewarded video whose reward runs onnextbuttonpress on this manager   |
 /// |                    | (nothing when the video is not watched, or the level has gone)         |

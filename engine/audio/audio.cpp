@@ -124,6 +124,11 @@ bool AudioSource::isPlaying() const {
   return !playing_.empty();
 }
 
+bool AudioSource::IsPlaying(const AudioClip& which) const {
+  Prune();
+  return std::any_of(playing_.begin(), playing_.end(), [&](const Playing& p) { return p.clip.get() == &which; });
+}
+
 void AudioSource::Play() {
   Audio* audio = world().service<Audio>();
   if (!audio || !clip) return;

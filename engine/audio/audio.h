@@ -96,6 +96,8 @@ class AudioSource : public Component {
   void Stop();
   /// True while any clip started by this source still plays.
   bool isPlaying() const;
+  /// True while `which` (started by this source, as a one-shot or through Play) still plays.
+  bool IsPlaying(const AudioClip& which) const;
 
  protected:
   void Awake() override;

@@ -55,6 +55,26 @@ TEST(NomalADLimit, ALimitTimeAMinuteAheadBlocksBannersAndOtherNativesUntilItPass
   EXPECT_EQ(s.w.CountSent(303), 1);
 }
 
+// The run's settings are copied once, at OnInit: strategy components made later (a stray one in
+// a scene, a copy of it) change nothing.
+TEST(NomalADLimit, StrategiesMadeAfterTheRunsOneLeaveItsSettingsAlone) {
+  AdParam p = ApkParams();
+  p.AdLimitPara.limitTime = SerializableDateTime(LocalDateTime{2024, 5, kWednesday, 13, 0, 0});
+  p.AdLimitPara.HasTreasure = true;
+  Strategy s(p);
+  ASSERT_FALSE(s.limit().CanShowOtherNative());
+  eng::GameObject* stray = s.w.world.CreateObject("Stray");
+  stray->AddComponent<NomalADLimit>();
+  s.w.world.Instantiate(stray);
+  s.w.Frames(2);
+  EXPECT_FALSE(s.limit().CanShowBanner());
+  EXPECT_FALSE(s.limit().CanShowOtherNative());
+  EXPECT_TRUE(ADLimit::HasTreasure);
+  s.mgr->ShowNative(NativeType::Other, false);
+  s.mgr->ShowNative(NativeType::Other, false);
+  EXPECT_EQ(s.w.CountSent(304), 0) << "the blocking moment still holds";
+}
+
 TEST(NomalADLimit, TheTreasureGateAndHasTreasure) {
   AdParam p = ApkParams();
   p.AdLimitPara.HasTreasure = false;
@@ -256,6 +276,22 @@ TEST_F(RemoteSwitch, EachStrategyComparesTheReplyWithItsThresholds) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back()["path"], c.path);
   }
+}
+
+TEST_F(RemoteSwitch, TheRepliedLevelOutlivesStrategiesMadeAfterIt) {
+  ASSERT_TRUE(server->SetReply({{"path", "/tools/BraskSwitch"}, {"body", "GG3GD1"}}));
+  Strategy s(SwitchParams(ADLimitType::Brask开关屏蔽), LocalTime(2024, 5, kWednesday, 12, 0), Services());
+  ASSERT_TRUE(s.w.RunUntilAnswered([&] { return s.quiet.log.Contains("请求返回: "); })) << s.quiet.log.Text();
+  ASSERT_EQ(BraskADLimit::getGGType, 3);
+  eng::GameObject* stray = s.w.world.CreateObject("Stray");
+  stray->AddComponent<BraskADLimit>();
+  stray->AddComponent<KenmuAdLimit>();
+  s.w.world.Instantiate(stray);
+  s.w.Frames(2);
+  EXPECT_EQ(BraskADLimit::getGGType, 3);
+  EXPECT_EQ(BraskADLimit::GD, 1);
+  EXPECT_EQ(BraskADLimit::QDZ_PKG, "com.scope shot");
+  EXPECT_EQ(Ask(s.limit()), (Answers{true, true, true}));
 }
 
 TEST_F(RemoteSwitch, TheAddressesCarryTheKeysPercentEncoded) {

@@ -104,6 +104,26 @@ TEST(Navigation, AfterTheLastLevelNextAndTheMenuDrawLevelsAndKeepTheStoredOne) {
   EXPECT_GE(fromMenu.size(), 6u);
 }
 
+// The stored level behind the last scene (a random replay, or a start in a later scene): there
+// is no scene after it, so next draws a level as when all are played and keeps "level".
+TEST(Navigation, NextFromTheLastSceneWithTheStoredLevelBehindNeverAsksForAMissingScene) {
+  Game g;
+  std::set<int> drawn;
+  for (int i = 0; i < 40; ++i) {
+    g.w.prefs->SetInt("level", 4);
+    g.Enter(kLastIndex);
+    g.manager()->onnextbuttonpress();
+    g.w.Frame();
+    drawn.insert(g.scene());
+    EXPECT_EQ(g.level(), 4);
+  }
+  EXPECT_GE(*drawn.begin(), 0);
+  EXPECT_LE(*drawn.rbegin(), kLastIndex - 1);
+  EXPECT_GE(drawn.size(), 5u);
+  EXPECT_FALSE(g.quiet.log.Contains("LoadScene", eng::LogLevel::Error)) << g.quiet.log.Text();
+  EXPECT_EQ(g.w.Payloads(304).size(), 40u) << "the native advert between levels still comes";
+}
+
 TEST(Navigation, RetryPlaysTheLevelAgainAndKeepsTheStoredValues) {
   Game g;
   g.Enter(4);

@@ -42,15 +42,24 @@ TEST(BulletHits, ABulletThroughABodyKillsItOnceAndItsCoinAddsExactlyOne) {
   EXPECT_EQ(coinsNow, 1);
   EXPECT_EQ(Alive(level), 1);
   EXPECT_FALSE(level.Find("EnemyB")->GetComponent<gameplay::Enemy>() == nullptr);
+  auto bursts = [&] {
+    std::vector<eng::GameObject*> out;
+    for (eng::ParticleSystem* p : level.world.FindObjectsOfType<eng::ParticleSystem>())
+      if (p->gameObject()->name() == "Blood(Clone)") out.push_back(p->gameObject());
+    return out;
+  };
+  ASSERT_EQ(bursts().size(), 1u) << "one blood burst at the kill";
+  const eng::Ref<eng::GameObject> burst = bursts().front();
   // The bullet flies on through the falling ragdoll; nothing more is counted or spawned.
-  level.RunSeconds(1.5);
+  const double end = level.world.time().timeAsDouble() + 1.5;
+  while (level.world.time().timeAsDouble() < end) {
+    level.Run(1);
+    for (eng::GameObject* o : bursts()) ASSERT_EQ(o, burst.get()) << "a second blood burst";
+  }
+  EXPECT_FALSE(burst) << "the burst ends by itself";
   EXPECT_FALSE(bullet);
   EXPECT_EQ(Alive(level), 1);
   EXPECT_EQ(level.prefs->GetInt("numberofcoinscollected"), 4);
-  int blood = 0;
-  for (eng::ParticleSystem* p : level.world.FindObjectsOfType<eng::ParticleSystem>())
-    if (p->gameObject()->name() == "Blood(Clone)") ++blood;
-  EXPECT_LE(blood, 1);  // one burst, possibly finished already
 }
 
 TEST(BulletHits, ABulletIntoABlackObstacleArmsItAndTheBlastKillsTheEnemyBeside) {

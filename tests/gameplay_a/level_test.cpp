@@ -153,10 +153,14 @@ TEST(SoundManager, TheFirstSurvivesSceneLoadsAndALaterOneRemovesItsOwnComponent)
   EXPECT_EQ(second->GetComponent<gameplay::soundmanager>(), nullptr);
   EXPECT_NE(second->GetComponent<eng::AudioSource>(), nullptr);
   EXPECT_EQ(level.world.FindObjectsOfType<gameplay::soundmanager>().size(), 1u);
-  // Two one-shots of one frame both play; playmysound plays a clip once.
+  // Two one-shots of one frame both play, the second over the first.
   EXPECT_TRUE(gameplay::soundmanager::PlayClip(&gameplay::soundmanager::coin));
   first->playmysound(first->bomb.get());
-  EXPECT_TRUE(first->_As->isPlaying());
+  EXPECT_TRUE(first->_As->IsPlaying(*first->coin));
+  EXPECT_TRUE(first->_As->IsPlaying(*first->bomb));
+  // playmysound plays a clip once: it ends after its length.
+  level.RunSeconds(level.world.service<eng::Audio>()->Length(*first->bomb) + 0.1);
+  EXPECT_FALSE(first->_As->IsPlaying(*first->bomb));
 }
 
 TEST(SoundManager, WithoutOneEveryKillRunsTheSameAndSilently) {

@@ -255,38 +255,100 @@ TEST_F(RangeTest, ABulletThatHitsTwiceIsDestroyedOnceOneSecondAfterTheFirstConta
   EXPECT_EQ(log.Count("rror"), 0) << log.Text();
 }
 
-TEST_F(RangeTest, ABulletTakenByTheEndWallEndsItsFlightThere) {
-  // An end wall close behind the target: a head-shot bullet gets there within its second.
+// An end wall close behind the target, as in the shipped levels: a head-shot bullet gets there
+// well within its second.
+eng::GameObject* AddEndWall(gptest::Game& game, float z) {
   eng::GameObject* wall = game.world.CreateObject("EndWall");
   wall->SetTag("EndWall");
-  wall->transform().SetPosition({0, 1.7f, 16});
-  wall->AddComponent<eng::BoxCollider>();
-  wall->GetComponent<eng::BoxCollider>()->SetSize({60, 20, 1});
-  wall->GetComponent<eng::BoxCollider>()->SetTrigger(true);
+  wall->transform().SetPosition({0, 1.7f, z});
+  auto* box = wall->AddComponent<eng::BoxCollider>();
+  box->SetSize({60, 20, 1});
+  box->SetTrigger(true);
   wall->AddComponent("EndWall");
+  return wall;
+}
 
-  struct Case {
-    const char* what;
-    eng::Vec3 aim;
-  };
-  for (const Case& c : {Case{"head shot", {0, 1.7f, 12}}, Case{"shot into the end wall", {3, 3, 16}}}) {
-    SCOPED_TRACE(c.what);
-    AimAt(c.aim);
+TEST_F(RangeTest, AShotIntoTheEndWallWithoutAContactEndsItsFlightThere) {
+  AddEndWall(game, 16);
+  AimAt({3, 3, 16});
+  Raise(fw::EventIDEnum::Shoot);
+  eng::Ref<eng::GameObject> bullet = Bullet();
+  ASSERT_TRUE(bullet);
+  EXPECT_FALSE(walker->autoFollow);
+  const double shot = game.world.time().timeAsDouble();
+  ASSERT_TRUE(game.RunUntil([&] { return !bullet; }, 120));
+  EXPECT_LT(game.world.time().timeAsDouble(), shot + 0.9) << "the wall took it, not the end of flight";
+  EXPECT_FLOAT_EQ(game.world.time().timeScale(), 1.0f);
+  EXPECT_FLOAT_EQ(game.world.time().fixedDeltaTime(), 0.02f);
+  EXPECT_TRUE(walker->autoFollow);
+  EXPECT_EQ(game.world.FindObjectOfType<gameplay::BulletFlightEnd>(), nullptr);
+  const eng::Vec3 before = WalkerPosition();
+  game.Run(10);
+  EXPECT_GT(glm::distance(WalkerPosition(), before), 0.1f);
+}
+
+// The wall removes the bullet, but the end of the flight keeps its schedule: slow motion and the
+// frozen walkers last one second of game time from the head contact, and the chase camera stays
+// where it was, on the trigger or where the bullet stopped.
+TEST(EndWall, AHeadShotBulletItTakesKeepsItsSecondOfSlowMotionAndTheChaseView) {
+  for (const bool cameraTrigger : {true, false}) {
+    SCOPED_TRACE(cameraTrigger ? "the trigger took the chase camera" : "the camera still on the bullet");
+    gptest::Game game;
+    ASSERT_TRUE(game.Load("Fixtures/Range"));
+    game.Find("CamStop")->SetActive(cameraTrigger);
+    AddEndWall(game, 16);
+    game.Run(2);
+    auto* walker = game.Find("Walkers")->GetChild(0)->GetComponent<eng::SplineFollower>();
+    auto* sniper = game.world.FindObjectOfType<SniperHolder>();
+    sniper->maincamera->transform().LookAt({0, 1.7f, 12});
     eng::LogCapture log;
-    Raise(fw::EventIDEnum::Shoot);
-    eng::Ref<eng::GameObject> bullet = Bullet();
+    fw::EventMgr::CallEvent(fw::EventIDEnum::Shoot);
+    eng::Ref<eng::GameObject> bullet = game.world.FindWithTag("Bullet");
     ASSERT_TRUE(bullet);
-    EXPECT_FALSE(walker->autoFollow);
-    const double shot = game.world.time().timeAsDouble();
-    ASSERT_TRUE(game.RunUntil([&] { return !bullet; }, 120));
-    EXPECT_LT(game.world.time().timeAsDouble(), shot + 0.9) << "the wall took it, not the end of flight";
-    EXPECT_FLOAT_EQ(game.world.time().timeScale(), 1.0f);
+    eng::Ref<eng::GameObject> chase = bullet->GetChild(0);
+    ASSERT_TRUE(game.RunUntil([&] { return log.Contains("Head"); }));
+    const double contact = game.world.time().timeAsDouble();
+    ASSERT_TRUE(game.RunUntil([&] { return !bullet; }));
+    EXPECT_LT(game.world.time().timeAsDouble(), contact + 0.5) << "the wall took the bullet early";
+    ASSERT_TRUE(chase) << "the chase view stays";
+    const eng::Vec3 view = chase->transform().position();
+    if (!cameraTrigger) {
+      EXPECT_GT(view.z, 12.0f) << "where the bullet stopped, behind the target";
+    }
+
+    while (game.world.time().timeAsDouble() + 0.7 / 60 < contact + 1.0 - 1e-6) {
+      game.Run(1);
+      ASSERT_FLOAT_EQ(game.world.time().timeScale(), 0.7f);
+      ASSERT_FALSE(walker->autoFollow);
+      ASSERT_TRUE(chase);
+      ASSERT_EQ(chase->transform().position(), view);
+    }
+    ASSERT_TRUE(game.RunUntil([&] { return game.world.time().timeScale() == 1.0f; }, 3));
+    EXPECT_GE(game.world.time().timeAsDouble(), contact + 1.0 - 1e-6);
     EXPECT_FLOAT_EQ(game.world.time().fixedDeltaTime(), 0.02f);
     EXPECT_TRUE(walker->autoFollow);
-    const eng::Vec3 before = WalkerPosition();
-    game.Run(10);
-    EXPECT_GT(glm::distance(WalkerPosition(), before), 0.1f);
+    game.Run(1);
+    EXPECT_FALSE(chase) << "the chase view ends with the flight";
+    EXPECT_EQ(game.world.FindObjectOfType<gameplay::BulletFlightEnd>(), nullptr);
+    EXPECT_EQ(log.Count("rror"), 0) << log.Text();
   }
+}
+
+TEST(EndWall, AFlightEndItKeepsRestoresNormalTimeWhenItsSceneGoes) {
+  gptest::Game game;
+  ASSERT_TRUE(game.Load("Fixtures/Range"));
+  AddEndWall(game, 16);
+  game.Run(2);
+  game.world.FindObjectOfType<SniperHolder>()->maincamera->transform().LookAt({0, 1.7f, 12});
+  fw::EventMgr::CallEvent(fw::EventIDEnum::Shoot);
+  eng::Ref<eng::GameObject> bullet = game.world.FindWithTag("Bullet");
+  ASSERT_TRUE(game.RunUntil([&] { return !bullet; }));
+  ASSERT_NE(game.world.FindObjectOfType<gameplay::BulletFlightEnd>(), nullptr);
+  ASSERT_FLOAT_EQ(game.world.time().timeScale(), 0.7f);
+  game.world.LoadScene(0);
+  game.Run(1);
+  EXPECT_FLOAT_EQ(game.world.time().timeScale(), 1.0f);
+  EXPECT_FLOAT_EQ(game.world.time().fixedDeltaTime(), 0.02f);
 }
 
 TEST_F(RangeTest, AKilledWalkerLeavesTheContainerAndStaysDownWhenTheOthersWalkOn) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 
@@ -108,6 +110,74 @@ TEST(Autoplay, ClearsEveryLevelThroughTheControlsWithinItsShots) {
   const std::string summary = autoplay::FormatSummary(player.results(), player.levelCount());
   EXPECT_EQ(summary.substr(summary.rfind('\n') + 1), "cleared 10 of 10 levels");
   EXPECT_FALSE(log.Contains("", eng::LogLevel::Error)) << log.Text();
+}
+
+// Measures, for every head-shot flight, the game time from the bullet's first contact to the
+// return of normal time, per level.
+class SlowMotion final : public eng::Service {
+ public:
+  SlowMotion(eng::World& world, const eng::LogCapture& log) : world_(world), log_(log) {}
+  void OnFrameEnd() override {
+    const eng::Clock& clock = world_.time();
+    for (; seen_ < log_.lines().size(); ++seen_) {
+      const std::string& tag = log_.lines()[seen_].text;
+      const bool contact = tag == "Head" || tag == "Body" || tag == "Obstacle" || tag == "EndWall";
+      if (contact && contactAt_ < 0 && clock.timeScale() < 1.0f) {
+        contactAt_ = clock.timeAsDouble();
+        scene_ = world_.activeScene().name();
+      }
+    }
+    if (contactAt_ >= 0 && clock.timeScale() == 1.0f) {
+      perLevel[scene_].push_back(clock.timeAsDouble() - contactAt_);
+      contactAt_ = -1;
+    }
+  }
+  std::map<std::string, std::vector<double>> perLevel;
+
+ private:
+  eng::World& world_;
+  const eng::LogCapture& log_;
+  size_t seen_ = 0;
+  double contactAt_ = -1;
+  std::string scene_;
+};
+
+// The end walls stand close behind the targets and take the bullet within its second: slow
+// motion still lasts one second of game time from the contact in every level (to within the
+// frame in which the wait ends).
+TEST(Autoplay, EveryHeadShotSlowsTimeForOneSecondInEveryLevel) {
+  app::Options options;
+  options.headless = true;
+  options.memoryPrefs = true;
+  eng::World world({SCOPESHOT_ASSETS, 1});
+  ASSERT_TRUE(app::InstallServices(world, options));
+  ASSERT_TRUE(world.LoadSceneList("scenes"));
+  ASSERT_TRUE(world.LoadSceneNow(kFirstLevel));
+  eng::LogCapture log;
+  const bool echo = eng::log::SetEchoToStderr(false);
+  auto& slow = world.AddService<SlowMotion>(world, log);
+  autoplay::PlayerOptions play;
+  play.firstScene = kFirstLevel;
+  auto& player = Play(world, play);
+  eng::log::SetEchoToStderr(echo);
+  ASSERT_TRUE(player.done());
+
+  const double frame = 0.7 / 60;
+  std::string table;
+  for (const autoplay::LevelResult& r : player.results()) {
+    const auto found = slow.perLevel.find(r.name);
+    if (r.headKills == 0) continue;
+    ASSERT_NE(found, slow.perLevel.end()) << r.name;
+    for (const double seconds : found->second) {
+      EXPECT_GE(seconds, 1.0 - 1e-6) << r.name;
+      EXPECT_LE(seconds, 1.0 + frame + 1e-6) << r.name;
+      char line[96];
+      std::snprintf(line, sizeof line, "%s %.3f\n", r.name.c_str(), seconds);
+      table += line;
+    }
+  }
+  EXPECT_GE(slow.perLevel.size(), 8u) << "head shots in most levels";
+  std::printf("%s", table.c_str());
 }
 
 // As the game starts: the start-up scene first, whose SDK root passes the adverts to the native
