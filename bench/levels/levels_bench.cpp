@@ -30,8 +30,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/options.h"
-#include "app/services.h"
+#include "runtime/options.h"
+#include "runtime/recipe.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "gameplay/enemy.h"
@@ -158,11 +158,10 @@ void RunLevel(benchmark::State& state, int figures) {
   const double before = HeapInUseMB();
   const bool echo = eng::log::SetEchoToStderr(false);
   {
-    app::Options options;
-    options.headless = true;
-    options.memoryPrefs = true;
+    runtime::Recipe recipe;
+    recipe.memoryPrefs = true;
     eng::World world({Assets().root(), 1});
-    if (!app::InstallServices(world, options)) {
+    if (!runtime::Install(world, recipe)) {
       state.SkipWithError("the game's services did not start");
       return;
     }

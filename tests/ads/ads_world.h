@@ -1,7 +1,8 @@
 #pragma once
-// A running game for the advertising tests: the engine services the game installs (settings,
-// HTTP, routines, delayed calls, in-memory preferences, scripted input, a small headless
-// renderer, the native part played by the desktop stand-in), the start-up scene with the entry
+// A running game for the advertising tests: a World from the game's recipe with the services
+// the adverts use (settings, HTTP, routines, delayed calls, in-memory preferences, scripted
+// input, a small headless renderer, the native part played by the desktop stand-in, the advert
+// port behind the level manager), the start-up scene with the entry
 // and its channel components kept across scene changes, and the reported channel. The assets
 // folder holds the game's assets and, under "Fixtures/", the small scenes of these tests.
 
@@ -32,6 +33,7 @@
 #include "engine/settings/settings.h"
 #include "platform/desktop/native_stand_in.h"
 #include "platform/platform_message.h"
+#include "runtime/recipe.h"
 #include "tests/support/merged_assets.h"
 
 namespace adstest {
@@ -89,28 +91,32 @@ constexpr int kScreenH = 320;
 class AdsWorld {
  public:
   explicit AdsWorld(WorldOptions o = {}) : world({o.assetsRoot, 5}) {
-    eng::SettingValues values;
+    runtime::Recipe recipe;
     for (const std::string& s : o.settings) {
       std::string error;
-      EXPECT_TRUE(values.SetAssignment(s, error)) << error;
+      EXPECT_TRUE(recipe.settings.SetAssignment(s, error)) << error;
     }
-    world.AddService<eng::Settings>(std::move(values));
-    http = &world.AddService<eng::Http>(world);
-    world.AddService<eng::Routines>(world);
-    world.AddService<eng::DelayedCalls>(world);
-    prefs = &world.AddService<eng::Prefs>("");
-    input = &world.AddService<eng::Input>(world);
-    script = static_cast<eng::ScriptedInput*>(&input->AddSource(std::make_unique<eng::ScriptedInput>()));
-    native = &world.AddService<eng::Native>(world);
-    eng::RendererOptions r;
-    r.headless = true;
-    r.width = kScreenW;
-    r.height = kScreenH;
-    world.AddService<eng::Renderer>(world, r);
+    recipe.services = runtime::ServiceSet::None();
+    recipe.services.http = recipe.services.routines = recipe.services.delayedCalls = true;
+    recipe.services.prefs = recipe.services.input = recipe.services.native = true;
+    recipe.services.renderer = recipe.services.adverts = true;
+    recipe.memoryPrefs = true;
+    recipe.scriptedInput = true;
+    recipe.screenWidth = kScreenW;
+    recipe.screenHeight = kScreenH;
+    recipe.standIn = o.standIn ? runtime::StandIn::Given : runtime::StandIn::None;
     if (o.standIn) {
-      o.standIn->channel = o.channel;
-      standIn = desktop::InstallNativeStandIn(world, *o.standIn);
+      recipe.standInConfig = *o.standIn;
+      recipe.standInConfig.channel = o.channel;
     }
+    const runtime::Installed installed = runtime::Install(world, recipe);
+    EXPECT_TRUE(installed) << installed.error;
+    script = installed.script;
+    standIn = installed.standIn;
+    http = world.service<eng::Http>();
+    prefs = world.service<eng::Prefs>();
+    input = world.service<eng::Input>();
+    native = world.service<eng::Native>();
     std::vector<eng::SceneInfo> list{{"Start", o.scenesFolder + "Start"}};
     for (auto& [name, file] : o.scenes) list.push_back({name, o.scenesFolder + file});
     world.SetSceneList(list);

@@ -1,7 +1,6 @@
 #pragma once
-// A running game for the level tests: a World with the engine services the game installs
-// (headless renderer, silent audio, in-memory preferences, scripted input, physics, the user
-// interface) over an assets folder that holds the game's assets and, under "Fixtures/", the
+// A running game for the level tests: a World built by the game's recipe (headless renderer,
+// silent audio, in-memory preferences, scripted input, physics, the user interface) over an assets folder that holds the game's assets and, under "Fixtures/", the
 // small scenes of these tests.
 
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@
 #include "engine/routines/routines.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_system.h"
+#include "runtime/recipe.h"
 #include "tests/support/merged_assets.h"
 
 namespace leveltest {
@@ -30,23 +30,25 @@ namespace leveltest {
 /// The game's assets plus "Fixtures/" as links, in a folder of this process.
 inline std::string AssetsRoot() { return testsupport::MergedAssetsRoot("gpa", SCOPESHOT_FIXTURES); }
 
+/// A World from the game's recipe for a level without the outside world (no HTTP, native part,
+/// panels or adverts), headless at 540 x 960, with in-memory preferences and scripted input.
 class Level {
  public:
   Level() : world({AssetsRoot(), 11}) {
-    world.AddService<eng::Routines>(world);
-    world.AddService<eng::DelayedCalls>(world);
-    world.AddService<eng::Tweens>(world);
-    prefs = &world.AddService<eng::Prefs>("");
-    input = &world.AddService<eng::Input>(world);
-    script = static_cast<eng::ScriptedInput*>(&input->AddSource(std::make_unique<eng::ScriptedInput>()));
-    physics = &world.AddService<eng::PhysicsWorld>();
-    world.AddService<eng::Audio>(world, eng::AudioOptions{.silent = true});
-    eng::RendererOptions r;
-    r.headless = true;
-    r.width = 540;
-    r.height = 960;
-    renderer = &world.AddService<eng::Renderer>(world, r);
-    ui = &world.AddService<eng::ui::UiSystem>(world);
+    runtime::Recipe recipe;
+    recipe.services = runtime::ServiceSet::Gameplay();
+    recipe.memoryPrefs = true;
+    recipe.scriptedInput = true;
+    recipe.screenWidth = 540;
+    recipe.screenHeight = 960;
+    const runtime::Installed installed = runtime::Install(world, recipe);
+    EXPECT_TRUE(installed) << installed.error;
+    script = installed.script;
+    prefs = world.service<eng::Prefs>();
+    input = world.service<eng::Input>();
+    physics = world.service<eng::PhysicsWorld>();
+    renderer = world.service<eng::Renderer>();
+    ui = world.service<eng::ui::UiSystem>();
   }
 
   /// Makes the fixture scenes `names` ("Fixtures/Scenes/<name>") the scene list and loads the

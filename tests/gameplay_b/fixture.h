@@ -22,6 +22,7 @@
 #include "engine/routines/routines.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_system.h"
+#include "runtime/recipe.h"
 #include "tests/support/merged_assets.h"
 
 namespace gptest {
@@ -56,28 +57,28 @@ struct GameOptions {
   int height = 480;
 };
 
-/// A World with routines, delayed calls, tweens, an in-memory preferences store, scripted input,
-/// physics, silent audio, a renderer (headless unless asked otherwise) and the user interface, in
-/// the game's order.
+/// A World from the game's recipe for a level without the outside world (no HTTP, native part,
+/// panels or adverts): in-memory preferences, scripted input, silent audio and a renderer that
+/// is headless unless asked otherwise.
 class Game {
  public:
   explicit Game(GameOptions options = {}) : world({AssetsRoot(), 7}) {
-    world.AddService<eng::Routines>(world);
-    world.AddService<eng::DelayedCalls>(world);
-    world.AddService<eng::Tweens>(world);
-    prefs = &world.AddService<eng::Prefs>("");
-    input = &world.AddService<eng::Input>(world);
-    script = static_cast<eng::ScriptedInput*>(
-        &input->AddSource(std::make_unique<eng::ScriptedInput>()));
-    physics = &world.AddService<eng::PhysicsWorld>();
-    world.AddService<eng::Audio>(world, eng::AudioOptions{.silent = true});
-    eng::RendererOptions r;
-    r.headless = options.headless;
-    r.width = options.width;
-    r.height = options.height;
-    r.vsync = false;
-    renderer = &world.AddService<eng::Renderer>(world, r);
-    ui = &world.AddService<eng::ui::UiSystem>(world);
+    runtime::Recipe recipe;
+    recipe.services = runtime::ServiceSet::Gameplay();
+    recipe.memoryPrefs = true;
+    recipe.scriptedInput = true;
+    recipe.vsync = false;
+    recipe.headless = options.headless;
+    recipe.screenWidth = options.width;
+    recipe.screenHeight = options.height;
+    const runtime::Installed installed = runtime::Install(world, recipe);
+    EXPECT_TRUE(installed) << installed.error;
+    script = installed.script;
+    prefs = world.service<eng::Prefs>();
+    input = world.service<eng::Input>();
+    physics = world.service<eng::PhysicsWorld>();
+    renderer = world.service<eng::Renderer>();
+    ui = world.service<eng::ui::UiSystem>();
   }
 
   /// Loads a scene file (resource path) as the only scene of the list.

@@ -1,5 +1,5 @@
 // The ten shipped levels played end to end by the autoplay player, headless on the virtual
-// clock, in one World set up as the game executable sets it up.
+// clock, in one World from the game's recipe.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/options.h"
-#include "app/services.h"
+#include "runtime/recipe.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/native/native.h"
@@ -17,7 +16,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "gameplay/enemy.h"
 #include "platform/desktop/native_stand_in.h"
-#include "tools/autoplay/player.h"
+#include "runtime/autoplay/player.h"
 
 namespace {
 
@@ -55,11 +54,10 @@ autoplay::Player& Play(eng::World& world, autoplay::PlayerOptions play) {
 }
 
 TEST(Autoplay, ClearsEveryLevelThroughTheControlsWithinItsShots) {
-  app::Options options;
-  options.headless = true;
-  options.memoryPrefs = true;
+  runtime::Recipe recipe;
+  recipe.memoryPrefs = true;
   eng::World world({SCOPESHOT_ASSETS, 1});
-  ASSERT_TRUE(app::InstallServices(world, options));
+  ASSERT_TRUE(runtime::Install(world, recipe));
   ASSERT_TRUE(world.LoadSceneList("scenes"));
   ASSERT_EQ(world.sceneCount(), kFirstLevel + kLevels);
   ASSERT_TRUE(world.LoadSceneNow(kFirstLevel));
@@ -146,11 +144,10 @@ class SlowMotion final : public eng::Service {
 // motion still lasts one second of game time from the contact in every level (to within the
 // frame in which the wait ends).
 TEST(Autoplay, EveryHeadShotSlowsTimeForOneSecondInEveryLevel) {
-  app::Options options;
-  options.headless = true;
-  options.memoryPrefs = true;
+  runtime::Recipe recipe;
+  recipe.memoryPrefs = true;
   eng::World world({SCOPESHOT_ASSETS, 1});
-  ASSERT_TRUE(app::InstallServices(world, options));
+  ASSERT_TRUE(runtime::Install(world, recipe));
   ASSERT_TRUE(world.LoadSceneList("scenes"));
   ASSERT_TRUE(world.LoadSceneNow(kFirstLevel));
   eng::LogCapture log;
@@ -183,11 +180,10 @@ TEST(Autoplay, EveryHeadShotSlowsTimeForOneSecondInEveryLevel) {
 // As the game starts: the start-up scene first, whose SDK root passes the adverts to the native
 // part. The native advert that the next level brings covers the window until its close button.
 TEST(Autoplay, FromTheStartUpSceneClosesTheNativeAdvertOfTheNextLevel) {
-  app::Options options;
-  options.headless = true;
-  options.memoryPrefs = true;
+  runtime::Recipe recipe;
+  recipe.memoryPrefs = true;
   eng::World world({SCOPESHOT_ASSETS, 1});
-  ASSERT_TRUE(app::InstallServices(world, options));
+  ASSERT_TRUE(runtime::Install(world, recipe));
   ASSERT_TRUE(world.LoadSceneList("scenes"));
   const bool echo = eng::log::SetEchoToStderr(false);
   ASSERT_TRUE(world.LoadSceneNow(0));

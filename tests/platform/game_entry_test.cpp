@@ -28,6 +28,7 @@
 #include "tests/support/merged_assets.h"
 #include "platform/platform_mono.h"
 #include "platform/qvn_debug.h"
+#include "runtime/recipe.h"
 
 using httptest::LocalServer;
 
@@ -53,15 +54,19 @@ std::string AssetsRoot() { return testsupport::MergedAssetsRoot("entry", SCOPESH
 struct EntryWorld {
   explicit EntryWorld(std::optional<desktop::NativeStandInConfig> native, std::string configUrl)
       : world({AssetsRoot(), 1}) {
+    runtime::Recipe recipe;
+    recipe.services = runtime::ServiceSet::None();
+    recipe.services.http = recipe.services.routines = recipe.services.native = true;
+    recipe.standIn = native ? runtime::StandIn::Given : runtime::StandIn::None;
+    if (native) {
+      recipe.standInConfig = *native;
+      recipe.standInConfig.anyFault = desktop::ReplyFault::Silent;
+    }
+    const runtime::Installed installed = runtime::Install(world, recipe);
+    EXPECT_TRUE(installed) << installed.error;
+    standIn = installed.standIn;
     ResetPlatformMessage();
     PlatformMessage::url = std::move(configUrl);
-    world.AddService<eng::Http>(world);
-    world.AddService<eng::Routines>(world);
-    world.AddService<eng::Native>(world);
-    if (native) {
-      native->anyFault = desktop::ReplyFault::Silent;
-      standIn = desktop::InstallNativeStandIn(world, *native);
-    }
     root = world.Instantiate(world.LoadTemplate("Prefabs/Platform/SDKRoot"));
   }
   ~EntryWorld() { ResetPlatformMessage(); }

@@ -12,19 +12,13 @@
 #include <thread>
 
 #include "../http/local_server.h"
-#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/http/http.h"
 #include "engine/input/input.h"
 #include "engine/native/native.h"
-#include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
-#include "engine/routines/delayed_calls.h"
-#include "engine/routines/routines.h"
 #include "engine/settings/settings.h"
-#include "engine/tween/tween.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "gameplay/ingamemanager.h"
@@ -32,6 +26,7 @@
 #include "platform/desktop/native_stand_in.h"
 #include "platform/game_entry.h"
 #include "platform/platform_message.h"
+#include "runtime/recipe.h"
 
 using httptest::LocalServer;
 
@@ -41,36 +36,25 @@ constexpr int kScreenW = 270;
 constexpr int kScreenH = 480;
 constexpr int kFirstLevel = 2;
 
-/// The game as the executable builds it (services in its order, the stand-in from default
-/// settings, an in-memory preferences store), headless, with scripted taps, on the game's own
-/// assets and scene list.
+/// The game as the executable builds it (its recipe: every service in its order, the stand-in
+/// from default settings), headless with an in-memory preferences store and scripted taps, on
+/// the game's own assets and scene list.
 class ShippedGame {
  public:
   explicit ShippedGame(const std::string& configUrl) : world({SCOPESHOT_ASSETS, 1}) {
-    eng::SettingValues values;
+    runtime::Recipe recipe;
     std::string error;
-    EXPECT_TRUE(values.SetAssignment("platform.config_url=" + configUrl, error)) << error;
-    auto& settings = world.AddService<eng::Settings>(std::move(values));
-    world.AddService<eng::Http>(world);
-    world.AddService<eng::Routines>(world);
-    world.AddService<eng::DelayedCalls>(world);
-    world.AddService<eng::Tweens>(world);
-    prefs = &world.AddService<eng::Prefs>("");
-    world.AddService<eng::PhysicsWorld>();
-    auto& input = world.AddService<eng::Input>(world);
-    script = static_cast<eng::ScriptedInput*>(&input.AddSource(std::make_unique<eng::ScriptedInput>()));
-    world.AddService<eng::Audio>(world, eng::AudioOptions{.silent = true});
-    world.AddService<eng::Native>(world);
-    PlatformMessage::LoadSettings(world);
-    desktop::NativeStandInConfig native;
-    EXPECT_TRUE(desktop::NativeStandInConfig::FromSettings(&settings, native, error)) << error;
-    standIn = desktop::InstallNativeStandIn(world, native);
-    eng::RendererOptions r;
-    r.headless = true;
-    r.width = kScreenW;
-    r.height = kScreenH;
-    world.AddService<eng::Renderer>(world, r);
-    world.AddService<eng::ui::UiSystem>(world);
+    EXPECT_TRUE(recipe.settings.SetAssignment("platform.config_url=" + configUrl, error)) << error;
+    recipe.memoryPrefs = true;
+    recipe.scriptedInput = true;
+    recipe.screenWidth = kScreenW;
+    recipe.screenHeight = kScreenH;
+    const runtime::Installed installed = runtime::Install(world, recipe);
+    EXPECT_TRUE(installed) << installed.error;
+    EXPECT_TRUE(installed.standIn);
+    script = installed.script;
+    standIn = installed.standIn;
+    prefs = world.service<eng::Prefs>();
     EXPECT_TRUE(world.LoadSceneList("scenes"));
   }
   ~ShippedGame() {

@@ -14,6 +14,7 @@
 #include "engine/settings/settings.h"
 #include "engine/ui/ui_system.h"
 #include "platform_world.h"
+#include "runtime/recipe.h"
 
 using desktop::NativeStandIn;
 using desktop::NativeStandInConfig;
@@ -26,20 +27,26 @@ namespace {
 constexpr int kScreenW = 180;
 constexpr int kScreenH = 320;
 
-/// The start-up scene with input (scripted taps), a small headless renderer and the stand-in.
+/// The start-up scene with input (scripted taps), a small headless renderer, the interface and
+/// the stand-in, from the game's recipe.
 struct StandInWorld {
   explicit StandInWorld(NativeStandInConfig config = {}) : world({SCOPESHOT_FIXTURES, 1}) {
-    input = &world.AddService<eng::Input>(world);
-    script = static_cast<eng::ScriptedInput*>(
-        &input->AddSource(std::make_unique<eng::ScriptedInput>()));
-    native = &world.AddService<eng::Native>(world);
-    eng::RendererOptions ro;
-    ro.headless = true;
-    ro.width = kScreenW;
-    ro.height = kScreenH;
-    renderer = &world.AddService<eng::Renderer>(world, ro);
-    ui = &world.AddService<eng::ui::UiSystem>(world);
-    standIn = desktop::InstallNativeStandIn(world, std::move(config));
+    runtime::Recipe recipe;
+    recipe.services = runtime::ServiceSet::None();
+    recipe.services.input = recipe.services.native = recipe.services.renderer = recipe.services.ui = true;
+    recipe.scriptedInput = true;
+    recipe.screenWidth = kScreenW;
+    recipe.screenHeight = kScreenH;
+    recipe.standIn = runtime::StandIn::Given;
+    recipe.standInConfig = std::move(config);
+    const runtime::Installed installed = runtime::Install(world, recipe);
+    EXPECT_TRUE(installed) << installed.error;
+    script = installed.script;
+    standIn = installed.standIn;
+    input = world.service<eng::Input>();
+    native = world.service<eng::Native>();
+    renderer = world.service<eng::Renderer>();
+    ui = world.service<eng::ui::UiSystem>();
     EXPECT_TRUE(world.LoadSceneList("scenes"));
     EXPECT_TRUE(world.LoadSceneNow(0));
   }

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/options.h"
-#include "app/services.h"
+#include "runtime/options.h"
+#include "runtime/recipe.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
@@ -20,7 +20,7 @@
 #include "gameplay/scope_buttons.h"
 #include "gameplay/sniper_holder.h"
 #include "gameplay/stop_bullet_follow_camera.h"
-#include "tools/autoplay/sight.h"
+#include "runtime/autoplay/sight.h"
 
 namespace levelcheck {
 
@@ -237,11 +237,10 @@ std::vector<Problem> CheckLevel(const std::string& assetsRoot, const std::string
   const bool echo = eng::log::SetEchoToStderr(false);
   std::vector<Problem> problems;
   {
-    app::Options options;
-    options.headless = true;
-    options.memoryPrefs = true;
+    runtime::Recipe recipe;
+    recipe.memoryPrefs = true;
     eng::World world({assetsRoot, 1});
-    if (!app::InstallServices(world, options)) {
+    if (!runtime::Install(world, recipe)) {
       problems.push_back({file, "", "the game's services did not start"});
     } else {
       world.SetSceneList({{std::filesystem::path(file).filename().string(), file}});

@@ -1,5 +1,5 @@
 #pragma once
-/// Command-line options of the game executable.
+/// Command-line options of the game executable (and of the tools that run the game as it does).
 
 #include <optional>
 #include <string>
@@ -7,7 +7,7 @@
 
 #include "engine/settings/settings.h"
 
-namespace app {
+namespace runtime {
 
 struct Options {
   bool help = false;
@@ -33,4 +33,4 @@ struct Options {
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 std::string UsageText(const std::string& program);
 
-}  // namespace app
+}  // namespace runtime

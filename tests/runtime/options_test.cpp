@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
+#include "runtime/options.h"
 #include "engine/prefs/prefs.h"
 #include "engine/settings/settings.h"
 
@@ -42,10 +42,10 @@ TEST(Settings, FileThenCommandLineWithDefaultsForTheRest) {
       "  test.title =   \"  spaced title  \"  \n"
       "test.verbose = yes\n"
       "test.speed = 2.25\n");
-  app::Options o;
+  runtime::Options o;
   std::string error;
   // --set comes first on the line but wins over the file; --prefs sets the store's file.
-  ASSERT_TRUE(app::ParseOptions({"--set", "test.width=1024", "--settings", file.path, "--prefs",
+  ASSERT_TRUE(runtime::ParseOptions({"--set", "test.width=1024", "--settings", file.path, "--prefs",
                                  "/tmp/somewhere/p.db", "--set", "test.mode=b"},
                                 o, error))
       << error;
@@ -62,7 +62,7 @@ TEST(Settings, FileThenCommandLineWithDefaultsForTheRest) {
   EXPECT_EQ(defaults.Get(kTitle), "untitled");
   EXPECT_FALSE(defaults.IsGiven("test.width"));
   // The usage text lists the declared settings.
-  EXPECT_NE(app::UsageText("scopeshot").find("test.width"), std::string::npos);
+  EXPECT_NE(runtime::UsageText("scopeshot").find("test.width"), std::string::npos);
 }
 
 TEST(Settings, UnknownKeysAndBadValuesAreClearErrors) {
@@ -94,9 +94,9 @@ TEST(Settings, UnknownKeysAndBadValuesAreClearErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + (c.args.size() > 1 ? c.args[1] : ""));
-    app::Options o;
+    runtime::Options o;
     std::string error;
-    EXPECT_FALSE(app::ParseOptions(c.args, o, error));
+    EXPECT_FALSE(runtime::ParseOptions(c.args, o, error));
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
 }

@@ -1,4 +1,4 @@
-#include "tools/autoplay/sight.h"
+#include "runtime/autoplay/sight.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/options.h"
+#include "runtime/options.h"
 
 #include <array>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include "engine/prefs/prefs.h"
 #include "platform/desktop/native_stand_in.h"
 
-namespace app {
+namespace runtime {
 
 namespace {
 template <class T>
@@ -148,4 +148,4 @@ std::string UsageText(const std::string& program) {
          "3 unreadable or broken files.\n";
 }
 
-}  // namespace app
+}  // namespace runtime

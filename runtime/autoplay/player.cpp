@@ -1,4 +1,4 @@
-#include "tools/autoplay/player.h"
+#include "runtime/autoplay/player.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@
 #include "gameplay/scope_buttons.h"
 #include "gameplay/sniper_holder.h"
 #include "platform/desktop/native_stand_in.h"
-#include "tools/autoplay/sight.h"
+#include "runtime/autoplay/sight.h"
 
 namespace autoplay {
 

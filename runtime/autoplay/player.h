@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
-#include "tools/autoplay/task.h"
+#include "runtime/autoplay/task.h"
 
 namespace eng {
 class ScriptedInput;

@@ -1,0 +1,36 @@
+#pragma once
+/// Which scene a run starts in, and how it gets there.
+///
+/// | run                         | starts in                                                  |
+/// |-----------------------------|------------------------------------------------------------|
+/// | `--scene S`                 | scene S, directly                                          |
+/// | autoplay                    | the start-up scene for one frame, then the first level     |
+/// | window                      | the start-up scene for one frame, then the stored level    |
+/// | headless without autoplay   | the start-up scene                                         |
+///
+/// The start-up scene makes the SDK root (the bridge to the native part, which adverts need),
+/// which survives every later scene, so a run that goes on to a level passes through it first.
+
+#include <string>
+
+namespace eng {
+class World;
+}
+
+namespace runtime {
+
+/// Scene index of the first level (0 is the start-up scene, 1 the menu).
+inline constexpr int kFirstLevel = 2;
+
+/// A scene of the list by name or index; 0 for an empty text; -1 when there is no such scene.
+int ResolveScene(const eng::World& world, const std::string& nameOrIndex);
+
+/// The level to play next as the preferences store has it ("level", default the first level),
+/// or the first level when that is not a scene of the list.
+int StoredLevel(const eng::World& world);
+
+/// Loads `scene`, through the start-up scene (one frame there) when `throughStartUp` and
+/// `scene` is another one. False with `error` set when a scene cannot be built.
+bool EnterScene(eng::World& world, int scene, bool throughStartUp, std::string& error);
+
+}  // namespace runtime

@@ -1,0 +1,25 @@
+#pragma once
+/// The two frame loops of a game run.
+
+#include <functional>
+
+namespace eng {
+class World;
+class Renderer;
+}  // namespace eng
+
+namespace runtime {
+
+/// Seconds of one headless frame on the virtual clock.
+inline constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
+
+/// Window frames take the real time they take (paced by the display), until the game quits,
+/// the window closes, `frames` frames have run (0: no limit) or `stop` holds. F11 and
+/// Alt+Enter switch full screen.
+void RunWindow(eng::World& world, eng::Renderer& renderer, long frames, const std::function<bool()>& stop);
+
+/// Headless frames: a fixed frame time on the virtual clock, as fast as the machine allows, with
+/// the same ends (`frames` 0: no limit).
+void RunHeadless(eng::World& world, long frames, const std::function<bool()>& stop);
+
+}  // namespace runtime
