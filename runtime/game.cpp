@@ -79,6 +79,7 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
   if (options.autoplay && options.headless && !trace) eng::log::SetEchoLevel(eng::LogLevel::Warning);
 
   eng::World world({FindAssets(options.assetsRoot, ExecutablePath(argv0)).string(), options.seed});
+  eng::log::Info("assets in " + world.assets().root().string());
   if (const Installed installed = Install(world, RecipeFor(options)); !installed) return Code(installed.exit);
   if (!world.LoadSceneList("scenes")) {
     std::fprintf(stderr, "%s: cannot read the scene list in %s\n", program.c_str(),
