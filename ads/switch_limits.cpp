@@ -81,7 +81,8 @@ void ParseSwitchReply(const std::string& body, SwitchReply& values) {
 
 template <class Derived>
 eng::Routine ADSwitchLimit<Derived>::MyHttpGet(std::string url) {
-  eng::Http* http = world().service<eng::Http>();
+  eng::World& w = world();
+  eng::Http* http = w.service<eng::Http>();
   if (!http) {
     eng::log::Error("请求错误: no HTTP service for " + url);
     co_return;

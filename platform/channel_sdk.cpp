@@ -31,7 +31,8 @@ void ChannelSDKComponent::Send(int eventId, const SDKPayload& payload) {
 
 void ChannelSDKComponent::Invoke(const SDKCallback& slot, int code) {
   if (!slot) return;
-  const SDKCallback call = slot;
+  // A copy: the callback may store a new one in the slot it came from.
+  const SDKCallback call = slot;  // NOLINT(performance-unnecessary-copy-initialization)
   call(code);
 }
 

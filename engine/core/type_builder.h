@@ -175,6 +175,7 @@ struct FieldCodec<Ref<T>> {
       auto resolve = [&out, component, field = ctx.field, objectPath = ctx.objectPath,
                       &ctx](GameObject* go) {
         if constexpr (std::is_same_v<T, GameObject>) {
+          (void)ctx;  // only a component reference can fail here
           out = Ref<T>(go);
         } else {
           T* found = nullptr;
