@@ -22,7 +22,7 @@
 #include "engine/routines/routines.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_system.h"
-#include "runtime/recipe.h"
+#include "tests/support/level_world.h"
 #include "tests/support/merged_assets.h"
 
 namespace leveltest {
@@ -30,25 +30,11 @@ namespace leveltest {
 /// The game's assets plus "Fixtures/" as links, in a folder of this process.
 inline std::string AssetsRoot() { return testsupport::MergedAssetsRoot("gpa", SCOPESHOT_FIXTURES); }
 
-/// A World from the game's recipe for a level without the outside world (no HTTP, native part,
-/// panels or adverts), headless at 540 x 960, with in-memory preferences and scripted input.
-class Level {
+/// A level's World from the game's recipe, headless at 540 x 960.
+class Level : public testsupport::LevelServices {
  public:
   Level() : world({AssetsRoot(), 11}) {
-    runtime::Recipe recipe;
-    recipe.services = runtime::ServiceSet::Gameplay();
-    recipe.memoryPrefs = true;
-    recipe.scriptedInput = true;
-    recipe.screenWidth = 540;
-    recipe.screenHeight = 960;
-    const runtime::Installed installed = runtime::Install(world, recipe);
-    EXPECT_TRUE(installed) << installed.error;
-    script = installed.script;
-    prefs = world.service<eng::Prefs>();
-    input = world.service<eng::Input>();
-    physics = world.service<eng::PhysicsWorld>();
-    renderer = world.service<eng::Renderer>();
-    ui = world.service<eng::ui::UiSystem>();
+    static_cast<testsupport::LevelServices&>(*this) = testsupport::InstallLevelServices(world, 540, 960);
   }
 
   /// Makes the fixture scenes `names` ("Fixtures/Scenes/<name>") the scene list and loads the
@@ -86,12 +72,6 @@ class Level {
   }
 
   eng::World world;
-  eng::Prefs* prefs = nullptr;
-  eng::Input* input = nullptr;
-  eng::ScriptedInput* script = nullptr;
-  eng::PhysicsWorld* physics = nullptr;
-  eng::Renderer* renderer = nullptr;
-  eng::ui::UiSystem* ui = nullptr;
 };
 
 /// Mutes the log on stderr for one test and records it.

@@ -22,7 +22,7 @@
 #include "engine/routines/routines.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_system.h"
-#include "runtime/recipe.h"
+#include "tests/support/level_world.h"
 #include "tests/support/merged_assets.h"
 
 namespace gptest {
@@ -57,28 +57,12 @@ struct GameOptions {
   int height = 480;
 };
 
-/// A World from the game's recipe for a level without the outside world (no HTTP, native part,
-/// panels or adverts): in-memory preferences, scripted input, silent audio and a renderer that
-/// is headless unless asked otherwise.
-class Game {
+/// A level's World from the game's recipe, on a screen headless unless asked otherwise.
+class Game : public testsupport::LevelServices {
  public:
   explicit Game(GameOptions options = {}) : world({AssetsRoot(), 7}) {
-    runtime::Recipe recipe;
-    recipe.services = runtime::ServiceSet::Gameplay();
-    recipe.memoryPrefs = true;
-    recipe.scriptedInput = true;
-    recipe.vsync = false;
-    recipe.headless = options.headless;
-    recipe.screenWidth = options.width;
-    recipe.screenHeight = options.height;
-    const runtime::Installed installed = runtime::Install(world, recipe);
-    EXPECT_TRUE(installed) << installed.error;
-    script = installed.script;
-    prefs = world.service<eng::Prefs>();
-    input = world.service<eng::Input>();
-    physics = world.service<eng::PhysicsWorld>();
-    renderer = world.service<eng::Renderer>();
-    ui = world.service<eng::ui::UiSystem>();
+    static_cast<testsupport::LevelServices&>(*this) =
+        testsupport::InstallLevelServices(world, options.width, options.height, options.headless);
   }
 
   /// Loads a scene file (resource path) as the only scene of the list.
@@ -103,12 +87,6 @@ class Game {
   eng::GameObject* Find(const std::string& path) const { return world.Find(path); }
 
   eng::World world;
-  eng::Prefs* prefs = nullptr;
-  eng::Input* input = nullptr;
-  eng::ScriptedInput* script = nullptr;
-  eng::PhysicsWorld* physics = nullptr;
-  eng::Renderer* renderer = nullptr;
-  eng::ui::UiSystem* ui = nullptr;
 };
 
 }  // namespace gptest

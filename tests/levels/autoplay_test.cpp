@@ -46,6 +46,14 @@ class SurvivorColours final : public eng::Service {
   eng::World& world_;
 };
 
+/// The game's services on the game's assets, preferences in memory, the scene list read.
+void InstallTheGame(eng::World& world) {
+  runtime::Recipe recipe;
+  recipe.memoryPrefs = true;
+  ASSERT_TRUE(runtime::Install(world, recipe));
+  ASSERT_TRUE(world.LoadSceneList("scenes"));
+}
+
 autoplay::Player& Play(eng::World& world, autoplay::PlayerOptions play) {
   auto& player = world.AddService<autoplay::Player>(world, std::move(play));
   // Far more frames than the levels' game time needs: a player that gets stuck ends the run.
@@ -54,11 +62,8 @@ autoplay::Player& Play(eng::World& world, autoplay::PlayerOptions play) {
 }
 
 TEST(Autoplay, ClearsEveryLevelThroughTheControlsWithinItsShots) {
-  runtime::Recipe recipe;
-  recipe.memoryPrefs = true;
   eng::World world({SCOPESHOT_ASSETS, 1});
-  ASSERT_TRUE(runtime::Install(world, recipe));
-  ASSERT_TRUE(world.LoadSceneList("scenes"));
+  ASSERT_NO_FATAL_FAILURE(InstallTheGame(world));
   ASSERT_EQ(world.sceneCount(), kFirstLevel + kLevels);
   ASSERT_TRUE(world.LoadSceneNow(kFirstLevel));
 
@@ -144,11 +149,8 @@ class SlowMotion final : public eng::Service {
 // motion still lasts one second of game time from the contact in every level (to within the
 // frame in which the wait ends).
 TEST(Autoplay, EveryHeadShotSlowsTimeForOneSecondInEveryLevel) {
-  runtime::Recipe recipe;
-  recipe.memoryPrefs = true;
   eng::World world({SCOPESHOT_ASSETS, 1});
-  ASSERT_TRUE(runtime::Install(world, recipe));
-  ASSERT_TRUE(world.LoadSceneList("scenes"));
+  ASSERT_NO_FATAL_FAILURE(InstallTheGame(world));
   ASSERT_TRUE(world.LoadSceneNow(kFirstLevel));
   eng::LogCapture log;
   const bool echo = eng::log::SetEchoToStderr(false);
@@ -180,11 +182,8 @@ TEST(Autoplay, EveryHeadShotSlowsTimeForOneSecondInEveryLevel) {
 // As the game starts: the start-up scene first, whose SDK root passes the adverts to the native
 // part. The native advert that the next level brings covers the window until its close button.
 TEST(Autoplay, FromTheStartUpSceneClosesTheNativeAdvertOfTheNextLevel) {
-  runtime::Recipe recipe;
-  recipe.memoryPrefs = true;
   eng::World world({SCOPESHOT_ASSETS, 1});
-  ASSERT_TRUE(runtime::Install(world, recipe));
-  ASSERT_TRUE(world.LoadSceneList("scenes"));
+  ASSERT_NO_FATAL_FAILURE(InstallTheGame(world));
   const bool echo = eng::log::SetEchoToStderr(false);
   ASSERT_TRUE(world.LoadSceneNow(0));
   world.Frame(1.0 / 60.0);
