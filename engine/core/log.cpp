@@ -1,7 +1,12 @@
 #include "engine/core/log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/assert.h"
 
 namespace eng {
 namespace {
@@ -69,5 +74,32 @@ std::string LogCapture::Text() const {
   }
   return out;
 }
+
+// Assertions (engine/core/assert.h): reported through the log, so they live with it. ----------
+
+namespace {
+std::atomic<AssertHandler>& InstalledHandler() {
+  static std::atomic<AssertHandler> handler{&DefaultAssertHandler};
+  return handler;
+}
+}  // namespace
+
+AssertHandler SetAssertHandler(AssertHandler handler) {
+  return InstalledHandler().exchange(handler ? handler : &DefaultAssertHandler);
+}
+
+void DefaultAssertHandler(const AssertFailure& f) {
+  log::Error(std::string("assertion failed: ") + f.condition + ": " + f.message + " (" + f.file +
+             ":" + std::to_string(f.line) + ")");
+#ifndef NDEBUG
+  std::abort();
+#endif
+}
+
+namespace detail {
+void AssertFailed(const char* condition, const char* message, const char* file, int line) {
+  InstalledHandler().load()(AssertFailure{condition, message, file, line});
+}
+}  // namespace detail
 
 }  // namespace eng
