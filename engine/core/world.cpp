@@ -48,7 +48,14 @@ World::~World() {
   pendingSwitch_.reset();
   deferredSwitch_.reset();
   assets_.reset();
-  while (!services_.empty()) services_.pop_back();
+  while (!services_.empty()) {
+    // Out of the list and out of every lookup before its destructor runs: what it looks up
+    // there is alive or absent, never half-destroyed.
+    std::unique_ptr<Service> last = std::move(services_.back());
+    services_.pop_back();
+    std::erase_if(serviceIndex_, [&](const auto& entry) { return entry.second.owner == last.get(); });
+    last.reset();
+  }
   std::erase(LiveWorlds(), this);
 }
 

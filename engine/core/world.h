@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +36,13 @@ enum class Phase {
 
 /// An engine service driven by the frame (physics, rendering, input, routines, HTTP...). Services
 /// are called in the order they were added; the World owns them and destroys them in reverse.
+///
+/// TEARDOWN: the scenes go first (their hooks may still use every service), then the services,
+/// the last added first. A service's lookup entries (its own type and every ExposeAs entry into
+/// it) are removed just before it is destroyed, so inside a service's destructor
+/// `world.service<T>()` gives the services added before it (still alive) and nullptr for itself
+/// and for those added after it (already gone). Registrations with another service are held as
+/// `Connection`s (engine/core/connection.h), which are harmless when that service went first.
 class Service {
  public:
   virtual ~Service() = default;
@@ -73,24 +81,30 @@ class World {
   AssetStore& assets() { return *assets_; }
 
   // Services -----------------------------------------------------------------------------------
+  /// Makes a service, owned by the World until it ends (see TEARDOWN above). A second service of
+  /// the same type takes over the lookup entry of the first.
   template <class T, class... A>
   T& AddService(A&&... args) {
+    static_assert(std::is_base_of_v<Service, T>, "a service derives from eng::Service");
     auto s = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *s;
     services_.push_back(std::move(s));
-    serviceIndex_[typeid(T)] = &ref;
+    serviceIndex_[typeid(T)] = {static_cast<void*>(&ref), &ref};
     return ref;
   }
-  /// The service of type T, or nullptr if none was added.
+  /// The service of type T (or exposed as T), or nullptr if there is none (never added, or
+  /// already destroyed during teardown).
   template <class T>
   T* service() const {
     auto it = serviceIndex_.find(typeid(T));
-    return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second.pointer);
   }
-  /// Also registers `s` under the interface type I (for services behind interfaces).
+  /// Also registers `s`, a service of this World, under the interface type I (for services
+  /// behind interfaces). The entry is removed with `s`.
   template <class I, class T>
   void ExposeAs(T& s) {
-    serviceIndex_[typeid(I)] = static_cast<I*>(&s);
+    static_assert(std::is_base_of_v<Service, T>, "only a service is exposed");
+    serviceIndex_[typeid(I)] = {static_cast<void*>(static_cast<I*>(&s)), &s};
   }
 
   // Objects ------------------------------------------------------------------------------------
@@ -218,7 +232,11 @@ class World {
   WallClock wallClock_;
   std::unique_ptr<AssetStore> assets_;
   std::vector<std::unique_ptr<Service>> services_;
-  std::unordered_map<std::type_index, void*> serviceIndex_;
+  struct ServiceEntry {
+    void* pointer;   // the service as the looked-up type (a base subobject for ExposeAs)
+    Service* owner;  // the service the entry belongs to: its entries go before it does
+  };
+  std::unordered_map<std::type_index, ServiceEntry> serviceIndex_;
 
   std::vector<SceneInfo> sceneList_;
   std::unique_ptr<Scene> current_;

@@ -35,11 +35,11 @@ Gui::Gui(World& world) : world_(world) {
     log::Warning("Gui: no renderer; panels do not run");
     return;
   }
-  passId_ = r->AddPass([this](bool gl) { Frame(gl); });
+  pass_ = r->AddPass([this](bool gl) { Frame(gl); });
 }
 
 Gui::~Gui() {
-  if (Renderer* r = world_.service<Renderer>(); r && passId_) r->RemovePass(passId_);
+  pass_.Disconnect();
   if (context_) {
     ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
     if (glBackend_) ImGui_ImplOpenGL3_Shutdown();

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/connection.h"
 #include "engine/core/world.h"
 
 namespace eng {
@@ -40,7 +41,7 @@ class Gui final : public Service {
   void BuildFont();
 
   World& world_;
-  int passId_ = 0;
+  Connection pass_;  // the renderer's pass; ends before the ImGui context goes
   bool started_ = false;
   bool glBackend_ = false;
   bool fontDirty_ = true;

@@ -77,25 +77,11 @@ void Input::OnPhase(Phase phase) {
   if (phase != Phase::Input) return;
   BeginFrame();
   for (auto& s : sources_) s->Poll(*this);
-  // A listener may add or remove listeners: run the ones present now.
-  std::vector<int> ids;
-  for (const PolledListener& l : polledListeners_) ids.push_back(l.id);
-  for (int id : ids)
-    for (const PolledListener& l : polledListeners_)
-      if (l.id == id) {
-        auto fn = l.fn;
-        fn();
-        break;
-      }
+  polledListeners_.Call();
 }
 
-int Input::AddPolledListener(std::function<void()> listener) {
-  polledListeners_.push_back({nextListener_, std::move(listener)});
-  return nextListener_++;
-}
-
-void Input::RemovePolledListener(int id) {
-  std::erase_if(polledListeners_, [id](const PolledListener& l) { return l.id == id; });
+Connection Input::AddPolledListener(std::function<void()> listener) {
+  return polledListeners_.Add(std::move(listener));
 }
 
 bool Input::GetKey(Key k) const { return std::find(held_.begin(), held_.end(), k) != held_.end(); }
@@ -139,18 +125,11 @@ void Input::Pointer(PointerPhase phase, Vec2 p) {
   events_.push_back({phase, p});
 }
 
-int Input::AddRawEventListener(std::function<void(const SDL_Event&)> listener) {
-  listeners_.push_back({nextListener_, std::move(listener)});
-  return nextListener_++;
+Connection Input::AddRawEventListener(std::function<void(const SDL_Event&)> listener) {
+  return rawListeners_.Add(std::move(listener));
 }
 
-void Input::RemoveRawEventListener(int id) {
-  std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
-}
-
-void Input::DispatchRaw(const SDL_Event& e) {
-  for (auto& l : listeners_) l.fn(e);
-}
+void Input::DispatchRaw(const SDL_Event& e) { rawListeners_.Call(e); }
 
 // The SDL source -------------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/connection.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
 
@@ -107,17 +108,17 @@ class Input final : public Service {
   void Scroll(float steps) { scroll_ += steps; }
   void Type(std::string_view utf8) { text_ += utf8; }
 
-  /// Listeners that see every raw SDL event of the SDL source (panels, the window). Returns an
-  /// id for removal.
-  int AddRawEventListener(std::function<void(const SDL_Event&)> listener);
-  void RemoveRawEventListener(int id);
+  /// Listeners that see every raw SDL event of the SDL source (panels, the window). The
+  /// listener stays while the returned connection lives; keep it in the object the listener
+  /// captures.
+  Connection AddRawEventListener(std::function<void(const SDL_Event&)> listener);
   /// Internal: the SDL source hands its events here.
   void DispatchRaw(const SDL_Event& e);
   /// Listeners run in the Input phase right after every source has been polled (the user
   /// interface turns this frame's pointer events into presses and clicks there, whatever the
-  /// order in which the services were added). Returns an id for removal.
-  int AddPolledListener(std::function<void()> listener);
-  void RemovePolledListener(int id);
+  /// order in which the services were added). The listener stays while the returned connection
+  /// lives. Listeners may add and disconnect listeners (see engine/core/connection.h).
+  Connection AddPolledListener(std::function<void()> listener);
 
   World& world() const { return world_; }
 
@@ -137,17 +138,8 @@ class Input final : public Service {
   Vec2 pointerPosAtFrameStart_{0.0f};
   float scroll_ = 0;
   std::vector<PointerEvent> events_;
-  struct Listener {
-    int id;
-    std::function<void(const SDL_Event&)> fn;
-  };
-  std::vector<Listener> listeners_;
-  int nextListener_ = 1;
-  struct PolledListener {
-    int id;
-    std::function<void()> fn;
-  };
-  std::vector<PolledListener> polledListeners_;
+  ListenerList<std::function<void(const SDL_Event&)>> rawListeners_;
+  ListenerList<std::function<void()>> polledListeners_;
 };
 
 /// Input played from a script: actions at given frame numbers (the world's frame count at the

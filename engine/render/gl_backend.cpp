@@ -266,6 +266,10 @@ class GlBackend final : public Backend {
   GLuint Compile(GLenum type, const char* body, std::string& error) {
     const std::string src = std::string(es_ ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n") + body;
     GLuint s = glCreateShader(type);
+    if (!s) {
+      error += "shader: cannot create a shader object";
+      return 0;
+    }
     const char* p = src.c_str();
     glShaderSource(s, 1, &p, nullptr);
     glCompileShader(s);
@@ -283,11 +287,18 @@ class GlBackend final : public Backend {
 
   GLuint Link(const char* vs, const char* fs, std::string& error) {
     GLuint v = Compile(GL_VERTEX_SHADER, vs, error), f = Compile(GL_FRAGMENT_SHADER, fs, error);
-    if (!v || !f) return 0;
-    GLuint p = glCreateProgram();
+    GLuint p = v && f ? glCreateProgram() : 0;
+    if (!p) {
+      // The one that did compile goes too (deleting 0 does nothing).
+      glDeleteShader(v);
+      glDeleteShader(f);
+      if (v && f) error += "program: cannot create a program object";
+      return 0;
+    }
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
+    // Attached, they live as long as the program; deleting the program frees them.
     glDeleteShader(v);
     glDeleteShader(f);
     GLint ok = 0;

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/connection.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
 
@@ -151,9 +152,9 @@ class Renderer final : public Service {
 
   /// Sources of screen-space drawing (the user interface): run at the start of the Render
   /// phase, before the frame's draw lists are built, and by RenderImage; they queue their quads
-  /// with DrawQuad/DrawText. Service order does not matter. Returns an id for removal.
-  int AddOverlaySource(std::function<void()> source);
-  void RemoveOverlaySource(int id);
+  /// with DrawQuad/DrawText. Service order does not matter. The source stays while the returned
+  /// connection lives; keep it in the object the source captures.
+  Connection AddOverlaySource(std::function<void()> source);
 
   // Textures ----------------------------------------------------------------------------------
   /// A texture from RGBA8 pixels (rows from the top).
@@ -175,9 +176,9 @@ class Renderer final : public Service {
 
   // Panels and statistics ---------------------------------------------------------------------
   /// A pass run every frame after the overlay and before presenting. `gl` is true when a GL
-  /// context is current (draw then); headless passes only prepare. Returns an id for removal.
-  int AddPass(std::function<void(bool gl)> pass);
-  void RemovePass(int id);
+  /// context is current (draw then); headless passes only prepare. The pass stays while the
+  /// returned connection lives.
+  Connection AddPass(std::function<void(bool gl)> pass);
   const RenderStats& lastStats() const { return stats_; }
   /// Ambient light used when no Light of type Ambient is in the scene.
   void SetDefaultAmbient(Color c) { defaultAmbient_ = c; }
@@ -199,7 +200,6 @@ class Renderer final : public Service {
   void AdoptExisting();
   void BuildFrame(render::FrameDesc& frame) const;
   void SimulateParticles();
-  void RunPasses(bool gl);
   template <class T>
   static void RemoveFrom(std::vector<T*>& list, T* item);
 
@@ -216,15 +216,8 @@ class Renderer final : public Service {
   std::vector<render::TextureData> textures_;
   std::vector<std::pair<std::string, TextureId>> loadedTextures_;
   std::unique_ptr<TextEngine> text_;
-  struct Pass {
-    int id;
-    std::function<void(bool)> fn;
-  };
-  std::vector<Pass> passes_;
-  int nextPassId_ = 1;
-  std::vector<std::pair<int, std::function<void()>>> overlaySources_;
-  int nextOverlaySource_ = 1;
-  void RunOverlaySources();
+  ListenerList<std::function<void(bool)>> passes_;
+  ListenerList<std::function<void()>> overlaySources_;
   struct CaptureRequest {
     std::string path;
     int scale;

@@ -232,47 +232,10 @@ void Renderer::DrawText(const TextLayout& text, Vec2 origin, Color color, int or
 
 // Passes -----------------------------------------------------------------------------------------
 
-int Renderer::AddPass(std::function<void(bool)> pass) {
-  passes_.push_back({nextPassId_, std::move(pass)});
-  return nextPassId_++;
-}
+Connection Renderer::AddPass(std::function<void(bool)> pass) { return passes_.Add(std::move(pass)); }
 
-void Renderer::RemovePass(int id) {
-  std::erase_if(passes_, [id](const Pass& p) { return p.id == id; });
-}
-
-void Renderer::RunPasses(bool gl) {
-  // A pass may add or remove passes; run the ones present now.
-  std::vector<int> ids;
-  for (const Pass& p : passes_) ids.push_back(p.id);
-  for (int id : ids)
-    for (Pass& p : passes_)
-      if (p.id == id) {
-        auto fn = p.fn;
-        fn(gl);
-        break;
-      }
-}
-
-int Renderer::AddOverlaySource(std::function<void()> source) {
-  overlaySources_.emplace_back(nextOverlaySource_, std::move(source));
-  return nextOverlaySource_++;
-}
-
-void Renderer::RemoveOverlaySource(int id) {
-  std::erase_if(overlaySources_, [id](const auto& s) { return s.first == id; });
-}
-
-void Renderer::RunOverlaySources() {
-  std::vector<int> ids;
-  for (const auto& s : overlaySources_) ids.push_back(s.first);
-  for (int id : ids)
-    for (const auto& s : overlaySources_)
-      if (s.first == id) {
-        auto fn = s.second;
-        fn();
-        break;
-      }
+Connection Renderer::AddOverlaySource(std::function<void()> source) {
+  return overlaySources_.Add(std::move(source));
 }
 
 // Frame ------------------------------------------------------------------------------------------
@@ -356,7 +319,7 @@ void Renderer::OnPhase(Phase phase) {
   width_ = size.x;
   height_ = size.y;
   SimulateParticles();
-  RunOverlaySources();
+  overlaySources_.Call();
   BuildFrame(*frame_);
   overlay_.clear();
   stats_ = {};
@@ -365,7 +328,7 @@ void Renderer::OnPhase(Phase phase) {
   stats_.particles = static_cast<int>(frame_->particles.size());
   stats_.overlayQuads = static_cast<int>(frame_->overlay.size());
   backend_->DrawToScreen(*frame_, textures_, stats_);
-  RunPasses(backend_->hasGl());
+  passes_.Call(backend_->hasGl());
   std::vector<CaptureRequest> requests;
   requests.swap(captures_);
   for (const CaptureRequest& r : requests) {
@@ -385,7 +348,7 @@ Image Renderer::RenderImage(int scale) {
   if (scale < 1) scale = 1;
   // The overlay sources draw into this image only: what the frame queued so far stays queued.
   const size_t queued = overlay_.size();
-  RunOverlaySources();
+  overlaySources_.Call();
   render::FrameDesc f;
   BuildFrame(f);
   overlay_.resize(queued);

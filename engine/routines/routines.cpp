@@ -1,8 +1,8 @@
 #include "engine/routines/routines.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 
@@ -29,7 +29,9 @@ struct RoutineTask {
 };
 
 void Suspend(std::coroutine_handle<> h, RoutineTask* task, RoutineWait wait) {
-  assert(task && "a routine waited without being started");
+  ENGINE_ASSERT(task, "a routine waited without being started");
+  // Nothing will resume it: the coroutine stays suspended until its owner destroys it.
+  if (!task) return;
   const Clock& clock = task->service->world().time();
   task->current = h;
   task->waitFrame = clock.frameCount();

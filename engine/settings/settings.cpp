@@ -1,7 +1,6 @@
 #include "engine/settings/settings.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -9,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+
+#include "engine/core/assert.h"
 
 namespace eng {
 
@@ -32,8 +33,9 @@ SettingRegistry& SettingRegistry::Get() {
 }
 
 void SettingRegistry::Add(SettingDecl decl) {
-  [[maybe_unused]] const bool added = decls_.emplace(decl.key, decl).second;
-  assert(added && "a setting key is declared twice");
+  // A second declaration of a key is dropped: the first one stays in force.
+  const bool added = decls_.emplace(decl.key, decl).second;
+  ENGINE_ASSERT(added, "a setting key is declared twice");
 }
 
 const SettingDecl* SettingRegistry::Find(std::string_view key) const {

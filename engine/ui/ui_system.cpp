@@ -14,31 +14,23 @@
 
 namespace eng::ui {
 
-UiSystem::UiSystem(World& world, UiOptions options) : world_(world), options_(options) { Hook(true); }
+UiSystem::UiSystem(World& world, UiOptions options) : world_(world), options_(options) { Hook(); }
 
-UiSystem::~UiSystem() {
-  // Services added after this one are already gone; only those added before are told.
-  if (inputBefore_ && input_ && inputListener_) input_->RemovePolledListener(inputListener_);
-  if (rendererBefore_ && renderer_ && overlaySource_) renderer_->RemoveOverlaySource(overlaySource_);
-}
+UiSystem::~UiSystem() = default;
 
-void UiSystem::Hook(bool constructing) {
-  if (!input_) {
-    if ((input_ = world_.service<Input>())) {
-      inputBefore_ = constructing;
-      inputListener_ = input_->AddPolledListener([this] { OnPolled(); });
-    }
-  }
-  if (!renderer_) {
-    if ((renderer_ = world_.service<Renderer>())) {
-      rendererBefore_ = constructing;
-      overlaySource_ = renderer_->AddOverlaySource([this] { Draw(*renderer_); });
-    }
-  }
+void UiSystem::Hook() {
+  // The callbacks may keep `this` and the service that calls them: the connections end with
+  // this service, and a service that goes first takes its list with it.
+  if (!inputListener_.connected())
+    if (Input* input = world_.service<Input>())
+      inputListener_ = input->AddPolledListener([this, input] { OnPolled(*input); });
+  if (!overlaySource_.connected())
+    if (Renderer* renderer = world_.service<Renderer>())
+      overlaySource_ = renderer->AddOverlaySource([this, renderer] { Draw(*renderer); });
 }
 
 void UiSystem::OnPhase(Phase phase) {
-  if (!input_ || !renderer_) Hook(false);
+  if (!inputListener_.connected() || !overlaySource_.connected()) Hook();
   if (phase == Phase::Animation) RunAnimators();
 }
 
@@ -201,15 +193,8 @@ void UiSystem::Draw(Renderer& renderer) {
 
 // Pointer ----------------------------------------------------------------------------------------
 
-int UiSystem::AddPointerBlocker(PointerBlocker blocker) {
-  blockers_.push_back({nextBlocker_, std::move(blocker)});
-  std::stable_sort(blockers_.begin(), blockers_.end(),
-                   [](const Blocker& a, const Blocker& b) { return a.b.priority > b.b.priority; });
-  return nextBlocker_++;
-}
-
-void UiSystem::RemovePointerBlocker(int id) {
-  std::erase_if(blockers_, [id](const Blocker& b) { return b.id == id; });
+Connection UiSystem::AddPointerBlocker(PointerBlocker blocker) {
+  return blockers_.Add({nextBlocker_++, std::move(blocker)});
 }
 
 bool UiSystem::Blocked(Vec2 p, int& taker) {
@@ -217,12 +202,25 @@ bool UiSystem::Blocked(Vec2 p, int& taker) {
     taker = -1;
     return true;
   }
-  for (const Blocker& b : blockers_)
-    if (b.b.contains && b.b.contains(p)) {
-      taker = b.id;
-      return true;
+  // The highest priority takes it; among equal priorities the blocker added first.
+  int best = 0, bestPriority = 0;
+  blockers_.ForEach([&](const Blocker& b) {
+    if ((best == 0 || b.b.priority > bestPriority) && b.b.contains && b.b.contains(p)) {
+      best = b.id;
+      bestPriority = b.b.priority;
     }
-  return false;
+  });
+  if (best == 0) return false;
+  taker = best;
+  return true;
+}
+
+void UiSystem::SendToBlocker(int id, PointerPhase phase, Vec2 p) {
+  blockers_.ForEach([&](const Blocker& b) {
+    if (b.id != id) return true;
+    if (b.b.onPointer) b.b.onPointer(phase, p);
+    return false;
+  });
 }
 
 bool UiSystem::IsPointerOverInterface(Vec2 p) {
@@ -235,9 +233,9 @@ bool UiSystem::pointerDownThisFrame() const {
   return in && in->pointerDownThisFrame();
 }
 
-void UiSystem::OnPolled() {
+void UiSystem::OnPolled(const Input& input) {
   pressTaken_ = false;
-  const std::vector<PointerEvent> events = input_->pointerEvents();
+  const std::vector<PointerEvent> events = input.pointerEvents();
   for (const PointerEvent& e : events) HandlePointer(e.phase, e.position);
 }
 
@@ -315,12 +313,7 @@ void UiSystem::PointerDown(Vec2 p) {
     press_.blocker = taker;
     pressTaken_ = true;
     UpdateHover(p, nullptr, press_.e);
-    for (const Blocker& b : blockers_)
-      if (b.id == taker && b.b.onPointer) {
-        auto fn = b.b.onPointer;
-        fn(PointerPhase::Down, p);
-        break;
-      }
+    SendToBlocker(taker, PointerPhase::Down, p);
     return;
   }
   GameObject* hit = Raycast(p);
@@ -358,12 +351,7 @@ void UiSystem::PointerMove(Vec2 p) {
     return;
   }
   if (press_.blocker != 0) {
-    for (const Blocker& b : blockers_)
-      if (b.id == press_.blocker && b.b.onPointer) {
-        auto fn = b.b.onPointer;
-        fn(PointerPhase::Move, p);
-        break;
-      }
+    SendToBlocker(press_.blocker, PointerPhase::Move, p);
     return;
   }
   PointerEventData& e = press_.e;
@@ -397,12 +385,7 @@ void UiSystem::PointerUp(Vec2 p) {
   if (press_.blocker != 0) {
     const int id = press_.blocker;
     press_ = Press{};
-    for (const Blocker& b : blockers_)
-      if (b.id == id && b.b.onPointer) {
-        auto fn = b.b.onPointer;
-        fn(PointerPhase::Up, p);
-        break;
-      }
+    SendToBlocker(id, PointerPhase::Up, p);
     return;
   }
   const Press done = press_;

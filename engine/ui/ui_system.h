@@ -7,9 +7,11 @@
 /// order. It hooks itself to the Input service (events are dispatched in the Input phase,
 /// right after the input sources are polled) and to the Renderer (the canvases are queued
 /// before each frame's drawing and into every RenderImage), whether those were added before or
-/// after it. Without the Input service there are no pointer events; without a Renderer nothing
-/// is drawn and text has no layout, but rectangles, events fed by HandlePointer and
-/// animators still work.
+/// after it: at construction, or at the first phase in which they exist. Both hooks are
+/// connections held by this service, so the World may destroy the three in either order.
+/// Without the Input service there are no pointer events; without a Renderer nothing is drawn
+/// and text has no layout, but rectangles, events fed by HandlePointer and animators still
+/// work.
 ///
 /// TAKING THE POINTER FIRST: Dear ImGui panels (the Gui service, when it wants the pointer: it
 /// answers for where the pointer was at its last frame, so a first touch that lands on a panel
@@ -22,6 +24,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/connection.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
@@ -72,9 +75,9 @@ class UiSystem final : public Service {
   glm::ivec2 screenSize() const;
 
   // Pointer ------------------------------------------------------------------------------------
-  /// Returns an id for RemovePointerBlocker.
-  int AddPointerBlocker(PointerBlocker blocker);
-  void RemovePointerBlocker(int id);
+  /// The blocker is asked while the returned connection lives. One that ends while it holds a
+  /// press still keeps the rest of that press (its moves and release) from the interface.
+  Connection AddPointerBlocker(PointerBlocker blocker);
   /// The topmost raycast target under a screen point (graphics with raycastTarget, inside
   /// fade groups that block raycasts), or nullptr.
   GameObject* Raycast(Vec2 screenPoint);
@@ -116,15 +119,16 @@ class UiSystem final : public Service {
     Canvas* canvas;
     std::vector<Element> elements;
   };
-  /// Hooks to the Input service and the Renderer once they exist; `constructing`: they were
-  /// added before this service (and so outlive it).
-  void Hook(bool constructing);
-  void OnPolled();
+  /// Hooks to the Input service and the Renderer when they exist and are not hooked yet.
+  void Hook();
+  void OnPolled(const Input& input);
   void Collect(std::vector<LayerList>& out);
   void CollectFrom(GameObject* o, float alpha, bool blocks, LayerList& layer, bool isLayerRoot);
   void RunAnimators();
   /// Whether a panel (taker -1) or a blocker (its id) takes a press at p.
   bool Blocked(Vec2 p, int& taker);
+  /// Hands a pointer event to the blocker `id` if it is still there.
+  void SendToBlocker(int id, PointerPhase phase, Vec2 p);
   void UpdateHover(Vec2 p, GameObject* hit, const PointerEventData& base);
   void PointerDown(Vec2 p);
   void PointerMove(Vec2 p);
@@ -132,12 +136,6 @@ class UiSystem final : public Service {
 
   World& world_;
   UiOptions options_;
-  Input* input_ = nullptr;
-  Renderer* renderer_ = nullptr;
-  bool inputBefore_ = false;     // the Input service outlives this one
-  bool rendererBefore_ = false;  // the Renderer outlives this one
-  int inputListener_ = 0;
-  int overlaySource_ = 0;
 
   std::vector<std::pair<Ref<Canvas>, uint64_t>> canvases_;
   std::vector<Ref<Animator>> animators_;
@@ -147,7 +145,7 @@ class UiSystem final : public Service {
     int id;
     PointerBlocker b;
   };
-  std::vector<Blocker> blockers_;
+  ListenerList<Blocker> blockers_;  // in the order added
   int nextBlocker_ = 1;
 
   // The current press.
@@ -162,6 +160,10 @@ class UiSystem final : public Service {
   double lastClickTime_ = -1e9;
   int clickCount_ = 0;
   bool pressTaken_ = false;
+
+  // Last, so that they end first. Each list calls back only while its service exists.
+  Connection inputListener_;
+  Connection overlaySource_;
 };
 
 }  // namespace eng::ui

@@ -272,29 +272,18 @@ bool NativeStandIn::TakesPointerAt(eng::Vec2 p) const {
 }
 
 void NativeStandIn::Hook() {
-  if (!blockerRegistered_) {
+  // The callbacks keep `this`: the connections end with the stand-in.
+  if (!blocker_.connected()) {
     if (eng::ui::UiSystem* ui = world_.service<eng::ui::UiSystem>()) {
-      // The interface keeps the blocker for its whole life; it takes nothing once we are gone.
-      std::weak_ptr<NativeStandIn> self = weak_from_this();
       eng::ui::PointerBlocker b;
       b.priority = kBlockerPriority;
-      b.contains = [self](eng::Vec2 p) {
-        std::shared_ptr<NativeStandIn> s = self.lock();
-        return s && s->TakesPointerAt(p);
-      };
-      ui->AddPointerBlocker(std::move(b));
-      blockerRegistered_ = true;
+      b.contains = [this](eng::Vec2 p) { return TakesPointerAt(p); };
+      blocker_ = ui->AddPointerBlocker(std::move(b));
     }
   }
-  if (!overlayRegistered_) {
-    if (eng::Renderer* r = world_.service<eng::Renderer>()) {
-      // The renderer keeps the source for its whole life; it draws nothing once we are gone.
-      std::weak_ptr<NativeStandIn> self = weak_from_this();
-      r->AddOverlaySource([self, r] {
-        if (std::shared_ptr<NativeStandIn> s = self.lock()) s->Draw(*r);
-      });
-      overlayRegistered_ = true;
-    }
+  if (!overlay_.connected()) {
+    if (eng::Renderer* r = world_.service<eng::Renderer>())
+      overlay_ = r->AddOverlaySource([this, r] { Draw(*r); });
   }
 }
 

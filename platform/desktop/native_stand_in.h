@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/connection.h"
 #include "engine/core/math.h"
 #include "engine/native/native.h"
 
@@ -124,7 +125,8 @@ class NativeStandIn final : public eng::NativeActivity,
   /// asks this through a pointer blocker before its own controls.
   bool TakesPointerAt(eng::Vec2 p) const;
   /// Hooks the overlay into the World's renderer and the pointer blocker into its interface,
-  /// once each exists (done again at every phase until both are hooked).
+  /// once each exists (done again at every phase until both are hooked). Both hooks end with
+  /// the stand-in.
   void Hook();
   /// Close buttons in screen pixels for a screen of the given size.
   static ScreenRect VideoCloseButton(eng::Vec2 screen);
@@ -169,9 +171,10 @@ class NativeStandIn final : public eng::NativeActivity,
   bool banner_ = false;
   bool native_ = false;
   Button pressed_ = Button::None;
-  bool overlayRegistered_ = false;
-  bool blockerRegistered_ = false;
   std::map<std::pair<std::string, int>, std::unique_ptr<eng::TextLayout>> layouts_;
+  // Last, so that they end first: nothing calls back into a half-destroyed stand-in.
+  eng::Connection blocker_;
+  eng::Connection overlay_;
 };
 
 /// Installs the stand-in as the current activity of the World's Native service (which must

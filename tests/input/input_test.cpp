@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/input/input.h"
 
 namespace {
@@ -74,6 +76,24 @@ TEST(Input, SecondDownWhileHeldIsAMoveAndUpWithoutDownIsIgnored) {
   EXPECT_EQ(in.pointerEvents()[2].phase, eng::PointerPhase::Move);
   EXPECT_EQ(in.pointerEvents()[3].phase, eng::PointerPhase::Up);
   EXPECT_EQ(in.pointerEvents()[3].position, Vec2(3, 3));
+}
+
+TEST(Input, PolledListenersSeeTheFramesEventsWhileTheirConnectionLives) {
+  eng::Connection outliving;
+  {
+    Scripted s;
+    s.script->Tap(1, {10, 20});
+    std::vector<size_t> seen;  // events seen by the listener, per frame
+    eng::Connection c = s.input->AddPolledListener([&] { seen.push_back(s.input->pointerEvents().size()); });
+    s.Frame();
+    s.Frame();
+    c.Disconnect();
+    s.Frame();
+    EXPECT_EQ(seen, (std::vector<size_t>{1, 1}));
+    outliving = s.input->AddPolledListener([] {});
+  }
+  // The World and its Input service are gone; ending the connection now does nothing.
+  EXPECT_FALSE(outliving.connected());
 }
 
 TEST(Input, ScriptFilesPlayKeysTapsAndQuit) {

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/options.h"
+#include "engine/core/assert.h"
+#include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "engine/settings/settings.h"
+#include "runtime/options.h"
 
 namespace {
 
@@ -99,6 +101,52 @@ TEST(Settings, UnknownKeysAndBadValuesAreClearErrors) {
     EXPECT_FALSE(runtime::ParseOptions(c.args, o, error));
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
+}
+
+// Failed assertions, recorded instead of stopping the program.
+std::vector<eng::AssertFailure>& Failures() {
+  static std::vector<eng::AssertFailure> failures;
+  return failures;
+}
+void RecordFailure(const eng::AssertFailure& f) { Failures().push_back(f); }
+
+TEST(Settings, AKeyDeclaredTwiceReachesTheAssertHandlerAndTheFirstDeclarationStays) {
+  Failures().clear();
+  const eng::AssertHandler previous = eng::SetAssertHandler(&RecordFailure);
+  { const eng::Setting<int> again{"test.width", 5, "the same key again", {.min = 0, .max = 3}}; }
+  EXPECT_EQ(eng::SetAssertHandler(previous), &RecordFailure);
+
+  ASSERT_EQ(Failures().size(), 1u);
+  const eng::AssertFailure& f = Failures()[0];
+  EXPECT_STREQ(f.condition, "added");
+  EXPECT_STREQ(f.message, "a setting key is declared twice");
+  EXPECT_NE(std::string(f.file).find("settings.cpp"), std::string::npos);
+  EXPECT_GT(f.line, 0);
+
+  // Still running, with the first declaration: its default, help and limits.
+  const eng::SettingDecl* d = eng::SettingRegistry::Get().Find("test.width");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->defaultText, "640");
+  EXPECT_EQ(d->help, "a test width");
+  EXPECT_EQ(eng::Settings().Get(kWidth), 640);
+  runtime::Options o;
+  std::string error;
+  EXPECT_TRUE(runtime::ParseOptions({"--set", "test.width=800"}, o, error)) << error;
+}
+
+TEST(Settings, TheDefaultAssertHandlerNamesThePlaceAndStopsOnlyDebugBuilds) {
+  const auto declareTwice = [] { const eng::Setting<int> again{"test.width", 5, "again"}; };
+#ifdef NDEBUG
+  eng::LogCapture log;
+  const bool echo = eng::log::SetEchoToStderr(false);
+  declareTwice();
+  eng::log::SetEchoToStderr(echo);
+  EXPECT_TRUE(log.Contains("assertion failed: added: a setting key is declared twice (", eng::LogLevel::Error))
+      << log.Text();
+  EXPECT_TRUE(log.Contains("settings.cpp:")) << log.Text();
+#else
+  EXPECT_DEATH(declareTwice(), "assertion failed: added: a setting key is declared twice");
+#endif
 }
 
 }  // namespace

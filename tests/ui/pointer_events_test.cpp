@@ -210,8 +210,8 @@ TEST(UiPointer, BlockersTakeThePressFirstByPriority) {
     };
   };
   // Left half of the screen, and a higher-priority strip at the bottom.
-  const int left = s.ui->AddPointerBlocker({0, [](Vec2 p) { return p.x < 100; }, record("left")});
-  s.ui->AddPointerBlocker({5, [](Vec2 p) { return p.y < 60; }, record("strip")});
+  eng::Connection left = s.ui->AddPointerBlocker({0, [](Vec2 p) { return p.x < 100; }, record("left")});
+  eng::Connection strip = s.ui->AddPointerBlocker({5, [](Vec2 p) { return p.y < 60; }, record("strip")});
   const int64_t f = s.next();
   s.script->PointerDown(f, {60, 180});  // over Lower, inside the left blocker
   s.script->PointerMove(f + 1, {120, 150});
@@ -224,7 +224,7 @@ TEST(UiPointer, BlockersTakeThePressFirstByPriority) {
   s.Tap({100, 140});  // Upper, under no blocker
   EXPECT_EQ(seen, (std::vector<std::string>{"left down", "left move", "left up", "strip down", "strip up"}));
   EXPECT_EQ(LogText(), "Upper clicked");
-  s.ui->RemovePointerBlocker(left);
+  left.Disconnect();
   s.Tap({60, 180});
   EXPECT_EQ(LogText(), "Upper clicked | Lower clicked");
 }
