@@ -54,15 +54,13 @@ class Bullet : public eng::Component {
   /// bullet still carries it, to a new `BulletFlightEnd` object. Nothing otherwise.
   void HandOverFlightEnd();
 
-  /// Game time of the first contact that started `unscope`; negative before any.
-  double firstContactTime() const { return firstContact_; }
-
  private:
   void StartUnscope();
   /// Steps 2 to 4 of the end of a flight: time scale 1, physics step 0.02 s, walkers on, the
   /// kept chase camera removed.
   void EndFlight();
 
+  /// Game time of the first contact that started `unscope`; negative before any.
   double firstContact_ = -1.0;
   /// The flight has ended, or its end was handed over.
   bool flightEnded_ = false;

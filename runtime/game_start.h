@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include "gameplay/level_navigation.h"
+
 namespace eng {
 class World;
 }
@@ -20,7 +22,7 @@ class World;
 namespace runtime {
 
 /// Scene index of the first level (0 is the start-up scene, 1 the menu).
-inline constexpr int kFirstLevel = 2;
+inline constexpr int kFirstLevel = gameplay::kDefaultLevel;
 
 /// A scene of the list by name or index; 0 for an empty text; -1 when there is no such scene.
 int ResolveScene(const eng::World& world, const std::string& nameOrIndex);

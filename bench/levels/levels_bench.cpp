@@ -30,7 +30,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/options.h"
 #include "runtime/recipe.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"

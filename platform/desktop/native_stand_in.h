@@ -87,8 +87,7 @@ struct ScreenRect {
   eng::Vec2 center() const { return min + size * 0.5f; }
 };
 
-class NativeStandIn final : public eng::NativeActivity,
-                            public std::enable_shared_from_this<NativeStandIn> {
+class NativeStandIn final : public eng::NativeActivity {
  public:
   /// `world` is the World whose Native service holds this activity.
   NativeStandIn(eng::World& world, NativeStandInConfig config);

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/options.h"
+#include "runtime/game_start.h"
 #include "runtime/recipe.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
@@ -26,8 +26,7 @@ namespace levelcheck {
 
 namespace {
 
-/// Scene index of the first level in the scene list.
-constexpr int kFirstLevel = 2;
+using runtime::kFirstLevel;
 /// Points of a walker's path that must be within reach (a shot may stop it anywhere).
 constexpr int kPathSamples = 9;
 
