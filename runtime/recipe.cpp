@@ -7,7 +7,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/gui/gui.h"
+#include "engine/panels/panels.h"
 #include "engine/http/http.h"
 #include "engine/input/input.h"
 #include "engine/native/native.h"
@@ -48,7 +48,7 @@ ServiceSet ServiceSet::Gameplay() {
   ServiceSet s;
   s.http = false;
   s.native = false;
-  s.gui = false;
+  s.panels = false;
   s.adverts = false;
   return s;
 }
@@ -56,7 +56,7 @@ ServiceSet ServiceSet::Gameplay() {
 ServiceSet ServiceSet::None() {
   ServiceSet s;
   s.http = s.routines = s.delayedCalls = s.tweens = s.prefs = s.input = s.physics = s.audio = false;
-  s.native = s.renderer = s.ui = s.gui = s.adverts = false;
+  s.native = s.renderer = s.ui = s.panels = s.adverts = false;
   return s;
 }
 
@@ -130,7 +130,7 @@ Installed Install(eng::World& world, const Recipe& recipe) {
     world.AddService<eng::Renderer>(world, render);
   }
   if (want.ui) world.AddService<eng::ui::UiSystem>(world);
-  if (want.gui) world.AddService<eng::Gui>(world);
+  if (want.panels) world.AddService<eng::Panels>(world);
   if (want.adverts) QVN::ADFrame::InstallAdvertPort(world);
   return done;
 }

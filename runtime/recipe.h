@@ -23,7 +23,7 @@
 /// |  8 | Audio                   | silent when headless                                           |
 /// |  9 | Native + the stand-in   | the desktop stand-in plays the phone's native part             |
 /// | 10 | Renderer                | draws and presents in the Render phase                         |
-/// | 11 | UiSystem, Gui           | canvases, pointer events, window animators; panels             |
+/// | 11 | UiSystem, Panels        | canvases, pointer events, window animators; panels             |
 /// | 12 | advert port             | the ad manager behind what gameplay asks of adverts            |
 ///
 /// A World gets its services once, before its first scene loads.
@@ -67,7 +67,7 @@ struct ServiceSet {
   bool native = true;
   bool renderer = true;
   bool ui = true;
-  bool gui = true;
+  bool panels = true;
   bool adverts = true;
 
   /// What a level needs with no outside world: no HTTP, native part, panels or adverts.

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/gui/gui.h"
+#include "engine/panels/panels.h"
 #include "engine/render/render.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/canvas.h"
@@ -198,7 +198,7 @@ Connection UiSystem::AddPointerBlocker(PointerBlocker blocker) {
 }
 
 bool UiSystem::Blocked(Vec2 p, int& taker) {
-  if (const Gui* gui = world_.service<Gui>(); gui && gui->WantsPointer()) {
+  if (const Panels* panels = world_.service<Panels>(); panels && panels->WantsPointer()) {
     taker = -1;
     return true;
   }

@@ -13,7 +13,7 @@
 /// and text has no layout, but rectangles, events fed by HandlePointer and animators still
 /// work.
 ///
-/// TAKING THE POINTER FIRST: Dear ImGui panels (the Gui service, when it wants the pointer: it
+/// TAKING THE POINTER FIRST: Dear ImGui panels (the Panels service, when it wants the pointer: it
 /// answers for where the pointer was at its last frame, so a first touch that lands on a panel
 /// without having moved over it before still reaches the interface) and pointer blockers registered here take a press before the interface when they are under
 /// it; the interface then sees nothing of that press, its moves or its release. A blocker is a

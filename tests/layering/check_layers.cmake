@@ -3,10 +3,11 @@
 # Every "folder/..." include of a project file must name a folder its own folder may use (the
 # table below); anything else is reported with file and line, and the check fails.
 #
-#   engine <- framework <- ui, gameplay, platform <- ads <- runtime <- app, tools
+#   engine <- framework <- ui <- gameplay, platform <- ads <- runtime <- app, tools
 #
-# ui, gameplay and platform are siblings: none includes another (ads sees all three; gameplay
-# reaches the adverts through a port it declares itself). Nothing below runtime knows runtime,
+# ui (windows, dialogs, scene switching) serves both gameplay and platform; those two are
+# siblings and do not include each other (ads sees all three; gameplay reaches the adverts
+# through a port it declares itself). Nothing below runtime knows runtime,
 # app or tools; app includes nothing from tools. Tests and benchmarks may use every layer but
 # the game executable.
 cmake_minimum_required(VERSION 3.25)
@@ -18,8 +19,8 @@ set(folders engine framework ui gameplay platform ads runtime app tools tests be
 set(may_engine engine)
 set(may_framework engine framework)
 set(may_ui engine framework ui)
-set(may_gameplay engine framework gameplay)
-set(may_platform engine framework platform)
+set(may_gameplay engine framework ui gameplay)
+set(may_platform engine framework ui platform)
 set(may_ads engine framework ui gameplay platform ads)
 set(may_runtime engine framework ui gameplay platform ads runtime)
 set(may_app engine framework ui gameplay platform ads runtime app)

@@ -100,9 +100,9 @@ TEST(GlRenderer, CaptureAtFactorFiveMatchesScreenScaledUp) {
 
 }  // namespace
 
-#include "engine/gui/gui.h"
+#include "engine/panels/panels.h"
 #include "engine/input/input.h"
-#include "gui_panel.h"
+#include "panel_fixture.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ TEST(GlRenderer, PanelsDrawOverTheSceneAndTakeClicks) {
   o.vsync = false;
   auto& renderer = world.AddService<eng::Renderer>(world, o);
   ASSERT_FALSE(renderer.headless());
-  world.AddService<eng::Gui>(world);
+  world.AddService<eng::Panels>(world);
   BuildSmallScene(world);
   auto* panel = world.CreateObject("Panel")->AddComponent<ButtonPanel>();
   world.RunFrames(2);

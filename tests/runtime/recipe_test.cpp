@@ -14,7 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
-#include "engine/gui/gui.h"
+#include "engine/panels/panels.h"
 #include "engine/http/http.h"
 #include "engine/input/input.h"
 #include "engine/native/native.h"
@@ -63,7 +63,7 @@ struct QuietLog {
 
 TEST(Recipe, EachServiceSetGivesItsServices) {
   struct Present {
-    bool http, prefs, input, physics, audio, native, renderer, ui, gui, adverts;
+    bool http, prefs, input, physics, audio, native, renderer, ui, panels, adverts;
     bool operator==(const Present&) const = default;
   };
   struct Case {
@@ -90,7 +90,7 @@ TEST(Recipe, EachServiceSetGivesItsServices) {
                           world.service<eng::Input>() != nullptr,    world.service<eng::PhysicsWorld>() != nullptr,
                           world.service<eng::Audio>() != nullptr,    world.service<eng::Native>() != nullptr,
                           world.service<eng::Renderer>() != nullptr, world.service<eng::ui::UiSystem>() != nullptr,
-                          world.service<eng::Gui>() != nullptr,      world.service<gameplay::AdvertPort>() != nullptr};
+                          world.service<eng::Panels>() != nullptr,    world.service<gameplay::AdvertPort>() != nullptr};
     EXPECT_TRUE(present == c.present);
     // The game's native part is the desktop stand-in of the default settings.
     EXPECT_EQ(installed.standIn != nullptr, c.present.native);

@@ -1,4 +1,4 @@
-#include "gui_panel.h"
+#include "panel_fixture.h"
 
 #include "engine/core/type_builder.h"
 

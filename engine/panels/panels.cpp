@@ -1,4 +1,4 @@
-#include "engine/gui/gui.h"
+#include "engine/panels/panels.h"
 
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
@@ -29,16 +29,16 @@ void CollectPanels(GameObject* o, std::vector<Ref<Component>>& out) {
 }
 }  // namespace
 
-Gui::Gui(World& world) : world_(world) {
+Panels::Panels(World& world) : world_(world) {
   Renderer* r = world_.service<Renderer>();
   if (!r) {
-    log::Warning("Gui: no renderer; panels do not run");
+    log::Warning("Panels: no renderer; panels do not run");
     return;
   }
   pass_ = r->AddPass([this](bool gl) { Frame(gl); });
 }
 
-Gui::~Gui() {
+Panels::~Panels() {
   pass_.Disconnect();
   if (context_) {
     ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
@@ -47,21 +47,21 @@ Gui::~Gui() {
   }
 }
 
-void Gui::AddGlyphs(std::string_view utf8) {
+void Panels::AddGlyphs(std::string_view utf8) {
   glyphText_ += utf8;
   fontDirty_ = true;
 }
 
-int Gui::AddPanel(std::function<void()> panel) {
+int Panels::AddPanel(std::function<void()> panel) {
   panels_.push_back({nextPanel_, std::move(panel)});
   return nextPanel_++;
 }
 
-void Gui::RemovePanel(int id) {
+void Panels::RemovePanel(int id) {
   std::erase_if(panels_, [id](const Panel& p) { return p.id == id; });
 }
 
-bool Gui::Start(bool gl) {
+bool Panels::Start(bool gl) {
   context_ = ImGui::CreateContext();
   ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
   ImGuiIO& io = ImGui::GetIO();
@@ -72,10 +72,10 @@ bool Gui::Start(bool gl) {
     fontPath_ = r->text().available() ? r->text().fontPath() : "";
     if (gl) {
       if (r->description().rfind("OpenGL ES", 0) == 0) {
-        log::Warning("Gui: panels are not drawn on OpenGL ES");
+        log::Warning("Panels: panels are not drawn on OpenGL ES");
       } else {
         glBackend_ = ImGui_ImplOpenGL3_Init("#version 330 core");
-        if (!glBackend_) log::Warning("Gui: cannot start the ImGui GL backend; panels are not drawn");
+        if (!glBackend_) log::Warning("Panels: cannot start the ImGui GL backend; panels are not drawn");
       }
     }
   }
@@ -83,7 +83,7 @@ bool Gui::Start(bool gl) {
   return true;
 }
 
-void Gui::BuildFont() {
+void Panels::BuildFont() {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
   bool loaded = false;
@@ -111,7 +111,7 @@ void Gui::BuildFont() {
   fontDirty_ = false;
 }
 
-void Gui::Frame(bool gl) {
+void Panels::Frame(bool gl) {
   std::vector<Ref<Component>> components;
   // The walk over every object only when some live component can ask for a panel at all.
   if (world_.panelComponentCount() > 0)

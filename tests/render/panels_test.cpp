@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/gui/gui.h"
+#include "engine/panels/panels.h"
 #include "engine/input/input.h"
 #include "engine/render/render.h"
-#include "gui_panel.h"
+#include "panel_fixture.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ struct PanelWorld {
   eng::Input* input;
   eng::ScriptedInput* script;
   eng::Renderer* renderer;
-  eng::Gui* gui;
+  eng::Panels* panels;
   PanelWorld() {
     input = &world.AddService<eng::Input>(world);
     script = static_cast<eng::ScriptedInput*>(&input->AddSource(std::make_unique<eng::ScriptedInput>()));
@@ -22,14 +22,14 @@ struct PanelWorld {
     o.width = 320;
     o.height = 240;
     renderer = &world.AddService<eng::Renderer>(world, o);
-    gui = &world.AddService<eng::Gui>(world);
+    panels = &world.AddService<eng::Panels>(world);
   }
 };
 
-TEST(Gui, PanelsRunForComponentsThatAskAndTakeAScriptedClick) {
+TEST(Panels, PanelsRunForComponentsThatAskAndTakeAScriptedClick) {
   PanelWorld w;
   w.world.RunFrames(2);
-  EXPECT_EQ(w.gui->panelsRun(), 0);
+  EXPECT_EQ(w.panels->panelsRun(), 0);
   auto* panel = w.world.CreateObject("Panel")->AddComponent<ButtonPanel>();
   w.world.RunFrames(3);
   EXPECT_EQ(panel->frames, 3);
@@ -41,11 +41,11 @@ TEST(Gui, PanelsRunForComponentsThatAskAndTakeAScriptedClick) {
   w.script->PointerMove(now + 1, {cx, cy}).Tap(now + 2, {cx, cy});
   w.world.RunFrames(4);
   EXPECT_EQ(panel->clicks, 1);
-  EXPECT_TRUE(w.gui->WantsPointer()) << "the pointer rests over the panel";
+  EXPECT_TRUE(w.panels->WantsPointer()) << "the pointer rests over the panel";
   // Away from the panel the game has the pointer.
   w.script->PointerMove(w.world.time().frameCount() + 1, {300, 20});
   w.world.RunFrames(2);
-  EXPECT_FALSE(w.gui->WantsPointer());
+  EXPECT_FALSE(w.panels->WantsPointer());
   // A disabled component's panel does not run.
   panel->SetEnabled(false);
   const int before = panel->frames;
@@ -53,17 +53,17 @@ TEST(Gui, PanelsRunForComponentsThatAskAndTakeAScriptedClick) {
   EXPECT_EQ(panel->frames, before);
 }
 
-TEST(Gui, CodePanelsRunUntilRemoved) {
+TEST(Panels, CodePanelsRunUntilRemoved) {
   PanelWorld w;
   int runs = 0;
-  const int id = w.gui->AddPanel([&] {
+  const int id = w.panels->AddPanel([&] {
     ++runs;
     ImGui::Text("帧 %d", runs);
   });
-  w.gui->AddGlyphs("帧");
+  w.panels->AddGlyphs("帧");
   w.world.RunFrames(3);
   EXPECT_EQ(runs, 3);
-  w.gui->RemovePanel(id);
+  w.panels->RemovePanel(id);
   w.world.RunFrames(2);
   EXPECT_EQ(runs, 3);
 }

@@ -18,11 +18,11 @@
 
 namespace eng {
 
-class Gui final : public Service {
+class Panels final : public Service {
  public:
   /// Add after the Renderer (it registers a pass with it) and the Input service.
-  explicit Gui(World& world);
-  ~Gui() override;
+  explicit Panels(World& world);
+  ~Panels() override;
 
   /// True when a panel is under the pointer or holds it (last frame): the game's own interface
   /// should then leave the pointer alone.

@@ -16,7 +16,7 @@
 
 #include <functional>
 
-#include "engine/gui/gui.h"
+#include "engine/panels/panels.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -231,9 +231,9 @@ TEST(UiPointer, BlockersTakeThePressFirstByPriority) {
 
 TEST(UiPointer, ImGuiPanelUnderThePointerTakesThePress) {
   PointerScene s;
-  auto& gui = s.world.AddService<eng::Gui>(s.world);
+  auto& panels = s.world.AddService<eng::Panels>(s.world);
   // Over the Upper button (ImGui measures from the top left: y 110..190 from the top).
-  const int panel = gui.AddPanel([] {
+  const int panel = panels.AddPanel([] {
     ImGui::SetNextWindowPos({60, 110});
     ImGui::SetNextWindowSize({100, 80});
     ImGui::Begin("Panel");
@@ -241,11 +241,11 @@ TEST(UiPointer, ImGuiPanelUnderThePointerTakesThePress) {
   });
   s.script->PointerMove(s.next(), {100, 140});
   s.Frames(2);
-  ASSERT_TRUE(gui.WantsPointer());
+  ASSERT_TRUE(panels.WantsPointer());
   s.Tap({100, 140});
   EXPECT_TRUE(s.ui->IsPointerOverInterface({100, 140}));
   EXPECT_EQ(LogText(), "");
-  gui.RemovePanel(panel);
+  panels.RemovePanel(panel);
   s.Frames(1);
   s.Tap({100, 140});
   EXPECT_EQ(LogText(), "Upper clicked");
