@@ -38,6 +38,9 @@ struct SceneLoadOperation {
   bool isDone = false;
   bool failed = false;
   int64_t requestFrame = 0;
+  /// False: once built (progress 0.9), the scene waits to replace the current one until this is
+  /// true again.
+  bool allowSceneActivation = true;
 };
 
 struct SceneInfo {

@@ -318,23 +318,25 @@ std::unique_ptr<Scene> World::BuildScene(int index) {
 void World::PollAsyncLoads() {
   for (auto& load : asyncLoads_) {
     SceneLoadOperation& op = *load.op;
-    if (op.isDone || load.built || op.requestFrame >= clock_.frameCount()) continue;
-    load.built = BuildScene(op.sceneIndex);
+    if (op.isDone || load.switchRequested || op.requestFrame >= clock_.frameCount()) continue;
     if (!load.built) {
-      op.failed = true;
-      op.isDone = true;
-      op.progress = 1.0f;
-      continue;
+      load.built = BuildScene(op.sceneIndex);
+      if (!load.built) {
+        op.failed = true;
+        op.isDone = true;
+        op.progress = 1.0f;
+        continue;
+      }
+      op.progress = 0.9f;
     }
-    op.progress = 0.9f;
+    if (!op.allowSceneActivation) continue;
     // The built scene replaces the current one at the end of this frame.
     RequestSwitch({op.sceneIndex, std::move(load.built)});
     load.built = nullptr;
+    load.switchRequested = true;
     pendingAsyncOps_.push_back(load.op);
   }
-  std::erase_if(asyncLoads_, [](const AsyncLoad& l) {
-    return l.op->isDone || l.op->progress >= 0.9f;
-  });
+  std::erase_if(asyncLoads_, [](const AsyncLoad& l) { return l.op->isDone || l.switchRequested; });
 }
 
 void World::TearDownScene(Scene& s) {

@@ -153,8 +153,9 @@ class World {
   /// is processed runs at the end of the next frame). False for an unknown scene.
   bool LoadScene(int index);
   bool LoadScene(std::string_view name);
-  /// Background load: completes no earlier than the next frame; on completion the new scene
-  /// replaces the current one at the end of that frame. Null for an unknown scene.
+  /// Background load: the scene is built no earlier than the next frame (progress 0.9) and then
+  /// replaces the current one at the end of that frame, unless the operation's
+  /// `allowSceneActivation` holds it back until it is set again. Null for an unknown scene.
   std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int index);
   std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name);
   /// Switches right away, outside any frame (start-up and tests). False (old scene kept) when
@@ -192,7 +193,8 @@ class World {
   };
   struct AsyncLoad {
     std::shared_ptr<SceneLoadOperation> op;
-    std::unique_ptr<Scene> built;
+    std::unique_ptr<Scene> built;  // built and held back by allowSceneActivation
+    bool switchRequested = false;
   };
 
   void RegisterLive(Component* c);

@@ -1,0 +1,226 @@
+// Switching scenes behind the loading window: the clock that keeps the window up, the label,
+// the events and callbacks in order, the groups switched, and the window reused.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/ui/graphic.h"
+#include "framework/event_mgr.h"
+#include "ui/game_groups.h"
+#include "ui/loading_wnd.h"
+#include "ui/scenario_mgr.h"
+#include "ui/ui_mgr.h"
+#include "windows_world.h"
+
+namespace {
+
+using ui::ScenarioEnum;
+using ui::ScenarioMgr;
+using uitest::WindowsWorld;
+
+constexpr int kStart = 0, kMenu = 1, kLevel = 2, kBroken = 4;
+
+/// Notes the three scenario events (with the game time they came at) while it exists.
+struct EventTrace {
+  std::vector<std::string> names;
+  double beforeLoadAt = -1, afterLoadAt = -1;
+  eng::World& world;
+  std::vector<std::pair<fw::EventIDEnum, fw::EventAction<>>> handlers;
+
+  explicit EventTrace(eng::World& w) : world(w) {
+    Add(fw::EventIDEnum::TransportStart, "TransportStart", nullptr);
+    Add(fw::EventIDEnum::BeforeScenarioLoad, "BeforeScenarioLoad", &beforeLoadAt);
+    Add(fw::EventIDEnum::AfterScenarioLoad, "AfterScenarioLoad", &afterLoadAt);
+  }
+  ~EventTrace() {
+    for (auto& [id, h] : handlers) fw::EventMgr::RemoveHandler(id, h);
+  }
+  void Add(fw::EventIDEnum id, std::string name, double* at) {
+    auto h = fw::EventAction<>::Bind(nullptr, [this, name, at] {
+      names.push_back(name);
+      if (at) *at = world.time().timeAsDouble();
+    });
+    fw::EventMgr::AddHandler(id, h);
+    handlers.emplace_back(id, h);
+  }
+};
+
+std::string Label(const ScenarioMgr* mgr) {
+  const ui::LoadingWnd* wnd = mgr->loadingWnd.get();
+  return wnd && wnd->progressBar ? wnd->progressBar->text : "(none)";
+}
+
+int Percent(const std::string& label) { return std::stoi(label.substr(0, label.size() - 1)); }
+
+bool WindowUp(const ScenarioMgr* mgr) {
+  return mgr->loadingWnd && mgr->loadingWnd->gameObject()->activeInHierarchy();
+}
+
+/// Runs frames until the switch and the window's closing are over; returns the labels shown
+/// at the end of each frame.
+std::vector<std::string> RunSwitch(WindowsWorld& w, ScenarioMgr* mgr, double frame = 1.0 / 60.0) {
+  std::vector<std::string> labels{Label(mgr)};
+  w.RunUntil(
+      [&] {
+        labels.push_back(Label(mgr));
+        return !mgr->switching() && !WindowUp(mgr);
+      },
+      10.0, frame);
+  return labels;
+}
+
+TEST(Scenario, AQuickLoadStillKeepsTheWindowUpForAboutFourTenthsAtAnyFrameRate) {
+  for (const double frame : {1.0 / 60.0, 1.0 / 30.0, 1.0 / 144.0}) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    WindowsWorld w;
+    w.Load(kStart);
+    EventTrace trace(w.world);
+    ScenarioMgr* mgr = ScenarioMgr::Instance(w.world);
+    ASSERT_NE(mgr, nullptr);
+    mgr->SwitchScenario(ScenarioEnum::Menu);
+    EXPECT_EQ(Label(mgr), "0%");
+    const std::vector<std::string> labels = RunSwitch(w, mgr, frame);
+
+    EXPECT_NE(w.Find("Marker Menu"), nullptr);
+    ASSERT_GE(trace.afterLoadAt, 0);
+    const double up = trace.afterLoadAt - trace.beforeLoadAt;
+    EXPECT_GE(up, 0.39);
+    EXPECT_LE(up, 0.40 + 2 * frame);
+    // The label counts from 0 % at 50 % a second and stops near 20 %.
+    int last = 0;
+    for (const std::string& l : labels) {
+      const int p = Percent(l);
+      EXPECT_GE(p, last) << l;
+      last = p;
+    }
+    EXPECT_GE(last, 19);
+    EXPECT_LE(last, 20);
+  }
+}
+
+TEST(Scenario, ALongLoadReachesOneHundredAtAboutTwoSecondsAndStaysThere) {
+  WindowsWorld w;
+  w.Load(kStart);
+  EventTrace trace(w.world);
+  ScenarioMgr* mgr = ScenarioMgr::Instance(w.world);
+  mgr->SwitchScenario(ScenarioEnum::Menu);
+
+  // Hold the built scene back until the load has taken 3 s.
+  std::shared_ptr<eng::SceneLoadOperation> load;
+  double reached100 = -1;
+  w.RunUntil(
+      [&] {
+        if (!load && mgr->loadOperation()) {
+          load = mgr->loadOperation();
+          load->allowSceneActivation = false;
+        }
+        const double since = trace.beforeLoadAt < 0 ? -1 : w.world.time().timeAsDouble() - trace.beforeLoadAt;
+        if (load && since >= 3.0) load->allowSceneActivation = true;
+        if (reached100 < 0 && Label(mgr) == "100%") reached100 = since;
+        if (reached100 >= 0) {
+          EXPECT_EQ(Label(mgr), "100%") << "at " << since << " s";
+        }
+        return !mgr->switching();
+      },
+      10.0);
+  ASSERT_TRUE(load);
+  EXPECT_NEAR(reached100, 1.96, 0.04);
+  EXPECT_NEAR(trace.afterLoadAt - trace.beforeLoadAt, 3.0, 0.05);
+  EXPECT_NE(w.Find("Marker Menu"), nullptr);
+}
+
+TEST(Scenario, TheGroupsFollowTheSceneKind) {
+  struct Case {
+    ScenarioEnum to;
+    bool inGameShown, menuShown;
+  };
+  for (const Case c : {Case{ScenarioEnum::Menu, false, true}, Case{ScenarioEnum::Scene, true, false},
+                       Case{ScenarioEnum::Default, true, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.to));
+    WindowsWorld w;
+    w.Load(kMenu);
+    w.Load(kLevel);  // both groups are registered and shown now
+    auto* menu = w.Get<ui::MenuGroup>();
+    auto* inGame = w.Get<ui::InGameGroup>();
+    ASSERT_TRUE(menu && inGame);
+    ASSERT_TRUE(menu->isVisible() && inGame->isVisible());
+    ScenarioMgr* mgr = ScenarioMgr::Instance(w.world);
+    mgr->SwitchScenario(c.to);
+    RunSwitch(w, mgr);
+    EXPECT_EQ(inGame->isVisible(), c.inGameShown);
+    EXPECT_EQ(inGame->gameObject()->activeSelf(), c.inGameShown);
+    EXPECT_EQ(menu->isVisible(), c.menuShown);
+    EXPECT_EQ(w.world.activeScene().buildIndex(), static_cast<int>(c.to));
+  }
+}
+
+TEST(Scenario, CallbacksRunAroundTheEventsAndTheWindowIsReused) {
+  WindowsWorld w;
+  w.Load(kLevel);
+  EventTrace trace(w.world);
+  ScenarioMgr* mgr = ScenarioMgr::Instance(w.world);
+
+  ui::LoadingWnd* firstWindow = nullptr;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("switch " + std::to_string(round + 1));
+    trace.names.clear();
+    mgr->SwitchScenario(
+        ScenarioEnum::Menu,
+        [&] {
+          trace.names.push_back(WindowUp(mgr) ? "before (window up)" : "before");
+        },
+        [&] {
+          const ui::MenuGroup* menu = w.Get<ui::MenuGroup>();
+          const bool switched = menu && menu->isVisible();
+          const bool closing = mgr->loadingWnd->anim->pendingState() == "OnHide" ||
+                               mgr->loadingWnd->anim->IsInState("OnHide");
+          trace.names.push_back(std::string("after") + (switched ? " (groups switched)" : "") +
+                                (closing ? " (closing)" : ""));
+        });
+    ASSERT_TRUE(mgr->loadingWnd);
+    EXPECT_EQ(Label(mgr), "0%") << "the label starts again";
+    if (round == 0) firstWindow = mgr->loadingWnd.get();
+    EXPECT_EQ(mgr->loadingWnd.get(), firstWindow) << "one window for every switch";
+    RunSwitch(w, mgr);
+    EXPECT_EQ(trace.names, (std::vector<std::string>{"TransportStart", "before", "BeforeScenarioLoad",
+                                                      "AfterScenarioLoad", "after (groups switched)"}));
+    EXPECT_FALSE(WindowUp(mgr)) << "deactivated once its closing has played";
+    EXPECT_EQ(mgr->loadingWnd->gameObject()->scene(), &w.world.persistentScene());
+  }
+}
+
+TEST(Scenario, WithoutTheWindowTemplateTheSwitchIsLoggedAndStillHappens) {
+  WindowsWorld w(SCOPESHOT_FIXTURES);
+  w.world.SetSceneList({{"Start", "Scenes/Start"}, {"Menu", "Scenes/Menu"}});
+  w.Load(kStart);
+  eng::LogCapture log;
+  ScenarioMgr* mgr = ScenarioMgr::Instance(w.world);
+  mgr->SwitchScenario(ScenarioEnum::Menu);
+  w.RunUntil([&] { return !mgr->switching(); }, 5.0);
+  EXPECT_TRUE(log.Contains("没有找到LoadingWnd", eng::LogLevel::Info));
+  EXPECT_FALSE(mgr->switching());
+  EXPECT_NE(w.Find("Marker Menu"), nullptr);
+  ASSERT_NE(w.Get<ui::MenuGroup>(), nullptr);
+  EXPECT_TRUE(w.Get<ui::MenuGroup>()->isVisible());
+}
+
+TEST(Scenario, AFailedLoadKeepsTheSceneAndClosesTheWindow) {
+  WindowsWorld w;
+  w.Load(kStart);
+  EventTrace trace(w.world);
+  eng::LogCapture log;
+  ScenarioMgr* mgr = ScenarioMgr::Instance(w.world);
+  bool afterRan = false;
+  mgr->SwitchScenario(static_cast<ScenarioEnum>(kBroken), {}, [&] { afterRan = true; });
+  RunSwitch(w, mgr);
+  EXPECT_TRUE(log.Contains("could not be loaded", eng::LogLevel::Error));
+  EXPECT_NE(w.Find("Marker Start"), nullptr);
+  EXPECT_FALSE(afterRan);
+  EXPECT_EQ(std::count(trace.names.begin(), trace.names.end(), "AfterScenarioLoad"), 0);
+  EXPECT_FALSE(WindowUp(mgr));
+}
+
+}  // namespace

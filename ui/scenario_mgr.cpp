@@ -1,0 +1,109 @@
+#include "ui/scenario_mgr.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/core/type_builder.h"
+#include "engine/core/world.h"
+#include "framework/event_mgr.h"
+#include "ui/game_groups.h"
+#include "ui/loading_wnd.h"
+#include "ui/ui_mgr.h"
+
+namespace ui {
+
+ENGINE_REGISTER(ScenarioMgr)
+
+void ScenarioMgr::Reflect(eng::TypeBuilder<ScenarioMgr>& t) {
+  t.Field("StartLoadTargetScene", &ScenarioMgr::StartLoadTargetScene)
+      .Field("loadingWnd", &ScenarioMgr::loadingWnd)
+      .Field("time", &ScenarioMgr::time);
+}
+
+void ScenarioMgr::SwitchScenario(ScenarioEnum _scenarioEnum,
+                                 std::function<void()> _actionBeforeUnloadCurrentScene,
+                                 std::function<void()> _actionAfterLoadNewScene) {
+  Begin(static_cast<int>(_scenarioEnum), _scenarioEnum, std::move(_actionBeforeUnloadCurrentScene),
+        std::move(_actionAfterLoadNewScene));
+}
+
+void ScenarioMgr::SwitchToLevel(int sceneIndex, std::function<void()> _actionBeforeUnloadCurrentScene,
+                                std::function<void()> _actionAfterLoadNewScene) {
+  Begin(sceneIndex, ScenarioEnum::Scene, std::move(_actionBeforeUnloadCurrentScene),
+        std::move(_actionAfterLoadNewScene));
+}
+
+bool ScenarioMgr::switching() const {
+  const auto* routines = world().service<eng::Routines>();
+  return routines && routines->IsRunning(routine_);
+}
+
+void ScenarioMgr::Begin(int sceneIndex, ScenarioEnum kind, std::function<void()> before,
+                        std::function<void()> after) {
+  load_.reset();
+  routine_ = eng::StartRoutine(this, Switch(sceneIndex, kind, std::move(before), std::move(after)));
+}
+
+LoadingWnd* ScenarioMgr::MakeLoadingWnd() {
+  eng::World& w = world();
+  eng::GameObject* tmpl = w.assets().Exists(kLoadingWndPath) ? w.LoadTemplate(kLoadingWndPath) : nullptr;
+  if (!tmpl) {
+    eng::log::Info("没有找到LoadingWnd");
+    return nullptr;
+  }
+  eng::GameObject* copy = w.Instantiate(tmpl);
+  if (!copy) return nullptr;
+  w.DontDestroyOnLoad(copy);
+  auto* wnd = copy->GetComponent<LoadingWnd>();
+  if (!wnd) eng::log::Error(std::string(kLoadingWndPath) + " has no LoadingWnd component");
+  return wnd;
+}
+
+eng::Routine ScenarioMgr::Switch(int sceneIndex, ScenarioEnum kind, std::function<void()> before,
+                                 std::function<void()> after) {
+  fw::EventMgr::CallEvent(fw::EventIDEnum::TransportStart);
+  StartLoadTargetScene = false;
+  if (before) before();
+  if (!loadingWnd) loadingWnd = MakeLoadingWnd();
+  time = 0;
+  if (LoadingWnd* wnd = loadingWnd.get()) {
+    eng::GameObject* object = wnd->gameObject();
+    // A window still closing from the previous switch is active already: open it again.
+    if (object->activeSelf())
+      wnd->OnShow();
+    else
+      object->SetActive(true);
+    wnd->Refresh(0);
+  }
+  // The window's open-finish gives the go-ahead; a window without an opening animation (or
+  // no window at all) would never give it, so then there is nothing to wait for.
+  while (!StartLoadTargetScene && loadingWnd && loadingWnd->anim) co_await eng::NextFrame();
+
+  fw::EventMgr::CallEvent(fw::EventIDEnum::BeforeScenarioLoad);
+  load_ = world().LoadSceneAsync(sceneIndex);
+  const std::shared_ptr<eng::SceneLoadOperation> load = load_;
+  while (load) {
+    if (load->isDone && time > 0.2f) break;
+    if (LoadingWnd* wnd = loadingWnd.get()) wnd->Refresh(time);
+    time += world().time().deltaTime() * 0.5f;
+    co_await eng::NextFrame();
+  }
+
+  if (!load || load->failed) {
+    eng::log::Error("ScenarioMgr: scene " + std::to_string(sceneIndex) + " could not be loaded");
+  } else {
+    fw::EventMgr::CallEvent(fw::EventIDEnum::AfterScenarioLoad);
+    if (kind == ScenarioEnum::Scene) {
+      UIMgr::OpenGroup<InGameGroup>();
+      UIMgr::CloseGroup<MenuGroup>();
+    } else if (kind == ScenarioEnum::Menu) {
+      UIMgr::CloseGroup<InGameGroup>();
+      UIMgr::OpenGroup<MenuGroup>();
+    }
+    if (after) after();
+  }
+  if (LoadingWnd* wnd = loadingWnd.get()) wnd->OnHide();
+}
+
+}  // namespace ui

@@ -1,0 +1,88 @@
+#pragma once
+/// Switching scenes behind the loading window.
+///
+///   ui::ScenarioMgr::Instance()->SwitchScenario(ui::ScenarioEnum::Menu);
+///
+/// The switch runs as a routine on the manager, which is kept across scene changes, so it goes
+/// on through the change:
+///  1. raise TransportStart; clear the go-ahead `StartLoadTargetScene`; run the before-callback;
+///  2. make the loading window on the first switch (template "UI/Wnds/LoadingWnd", kept across
+///     scene changes; "没有找到LoadingWnd" when it is missing), reset the clock `time` to 0, show
+///     the window and set its label to 0 %;
+///  3. wait until the window's opening animation has finished (its open-finish gives the
+///     go-ahead); without a window, or one without an animation controller, there is nothing
+///     to wait for;
+///  4. raise BeforeScenarioLoad and load the scene in the background;
+///  5. every frame, from the one that started the load: once the load has completed and `time`
+///     is above 0.2, go on; otherwise show `time` on the window and add half the frame time to
+///     it (so the window stays up at least about 0.4 s and counts 50 % a second);
+///  6. raise AfterScenarioLoad; switch the groups (to a level: open InGameGroup, close
+///     MenuGroup; to the menu: close InGameGroup, open MenuGroup; to the start-up scene:
+///     neither); run the after-callback; close the window (it deactivates when its closing
+///     animation has finished).
+/// A load that fails is logged, the current scene stays, and the window closes without the
+/// events, the group switch or the after-callback. Start one switch at a time.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "engine/core/handle.h"
+#include "engine/core/reflect.h"
+#include "engine/core/scene.h"
+#include "engine/routines/routines.h"
+#include "framework/singleton.h"
+
+namespace ui {
+
+class LoadingWnd;
+
+/// The fixed scenes; the value is the scene's index in the scene list.
+enum class ScenarioEnum : int32_t {
+  Default = 0,  ///< the start-up scene
+  Menu = 1,     ///< the menu scene
+  Scene = 2,    ///< the first level scene
+};
+
+inline constexpr const char* kLoadingWndPath = "UI/Wnds/LoadingWnd";
+
+class ScenarioMgr : public fw::SingletonMono<ScenarioMgr> {
+  ENGINE_COMPONENT(ScenarioMgr, fw::SingletonMono<ScenarioMgr>)
+
+ public:
+  /// The go-ahead for the load: false at the start of each switch, set by the loading window
+  /// when its opening animation has finished.
+  bool StartLoadTargetScene = false;
+  /// Made on the first switch and kept.
+  eng::Ref<LoadingWnd> loadingWnd;
+  /// The progress clock of the running switch.
+  float time = 0;
+
+  /// Starts the switch to `_scenarioEnum`'s scene and returns at once. Both callbacks may be
+  /// empty.
+  void SwitchScenario(ScenarioEnum _scenarioEnum,
+                      std::function<void()> _actionBeforeUnloadCurrentScene = {},
+                      std::function<void()> _actionAfterLoadNewScene = {});
+  /// The same switch to any level scene by its index (2 and above): the groups switch as for
+  /// ScenarioEnum::Scene.
+  void SwitchToLevel(int sceneIndex, std::function<void()> _actionBeforeUnloadCurrentScene = {},
+                     std::function<void()> _actionAfterLoadNewScene = {});
+
+  /// Whether a switch is running.
+  bool switching() const;
+  /// The background load of the running switch (nullptr before its load starts).
+  const std::shared_ptr<eng::SceneLoadOperation>& loadOperation() const { return load_; }
+
+ private:
+  void Begin(int sceneIndex, ScenarioEnum kind, std::function<void()> before,
+             std::function<void()> after);
+  eng::Routine Switch(int sceneIndex, ScenarioEnum kind, std::function<void()> before,
+                      std::function<void()> after);
+  /// The loading window, made from its template on first use; nullptr when it cannot be made.
+  LoadingWnd* MakeLoadingWnd();
+
+  eng::RoutineHandle routine_;
+  std::shared_ptr<eng::SceneLoadOperation> load_;
+};
+
+}  // namespace ui
