@@ -224,3 +224,44 @@ TEST(Scenario, AFailedLoadKeepsTheSceneAndClosesTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The loading window halfway through a long load, on a portrait phone and a landscape window:
+// the dark screen covers the scene, the bar is half full and the label reads about 50 %.
+TEST(Scenario, TheLoadingWindowAtHalfwayLooksRightUprightAndSideways) {
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{540, 960}, Size{960, 540}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    WindowsWorld w({}, size.width, size.height);
+    w.Load(kStart);
+    ScenarioMgr* mgr = ScenarioMgr::Instance(w.world);
+    mgr->SwitchScenario(ScenarioEnum::Menu);
+    w.RunUntil(
+        [&] {
+          if (auto& load = mgr->loadOperation()) load->allowSceneActivation = false;
+          return Label(mgr) == "50%";
+        },
+        5.0);
+    ASSERT_EQ(Label(mgr), "50%");
+    const std::string path = std::string(SCOPESHOT_CAPTURE_DIR) + "/loading_" + std::to_string(size.width) + "x" +
+                             std::to_string(size.height) + ".png";
+    w.services.renderer->CaptureScreenshot(path, 1);
+    w.Frames(1);
+    const eng::Image img = eng::Image::ReadPng(path);
+    ASSERT_EQ(img.width, size.width);
+    const int cx = size.width / 2, cy = size.height / 2;
+    // Canvas units are half a pixel on both screens (1080 x 1920 scaled halfway to 540 x 960).
+    const eng::Color backdrop = img.PixelAt(8, 8);
+    EXPECT_LT(backdrop.r + backdrop.g + backdrop.b, 0.5f) << "the dark screen covers the scene";
+    const eng::Color filled = img.PixelAt(cx - 150, cy - 30);
+    const eng::Color empty = img.PixelAt(cx + 150, cy - 30);
+    EXPECT_GT(filled.r, 0.9f) << "the left half of the bar is filled";
+    EXPECT_GT(filled.r - empty.r, 0.5f) << "the right half is not";
+    mgr->loadOperation()->allowSceneActivation = true;
+  }
+}
+
+}  // namespace

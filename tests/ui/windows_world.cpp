@@ -43,9 +43,9 @@ void NotingWnd::OnHideFinish() {
   UIWindowEntity::OnHideFinish();
 }
 
-WindowsWorld::WindowsWorld(const std::string& assetsRoot)
+WindowsWorld::WindowsWorld(const std::string& assetsRoot, int width, int height)
     : world({assetsRoot.empty() ? testsupport::MergedAssetsRoot("ui", SCOPESHOT_FIXTURES) : assetsRoot, 1}) {
-  services = testsupport::InstallLevelServices(world, 540, 960);
+  services = testsupport::InstallLevelServices(world, width, height);
   if (assetsRoot.empty()) {
     EXPECT_TRUE(world.LoadSceneList("Fixtures/scenes"));
   }

@@ -60,7 +60,7 @@ struct WindowsWorld {
 
   /// `assetsRoot` empty: the shipped assets with the fixtures, and the fixtures' scene list;
   /// else that folder and no scene list.
-  explicit WindowsWorld(const std::string& assetsRoot = {});
+  explicit WindowsWorld(const std::string& assetsRoot = {}, int width = 540, int height = 960);
   ~WindowsWorld() { Notes().clear(); }
 
   /// Loads a scene of the fixtures' list (by index) as the current scene.
