@@ -1,18 +1,21 @@
-// The ad manager behind gameplay's advert port.
+// The ad manager behind the advert port.
 
 #include "ads/advert_port.h"
 
 #include "ads/ad_mgr.h"
 #include "engine/core/world.h"
-#include "gameplay/advert_port.h"
+#include "ui/advert_port.h"
 
 namespace QVN::ADFrame {
 namespace {
 
-class ADMgrAdvertPort final : public eng::Service, public gameplay::AdvertPort {
+class ADMgrAdvertPort final : public eng::Service, public ui::AdvertPort {
  public:
   void ShowNativeBetweenLevels() override {
     if (ADMgr* mgr = ADMgr::Instance()) mgr->ShowNative(NativeType::Other, false);
+  }
+  void ShowPauseNative() override {
+    if (ADMgr* mgr = ADMgr::Instance()) mgr->ShowNative(NativeType::Pause, false);
   }
   void ShowReward(fw::EventAction<> reward) override {
     if (ADMgr* mgr = ADMgr::Instance()) mgr->ShowReward(std::move(reward));
@@ -22,9 +25,9 @@ class ADMgrAdvertPort final : public eng::Service, public gameplay::AdvertPort {
 }  // namespace
 
 void InstallAdvertPort(eng::World& world) {
-  if (world.service<gameplay::AdvertPort>()) return;
+  if (world.service<ui::AdvertPort>()) return;
   auto& port = world.AddService<ADMgrAdvertPort>();
-  world.ExposeAs<gameplay::AdvertPort>(port);
+  world.ExposeAs<ui::AdvertPort>(port);
 }
 
 }  // namespace QVN::ADFrame

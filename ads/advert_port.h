@@ -1,6 +1,6 @@
 #pragma once
-/// The advertising side of gameplay's advert port (gameplay/advert_port.h): the ad manager
-/// behind the level manager's next and skip.
+/// The advertising side of the advert port (ui/advert_port.h): the ad manager behind the
+/// level manager's next and skip, the pause window and the currency dialogs.
 
 namespace eng {
 class World;
@@ -8,7 +8,7 @@ class World;
 
 namespace QVN::ADFrame {
 
-/// Adds the provider of `gameplay::AdvertPort` to `world` as a service (once; a second call does
+/// Adds the provider of `ui::AdvertPort` to `world` as a service (once; a second call does
 /// nothing).
 void InstallAdvertPort(eng::World& world);
 

@@ -3,7 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/prefs/prefs.h"
 #include "gameplay/ingamemanager.h"
-#include "gameplay/advert_port.h"
+#include "ui/advert_port.h"
 
 namespace gameplay {
 
@@ -25,13 +25,13 @@ void Ingamemanager::onnextbuttonpress() {
   } else {
     w.LoadScene(w.random().Range(0, scenes - 1));  // 0 .. N - 2
   }
-  if (AdvertPort* ads = w.service<AdvertPort>()) ads->ShowNativeBetweenLevels();
+  if (ui::AdvertPort* ads = w.service<ui::AdvertPort>()) ads->ShowNativeBetweenLevels();
 }
 
 void Ingamemanager::onretrybuttonpress() { world().LoadScene(world().activeScene().buildIndex()); }
 
 void Ingamemanager::onskipbuttonpress() {
-  if (AdvertPort* ads = world().service<AdvertPort>())
+  if (ui::AdvertPort* ads = world().service<ui::AdvertPort>())
     ads->ShowReward(fw::EventAction<>(this, &Ingamemanager::onnextbuttonpress));
 }
 

@@ -22,7 +22,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui_system.h"
-#include "gameplay/advert_port.h"
+#include "ui/advert_port.h"
 #include "runtime/assets_lookup.h"
 #include "runtime/recipe.h"
 
@@ -90,7 +90,7 @@ TEST(Recipe, EachServiceSetGivesItsServices) {
                           world.service<eng::Input>() != nullptr,    world.service<eng::PhysicsWorld>() != nullptr,
                           world.service<eng::Audio>() != nullptr,    world.service<eng::Native>() != nullptr,
                           world.service<eng::Renderer>() != nullptr, world.service<eng::ui::UiSystem>() != nullptr,
-                          world.service<eng::Panels>() != nullptr,    world.service<gameplay::AdvertPort>() != nullptr};
+                          world.service<eng::Panels>() != nullptr,    world.service<ui::AdvertPort>() != nullptr};
     EXPECT_TRUE(present == c.present);
     // The game's native part is the desktop stand-in of the default settings.
     EXPECT_EQ(installed.standIn != nullptr, c.present.native);
