@@ -1,6 +1,6 @@
 // Writes the head-up display's pictures (PNG with alpha) into a folder: the scope overlay, the
 // joystick base and knob, the scope, shoot and unscope buttons, the coin icon, two smiling faces
-// for the completion panel and the hint hand. Shapes are drawn with 4x4
+// for the completion panel, the hint hand and the video icon of the dialogs' confirm button. Shapes are drawn with 4x4
 // supersampling so that their edges are smooth.
 //
 //   spritegen <folder>
@@ -106,6 +106,25 @@ Rgba Button(float x, float y, float size, Rgba face, const std::function<bool(fl
   return face;
 }
 
+/// Whether (x, y) lies in the box centred at (cx, cy) with half sizes hw, hh and corners rounded
+/// by r.
+bool InRoundBox(float x, float y, float cx, float cy, float hw, float hh, float r) {
+  const float dx = std::max(std::abs(x - cx) - hw + r, 0.0f);
+  const float dy = std::max(std::abs(y - cy) - hh + r, 0.0f);
+  return Length(dx, dy) <= r;
+}
+
+/// A video camera in white: a rounded body with a play triangle cut out of it and the lens
+/// widening to its right.
+Rgba VideoIcon(float x, float y) {
+  const bool body = InRoundBox(x, y, -12, 0, 42, 32, 11);
+  const bool lens = x >= 34 && x <= 60 && std::abs(y) <= 9 + (x - 34) * 0.85f;
+  const bool play = x >= -30 && x <= 4 && std::abs(y) <= (4 - x) * 0.5f;
+  if (body && !play) return {1, 1, 1, 1};
+  if (lens) return {1, 1, 1, 1};
+  return kNone;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,7 +211,8 @@ int main(int argc, char** argv) {
     if (outline) return Rgba{0.1f, 0.1f, 0.12f, 1};
     return kNone;
   });
+  ok &= Write(dir + "/VideoIcon.png", 128, VideoIcon);
   if (!ok) return 1;
-  std::printf("wrote 10 pictures to %s\n", dir.c_str());
+  std::printf("wrote 11 pictures to %s\n", dir.c_str());
   return 0;
 }
