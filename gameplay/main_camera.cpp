@@ -5,7 +5,9 @@
 
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
+#include "engine/prefs/prefs.h"
 #include "gameplay/joystick_control.h"
+#include "ui/game_settings.h"
 
 namespace gameplay {
 
@@ -49,12 +51,15 @@ float MainCamera::ClampAngle(float angle, float min, float max) {
   return std::clamp(angle, min, max);
 }
 
+void MainCamera::Start() { sensitivity_ = ui::settings::AimSensitivity(world().service<eng::Prefs>()); }
+
 void MainCamera::Update() {
   const eng::Vec2 d = JoyStickControl::delta;
   // No drag since the last release: the view (and its smoothing) rests.
   if (glm::dot(d, d) < 1e-10f) return;
-  rotX = ClampAngle(rotX + d.x * rotSpeed, XClamp.x, XClamp.y);
-  rotY = ClampAngle(rotY + d.y * rotSpeed, YClamp.x, YClamp.y);
+  const float speed = rotSpeed * sensitivity_;
+  rotX = ClampAngle(rotX + d.x * speed, XClamp.x, XClamp.y);
+  rotY = ClampAngle(rotY + d.y * speed, YClamp.x, YClamp.y);
   // A positive pitch lowers the view, so raising it by rotY is a pitch of -rotY.
   const eng::Quat target = eng::QuatFromEuler({-rotY, rotX, 0.0f});
   const float t = std::clamp(rotationSmooth * world().time().deltaTime(), 0.0f, 1.0f);

@@ -1,6 +1,8 @@
 #pragma once
 /// Turns the camera it sits on by the joystick's per-movement change (`JoyStickControl::delta`)
-/// every frame, with yaw and pitch kept inside clamped ranges and the turn smoothed.
+/// every frame, with yaw and pitch kept inside clamped ranges and the turn smoothed. The
+/// player's aim sensitivity (ui/game_settings.h), read when the camera starts, multiplies
+/// `rotSpeed`.
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -30,7 +32,14 @@ class MainCamera : public eng::Component {
   /// nearer bound by angular distance. ClampAngle(350, -90, 90) = -10.
   static float ClampAngle(float angle, float min, float max);
 
+  /// The aim sensitivity taken at the start (1 until then).
+  float sensitivity() const { return sensitivity_; }
+
+  void Start() override;
   void Update() override;
+
+ private:
+  float sensitivity_ = 1.0f;
 };
 
 }  // namespace gameplay

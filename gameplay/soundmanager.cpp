@@ -2,6 +2,8 @@
 
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
+#include "engine/prefs/prefs.h"
+#include "ui/game_settings.h"
 
 namespace gameplay {
 
@@ -33,6 +35,8 @@ void soundmanager::Awake() {
 
 void soundmanager::playmysound(eng::AudioClip* sound) {
   if (!sound) return;
+  // The player's setting: sound effects off silences every clip.
+  if (!ui::settings::SoundOn(world().service<eng::Prefs>())) return;
   if (eng::AudioSource* source = _As.get()) source->PlayOneShot(sound);
 }
 

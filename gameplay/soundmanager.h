@@ -32,7 +32,7 @@ class soundmanager : public eng::Component {
   eng::Ref<eng::AudioClip> coin;
 
   /// Plays `sound` once on `_As`, over whatever plays already. Nothing for an absent clip or
-  /// source.
+  /// source, or while the player has turned sound effects off (ui/game_settings.h).
   void playmysound(eng::AudioClip* sound);
 
   /// Plays one clip of `instance` once, if the sound manager exists. False when it does not.

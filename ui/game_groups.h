@@ -11,12 +11,14 @@ class MenuGroup : public UIGroupEntity {
   ENGINE_COMPONENT(MenuGroup, UIGroupEntity)
 };
 
-/// The in-game group: draws at priority 2 (sorting order 200), above the menu's.
+/// The in-game group: draws at priority 2 (sorting order 200), above the menu's. Showing it
+/// opens the in-game window and closes the pause window.
 class InGameGroup : public UIGroupEntity {
   ENGINE_COMPONENT(InGameGroup, UIGroupEntity)
 
  public:
   int Priority() const override { return 2; }
+  void OnShow() override;
 };
 
 }  // namespace ui

@@ -28,10 +28,36 @@ void ScenarioMgr::SwitchScenario(ScenarioEnum _scenarioEnum,
         std::move(_actionAfterLoadNewScene));
 }
 
-void ScenarioMgr::SwitchToLevel(int sceneIndex, std::function<void()> _actionBeforeUnloadCurrentScene,
+void ScenarioMgr::SwitchToScene(int sceneIndex, std::function<void()> _actionBeforeUnloadCurrentScene,
                                 std::function<void()> _actionAfterLoadNewScene) {
-  Begin(sceneIndex, ScenarioEnum::Scene, std::move(_actionBeforeUnloadCurrentScene),
+  Begin(sceneIndex, KindOf(sceneIndex), std::move(_actionBeforeUnloadCurrentScene),
         std::move(_actionAfterLoadNewScene));
+}
+
+ScenarioEnum ScenarioMgr::KindOf(int sceneIndex) {
+  if (sceneIndex <= 0) return ScenarioEnum::Default;
+  return sceneIndex == 1 ? ScenarioEnum::Menu : ScenarioEnum::Scene;
+}
+
+void ScenarioMgr::SwitchGroups(ScenarioEnum kind) {
+  if (kind == ScenarioEnum::Scene) {
+    UIMgr::OpenGroup<InGameGroup>();
+    UIMgr::CloseGroup<MenuGroup>();
+  } else if (kind == ScenarioEnum::Menu) {
+    UIMgr::CloseGroup<InGameGroup>();
+    UIMgr::OpenGroup<MenuGroup>();
+  }
+}
+
+void ScenarioMgr::LoadWithoutWindow(int sceneIndex) {
+  if (!world().LoadScene(sceneIndex)) return;
+  eng::StartRoutine(this, GroupsOnceIn(sceneIndex));
+}
+
+eng::Routine ScenarioMgr::GroupsOnceIn(int sceneIndex) {
+  // The switch happens at the end of the frame of the request.
+  co_await eng::NextFrame();
+  if (world().activeScene().buildIndex() == sceneIndex) SwitchGroups(KindOf(sceneIndex));
 }
 
 bool ScenarioMgr::switching() const {
@@ -94,13 +120,7 @@ eng::Routine ScenarioMgr::Switch(int sceneIndex, ScenarioEnum kind, std::functio
     eng::log::Error("ScenarioMgr: scene " + std::to_string(sceneIndex) + " could not be loaded");
   } else {
     fw::EventMgr::CallEvent(fw::EventIDEnum::AfterScenarioLoad);
-    if (kind == ScenarioEnum::Scene) {
-      UIMgr::OpenGroup<InGameGroup>();
-      UIMgr::CloseGroup<MenuGroup>();
-    } else if (kind == ScenarioEnum::Menu) {
-      UIMgr::CloseGroup<InGameGroup>();
-      UIMgr::OpenGroup<MenuGroup>();
-    }
+    SwitchGroups(kind);
     if (after) after();
   }
   if (LoadingWnd* wnd = loadingWnd.get()) wnd->OnHide();

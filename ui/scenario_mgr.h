@@ -63,10 +63,18 @@ class ScenarioMgr : public fw::SingletonMono<ScenarioMgr> {
   void SwitchScenario(ScenarioEnum _scenarioEnum,
                       std::function<void()> _actionBeforeUnloadCurrentScene = {},
                       std::function<void()> _actionAfterLoadNewScene = {});
-  /// The same switch to any level scene by its index (2 and above): the groups switch as for
-  /// ScenarioEnum::Scene.
-  void SwitchToLevel(int sceneIndex, std::function<void()> _actionBeforeUnloadCurrentScene = {},
+  /// The same switch to any scene by its index; the groups switch by its kind (KindOf).
+  void SwitchToScene(int sceneIndex, std::function<void()> _actionBeforeUnloadCurrentScene = {},
                      std::function<void()> _actionAfterLoadNewScene = {});
+  /// Loads a scene at once, without the window or the events, and switches the groups by its
+  /// kind once it is in.
+  void LoadWithoutWindow(int sceneIndex);
+
+  /// The kind of a scene index: 0 the start-up scene, 1 the menu, a level from 2 on.
+  static ScenarioEnum KindOf(int sceneIndex);
+  /// Shows the groups of a kind of scene: a level opens InGameGroup and closes MenuGroup, the
+  /// menu the reverse, the start-up scene changes neither.
+  static void SwitchGroups(ScenarioEnum kind);
 
   /// Whether a switch is running.
   bool switching() const;
@@ -78,6 +86,7 @@ class ScenarioMgr : public fw::SingletonMono<ScenarioMgr> {
              std::function<void()> after);
   eng::Routine Switch(int sceneIndex, ScenarioEnum kind, std::function<void()> before,
                       std::function<void()> after);
+  eng::Routine GroupsOnceIn(int sceneIndex);
   /// The loading window, made from its template on first use; nullptr when it cannot be made.
   LoadingWnd* MakeLoadingWnd();
 

@@ -42,6 +42,23 @@ UIWindowEntity* UIMgr::FindWindow(const eng::TypeInfo& type) {
   return w;
 }
 
+UIWindowEntity* UIMgr::OpenWnd(const eng::TypeInfo& type) {
+  UIWindowEntity* w = FindWindow(type);
+  if (w) w->OnShow();
+  return w;
+}
+
+UIWindowEntity* UIMgr::CloseWnd(const eng::TypeInfo& type) {
+  UIWindowEntity* w = FindWindow(type);
+  if (w) w->OnHide();
+  return w;
+}
+
+UIWindowEntity* UIMgr::Registered(const eng::TypeInfo& type) {
+  auto it = windowDict().find(&type);
+  return it == windowDict().end() ? nullptr : it->second.get();
+}
+
 bool UIMgr::TryRegisterGroupThis(UIGroupEntity* _group) {
   if (!_group) return false;
   eng::Ref<UIGroupEntity>& entry = groupDict()[&_group->typeInfo()];

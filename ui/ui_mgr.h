@@ -50,17 +50,18 @@ class UIMgr : public fw::SingletonMono<UIMgr> {
   template <class T>
   static T* OpenWnd() {
     static_assert(std::is_base_of_v<UIWindowEntity, T>, "T is a window type");
-    UIWindowEntity* w = FindWindow(T::StaticType());
-    if (w) w->OnShow();
-    return static_cast<T*>(w);
+    return static_cast<T*>(OpenWnd(T::StaticType()));
   }
   template <class T>
   static T* CloseWnd() {
     static_assert(std::is_base_of_v<UIWindowEntity, T>, "T is a window type");
-    UIWindowEntity* w = FindWindow(T::StaticType());
-    if (w) w->OnHide();
-    return static_cast<T*>(w);
+    return static_cast<T*>(CloseWnd(T::StaticType()));
   }
+  /// The same for a window type known by its registered type (a name read from a file).
+  static UIWindowEntity* OpenWnd(const eng::TypeInfo& type);
+  static UIWindowEntity* CloseWnd(const eng::TypeInfo& type);
+  /// The registered window of a type, shown or not; nullptr (nothing logged) when none.
+  static UIWindowEntity* Registered(const eng::TypeInfo& type);
 
   /// Adds the group under its concrete type and runs its OnInit; false (nothing run) when a
   /// live group of that type is registered.

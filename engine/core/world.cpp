@@ -23,8 +23,16 @@ std::vector<World*>& LiveWorlds() {
 
 World* World::Current() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
 
+namespace {
+uint64_t NextSerial() {
+  static uint64_t last = 0;
+  return ++last;
+}
+}  // namespace
+
 World::World(WorldOptions options)
-    : options_(std::move(options)),
+    : serial_(NextSerial()),
+      options_(std::move(options)),
       random_(options_.seed),
       assets_(std::make_unique<AssetStore>(*this, options_.assetsRoot)),
       current_(std::make_unique<Scene>("", -1)),

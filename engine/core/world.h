@@ -73,6 +73,9 @@ class World {
   static World* Current();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
+  /// A number no other World of the process has had: class-wide state that belongs to one
+  /// World (say, values read from its preferences store) tells by it when a new World began.
+  uint64_t serial() const { return serial_; }
 
   Clock& time() { return clock_; }
   const Clock& time() const { return clock_; }
@@ -228,6 +231,7 @@ class World {
   template <class T, class F>
   void ForEachLoaded(bool includeInactive, F&& f) const;
 
+  uint64_t serial_;
   WorldOptions options_;
   Clock clock_;
   Random random_;

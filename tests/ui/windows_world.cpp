@@ -46,6 +46,8 @@ void NotingWnd::OnHideFinish() {
 WindowsWorld::WindowsWorld(const std::string& assetsRoot, int width, int height)
     : world({assetsRoot.empty() ? testsupport::MergedAssetsRoot("ui", SCOPESHOT_FIXTURES) : assetsRoot, 1}) {
   services = testsupport::InstallLevelServices(world, width, height);
+  adverts = &world.AddService<FakeAdverts>();
+  world.ExposeAs<ui::AdvertPort>(*adverts);
   if (assetsRoot.empty()) {
     EXPECT_TRUE(world.LoadSceneList("Fixtures/scenes"));
   }

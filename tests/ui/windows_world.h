@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "tests/support/level_world.h"
 #include "tests/support/merged_assets.h"
+#include "ui/advert_port.h"
 #include "ui/ui_group_entity.h"
 #include "ui/ui_window_entity.h"
 
@@ -54,9 +55,24 @@ class TestGroup : public ui::UIGroupEntity {
   ENGINE_COMPONENT(TestGroup, ui::UIGroupEntity)
 };
 
+/// An advert port that counts what it was asked and pays out rewarded videos at once while
+/// `rewardPays`.
+class FakeAdverts final : public eng::Service, public ui::AdvertPort {
+ public:
+  int betweenLevels = 0, pauseNatives = 0, rewards = 0;
+  bool rewardPays = true;
+  void ShowNativeBetweenLevels() override { ++betweenLevels; }
+  void ShowPauseNative() override { ++pauseNatives; }
+  void ShowReward(fw::EventAction<> reward) override {
+    ++rewards;
+    if (rewardPays) reward();
+  }
+};
+
 struct WindowsWorld {
   eng::World world;
   testsupport::LevelServices services;
+  FakeAdverts* adverts = nullptr;
 
   /// `assetsRoot` empty: the shipped assets with the fixtures, and the fixtures' scene list;
   /// else that folder and no scene list.

@@ -1,15 +1,20 @@
 // Writes the head-up display's pictures (PNG with alpha) into a folder: the scope overlay, the
 // joystick base and knob, the scope, shoot and unscope buttons, the coin icon, two smiling faces
-// for the completion panel, the hint hand and the video icon of the dialogs' confirm button. Shapes are drawn with 4x4
-// supersampling so that their edges are smooth.
+// for the completion panel, the hint hand, the video icon of the dialogs' confirm button, the
+// power and diamond currency icons with the green plus of their add buttons, the padlock of
+// locked levels, and the gear, pause and grid glyphs of the settings, pause and level-select
+// buttons. Shapes are drawn with 4x4 supersampling so that their edges are smooth.
 //
 //   spritegen <folder>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -125,6 +130,89 @@ Rgba VideoIcon(float x, float y) {
   return kNone;
 }
 
+struct Pt {
+  float x, y;
+};
+
+/// Whether (x, y) lies inside the polygon (even-odd rule, so concave outlines work too).
+bool InPolygon(float x, float y, std::span<const Pt> poly) {
+  bool inside = false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Pt a = poly[i], b = poly[j];
+    if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
+  }
+  return inside;
+}
+
+/// The lightning bolt of the power icon: a zigzag whose two halves overlap at the middle.
+Rgba Power(float x, float y) {
+  const float d = Length(x, y);
+  if (d > 60) return kNone;
+  static constexpr std::array<Pt, 6> kBolt{
+      {{13, 46}, {-25, -4}, {-4, -4}, {-13, -46}, {26, 6}, {5, 6}}};
+  if (InPolygon(x, y, kBolt)) return {1.0f, 0.95f, 0.45f, 1};
+  if (d > 52) return {0.8f, 0.36f, 0.04f, 1};
+  return {0.98f, 0.56f, 0.1f, 1};
+}
+
+/// A cut gem seen from the side: a crown of five facets over a pavilion of three, lit from the
+/// upper left so that the facets read apart.
+Rgba Diamond(float x, float y) {
+  const Pt t0{-24, 43}, t1{0, 43}, t2{24, 43};                // the edge of the table
+  const Pt g0{-56, 19}, g1{-19, 19}, g2{19, 19}, g3{56, 19};  // the girdle
+  const Pt tip{0, -43};
+  struct Facet {
+    std::array<Pt, 3> corners;
+    Rgba colour;
+  };
+  const std::array<Facet, 8> facets{{
+      {{t0, g0, g1}, {0.55f, 0.9f, 1.0f, 1}},
+      {{t0, g1, t1}, {0.8f, 0.98f, 1.0f, 1}},
+      {{t1, g1, g2}, {0.42f, 0.84f, 1.0f, 1}},
+      {{t1, g2, t2}, {0.68f, 0.94f, 1.0f, 1}},
+      {{t2, g2, g3}, {0.3f, 0.72f, 0.98f, 1}},
+      {{g0, g1, tip}, {0.22f, 0.68f, 0.98f, 1}},
+      {{g1, g2, tip}, {0.12f, 0.52f, 0.94f, 1}},
+      {{g2, g3, tip}, {0.1f, 0.38f, 0.84f, 1}},
+  }};
+  for (const Facet& f : facets)
+    if (InPolygon(x, y, f.corners)) return f.colour;
+  return kNone;
+}
+
+/// A padlock: a light grey shackle standing in a white body with the keyhole cut through.
+Rgba Lock(float x, float y) {
+  const float bodyTop = 8;
+  const bool keyhole = Length(x, y + 14) < 8 || (std::abs(x) < 4 && y < -14 && y > -34);
+  if (InRoundBox(x, y, 0, -21, 44, 29, 11)) return keyhole ? kNone : Rgba{1, 1, 1, 1};
+  const Pt c{0, 22};  // centre of the shackle's arch
+  const float d = Length(x - c.x, y - c.y);
+  const bool arch = y >= c.y && d <= 30 && d >= 18;
+  const bool legs = y < c.y && y > bodyTop - 2 && std::abs(x) <= 30 && std::abs(x) >= 18;
+  if (arch || legs) return {0.8f, 0.82f, 0.86f, 1};
+  return kNone;
+}
+
+/// A cog wheel in white: a ring with a round hole and eight slightly tapering teeth.
+Rgba Gear(float x, float y) {
+  const float d = Length(x, y);
+  if (d < 17) return kNone;
+  if (d <= 44) return {1, 1, 1, 1};
+  // Turn the point onto the nearest tooth, which then points along +x.
+  const int teeth = 8;
+  const float step = 2 * std::numbers::pi_v<float> / teeth;
+  const float a = std::round(std::atan2(y, x) / step) * step;
+  const float u = x * std::cos(a) + y * std::sin(a), v = -x * std::sin(a) + y * std::cos(a);
+  const float halfWidth = 12 - (u - 40) * 0.2f;
+  const float corner = 3;
+  if (u > 58 || std::abs(v) > halfWidth) return kNone;
+  // Round the tooth's outer corners.
+  const float cu = std::max(u - (58 - corner), 0.0f),
+              cv = std::max(std::abs(v) - (halfWidth - corner), 0.0f);
+  if (Length(cu, cv) > corner) return kNone;
+  return {1, 1, 1, 1};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,7 +300,28 @@ int main(int argc, char** argv) {
     return kNone;
   });
   ok &= Write(dir + "/VideoIcon.png", 128, VideoIcon);
+  ok &= Write(dir + "/Power.png", 128, Power);
+  ok &= Write(dir + "/Diamond.png", 128, Diamond);
+  ok &= Write(dir + "/Lock.png", 128, Lock);
+  ok &= Write(dir + "/Gear.png", 128, Gear);
+  const Rgba white{1, 1, 1, 1};
+  ok &= Write(dir + "/Pause.png", 128, [&](float x, float y) {
+    return InRoundBox(std::abs(x), y, 23, 0, 13, 44, 8) ? white : kNone;
+  });
+  ok &= Write(dir + "/Grid.png", 128, [&](float x, float y) {
+    // Nearest of the cells centred at -40, 0 and 40 on each axis.
+    const float cx = std::clamp(std::round(x / 40), -1.0f, 1.0f) * 40;
+    const float cy = std::clamp(std::round(y / 40), -1.0f, 1.0f) * 40;
+    return InRoundBox(x, y, cx, cy, 15, 15, 6) ? white : kNone;
+  });
+  ok &= Write(dir + "/Plus.png", 64, [&](float x, float y) {
+    const float d = Length(x, y);
+    if (d > 30) return kNone;
+    if (InRoundBox(x, y, 0, 0, 16, 5, 2.5f) || InRoundBox(x, y, 0, 0, 5, 16, 2.5f)) return white;
+    if (d > 26.5f) return Rgba{0.12f, 0.52f, 0.2f, 1};
+    return Rgba{0.24f, 0.76f, 0.3f, 1};
+  });
   if (!ok) return 1;
-  std::printf("wrote 11 pictures to %s\n", dir.c_str());
+  std::printf("wrote 18 pictures to %s\n", dir.c_str());
   return 0;
 }
