@@ -4,8 +4,10 @@
 /// | run                         | starts in                                                  |
 /// |-----------------------------|------------------------------------------------------------|
 /// | `--scene S`                 | scene S, directly                                          |
-/// | autoplay                    | the start-up scene for one frame, then the first level     |
-/// | window                      | the start-up scene for one frame, then the stored level    |
+/// | autoplay                    | the start-up scene for one frame, then the menu, whose     |
+/// |                             | start button the player taps (the stored level: the first  |
+/// |                             | level with the player's own store)                         |
+/// | window                      | the start-up scene for one frame, then the menu            |
 /// | headless without autoplay   | the start-up scene                                         |
 ///
 /// The start-up scene makes the SDK root (the bridge to the native part, which adverts need),
@@ -21,7 +23,8 @@ class World;
 
 namespace runtime {
 
-/// Scene index of the first level (0 is the start-up scene, 1 the menu).
+/// Scene index of the menu and of the first level (0 is the start-up scene).
+inline constexpr int kMenuScene = 1;
 inline constexpr int kFirstLevel = gameplay::kDefaultLevel;
 
 /// A scene of the list by name or index; 0 for an empty text; -1 when there is no such scene.

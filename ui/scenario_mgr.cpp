@@ -55,9 +55,15 @@ void ScenarioMgr::LoadWithoutWindow(int sceneIndex) {
 }
 
 eng::Routine ScenarioMgr::GroupsOnceIn(int sceneIndex) {
-  // The switch happens at the end of the frame of the request.
-  co_await eng::NextFrame();
-  if (world().activeScene().buildIndex() == sceneIndex) SwitchGroups(KindOf(sceneIndex));
+  // The switch happens at the end of the frame of the request (of the next frame when asked
+  // between frames); a scene that cannot be built never comes.
+  for (int frame = 0; frame < 3; ++frame) {
+    co_await eng::NextFrame();
+    if (world().activeScene().buildIndex() == sceneIndex) {
+      SwitchGroups(KindOf(sceneIndex));
+      co_return;
+    }
+  }
 }
 
 bool ScenarioMgr::switching() const {

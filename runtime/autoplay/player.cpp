@@ -23,6 +23,10 @@
 #include "gameplay/sniper_holder.h"
 #include "platform/desktop/native_stand_in.h"
 #include "runtime/autoplay/sight.h"
+#include "ui/game_windows.h"
+#include "ui/loading_wnd.h"
+#include "ui/scenario_mgr.h"
+#include "ui/ui_mgr.h"
 
 namespace autoplay {
 
@@ -62,6 +66,8 @@ constexpr float kLeadFrames = 2.0f;
 constexpr double kMissSeconds = 3.0;
 /// Seconds the player waits for the native part's adverts to go before it plays on anyway.
 constexpr double kAdvertSeconds = 30.0;
+/// Real seconds the loading window may take between the menu and the first level.
+constexpr double kLoadingSeconds = 10.0;
 
 eng::Vec2 Centre(const eng::ui::RectTransform& rect) {
   eng::Vec3 c[4];
@@ -235,8 +241,35 @@ Task Player::Frames(int count) {
   for (int i = 0; i < count; ++i) co_await NextFrame{};
 }
 
+Task Player::EnterFromMenu() {
+  ui::MenuWnd* menu = nullptr;
+  for (int i = 0; i < 60; ++i) {
+    menu = static_cast<ui::MenuWnd*>(ui::UIMgr::Registered(ui::MenuWnd::StaticType()));
+    if (menu && menu->gameObject()->activeInHierarchy() && menu->StartBtn) break;
+    menu = nullptr;
+    co_await NextFrame{};
+  }
+  if (!menu) {
+    Trace("no start button on the menu");
+    co_return;
+  }
+  co_await DismissAdverts();
+  Trace("tap StartButton");
+  co_await Tap(menu->StartBtn->gameObject());
+  // The loading window comes, the level loads behind it, and the window goes.
+  const auto loading = [this] {
+    const ui::ScenarioMgr* mgr = ui::ScenarioMgr::Instance(world_);
+    const ui::LoadingWnd* wnd = mgr ? mgr->loadingWnd.get() : nullptr;
+    return (mgr && mgr->switching()) || (wnd && wnd->gameObject()->activeInHierarchy());
+  };
+  const double since = world_.time().unscaledTimeAsDouble();
+  while (loading() && world_.time().unscaledTimeAsDouble() - since < kLoadingSeconds) co_await NextFrame{};
+}
+
 Task Player::PlayAll() {
   const int count = levelCount();
+  // From the menu, the way a person goes: its start button, which enters the stored level.
+  if (world_.activeScene().buildIndex() == static_cast<int>(ui::ScenarioEnum::Menu)) co_await EnterFromMenu();
   for (int scene = options_.firstScene; scene <= options_.lastScene; ++scene) {
     // The first level is loaded here; later ones come through the next button, and are loaded
     // here only when that did not work.
