@@ -7,10 +7,6 @@
 
 namespace gameplay {
 
-int StoredLevel(const eng::Prefs* prefs) {
-  return prefs ? prefs->GetInt(kLevelKey, kDefaultLevel) : kDefaultLevel;
-}
-
 void Ingamemanager::onnextbuttonpress() {
   eng::World& w = world();
   eng::Prefs* prefs = w.service<eng::Prefs>();

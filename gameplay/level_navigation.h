@@ -16,18 +16,13 @@
 ///
 /// N is the number of scenes; scene loads take effect at the end of the frame.
 
-namespace eng {
-class Prefs;
-}
+#include "ui/level_progress.h"
 
 namespace gameplay {
 
-/// Preferences key of the scene index of the level to play next.
-inline constexpr const char* kLevelKey = "level";
-/// Its value when absent: the first level scene.
-inline constexpr int kDefaultLevel = 2;
-
-/// "level" (default 2); the default without a preferences store.
-int StoredLevel(const eng::Prefs* prefs);
+// The stored level ("level", default 2), shared with the menu (ui/level_progress.h).
+using ui::kDefaultLevel;
+using ui::kLevelKey;
+using ui::StoredLevel;
 
 }  // namespace gameplay

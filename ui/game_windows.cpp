@@ -6,6 +6,7 @@
 #include "engine/prefs/prefs.h"
 #include "ui/advert_port.h"
 #include "ui/game_groups.h"
+#include "ui/level_progress.h"
 #include "ui/scenario_mgr.h"
 #include "ui/ui_mgr.h"
 
@@ -19,14 +20,7 @@ ENGINE_REGISTER(PauseBtn)
 ENGINE_REGISTER(ReturnMainMenuBtn)
 
 namespace {
-/// The preferences key of the level to play next, and its default (the first level).
-constexpr const char* kLevelKey = "level";
-constexpr int kDefaultLevel = 2;
-
-int StoredLevel(const eng::World& world) {
-  const eng::Prefs* prefs = world.service<eng::Prefs>();
-  return prefs ? prefs->GetInt(kLevelKey, kDefaultLevel) : kDefaultLevel;
-}
+int StoredLevel(const eng::World& world) { return ui::StoredLevel(world.service<eng::Prefs>()); }
 
 template <class T>
 void OnClickRun(eng::Ref<eng::ui::Button>& button, T* owner, void (T::*fn)()) {

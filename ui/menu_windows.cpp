@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/prefs/prefs.h"
 #include "ui/game_settings.h"
+#include "ui/level_progress.h"
 #include "ui/scenario_mgr.h"
 #include "ui/ui_mgr.h"
 
@@ -19,7 +20,6 @@ ENGINE_REGISTER(SettingsWnd)
 ENGINE_REGISTER(WndButton)
 
 namespace {
-constexpr int kDefaultLevel = 2;
 const eng::Color kOpenLabel{1, 1, 1, 1};
 const eng::Color kLockedLabel{0.55f, 0.6f, 0.68f, 1};
 
@@ -59,7 +59,7 @@ void LevelSelectWnd::Reflect(eng::TypeBuilder<LevelSelectWnd>&) {}
 void LevelSelectWnd::OnShow() {
   eng::World& w = world();
   const eng::Prefs* prefs = w.service<eng::Prefs>();
-  const int stored = prefs ? prefs->GetInt("level", kDefaultLevel) : kDefaultLevel;
+  const int stored = StoredLevel(prefs);
   for (LevelButton* b : gameObject()->GetComponentsInChildren<LevelButton>(true)) b->Refresh(stored, w.sceneCount());
   UIWindowEntity::OnShow();
 }
