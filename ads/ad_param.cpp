@@ -29,7 +29,6 @@ namespace {
                                            {"Rpk", P::Rpk},
                                            {"HuaweiRPK", P::HuaweiRPK}});
   eng::RegisterEnum<PackType>("PackType", {{"正常包", PackType::正常包}, {"买量包", PackType::买量包}});
-  eng::RegisterEnum<Age>("Age", {{"Age_8", Age::Age_8}, {"Age_12", Age::Age_12}, {"Age_16", Age::Age_16}});
   eng::RegisterEnum<ADLimitType>("ADLimitType", {{"正常屏蔽", ADLimitType::正常屏蔽},
                                                  {"Brask开关屏蔽", ADLimitType::Brask开关屏蔽},
                                                  {"Dorsa开关屏蔽", ADLimitType::Dorsa开关屏蔽},
@@ -101,15 +100,6 @@ void AdLimitPara::Reflect(eng::TypeBuilder<AdLimitPara>& t) {
       .Field("limitTime_treasure", &AdLimitPara::limitTime_treasure);
 }
 
-void StartAllData::Reflect(eng::TypeBuilder<StartAllData>& t) {
-  t.Field("usingTextArea", &StartAllData::usingTextArea)
-      .Field("YSCompany", &StartAllData::YSCompany)
-      .Field("YSCompanyTextArea", &StartAllData::YSCompanyTextArea)
-      .Field("company", &StartAllData::company)
-      .Field("accession", &StartAllData::accession)
-      .Field("age", &StartAllData::age);
-}
-
 AdParam::AdParam()
     : SplashIDS(1), BannerIDS(1), RewardVideoIDS(1), OtherNativeIDS(1), PauseNativeIDS(1),
       ResultNativeIDS(1) {}
@@ -173,6 +163,16 @@ std::string ToJson(const AdParam& p) {
 
 void AdParamScriptObject::Reflect(eng::TypeBuilder<AdParamScriptObject>& t) {
   t.Field("adParams", &AdParamScriptObject::adParams);
+}
+
+const StartAllData* AdParamScriptObject::FirstStartAllData() const {
+  const AdParam* p = GetAdParam(0);
+  return p ? &p->startAllData : nullptr;
+}
+
+std::string AdParamScriptObject::FirstPlatformName() const {
+  const AdParam* p = GetAdParam(0);
+  return p ? eng::EnumName(p->platform) : std::string();
 }
 
 const AdParam* AdParamScriptObject::GetAdParam(int index) const {

@@ -14,6 +14,7 @@
 
 #include "engine/core/data_asset.h"
 #include "engine/core/reflect.h"
+#include "platform/start_up_data.h"
 
 namespace QVN::ADFrame {
 
@@ -40,9 +41,6 @@ enum class Platform : int {
 
 /// Normal or paid-acquisition package.
 enum class PackType : int { 正常包 = 0, 买量包 = 1 };
-
-/// Age rating shown on the advice pages.
-enum class Age : int { Age_8 = 0, Age_12 = 1, Age_16 = 2 };
 
 /// Which limit strategy runs: the local checks, or one of the three remote switches.
 enum class ADLimitType : int { 正常屏蔽 = 0, Brask开关屏蔽 = 1, Dorsa开关屏蔽 = 2, Kenmu开关屏蔽 = 3 };
@@ -127,24 +125,6 @@ struct AdLimitPara {
   }
 };
 
-/// Texts and age rating of the privacy and advice pages.
-struct StartAllData {
-  /// Use `YSCompanyTextArea` as the whole privacy text instead of filling the template.
-  bool usingTextArea = false;
-  /// Company name put into the privacy text.
-  std::string YSCompany = "苏州瞄准镜网络科技有限公司";
-  /// Complete privacy text.
-  std::string YSCompanyTextArea;
-  /// Rights-holder line of the advice page.
-  std::string company = "著作权人：苏州瞄准镜网络科技有限公司";
-  /// Software-registration line of the advice page.
-  std::string accession = "软著登记号：2024SR0000000";
-  /// Age rating to show.
-  Age age = Age::Age_12;
-
-  static void Reflect(eng::TypeBuilder<StartAllData>& t);
-};
-
 /// One parameter set of a build: 17 fields, in this order (also the order of the JSON text).
 struct AdParam {
   AdParam();
@@ -181,9 +161,10 @@ struct AdParam {
 /// integer values, nested records as objects, identifier lists as arrays; unset texts are null.
 std::string ToJson(const AdParam& p);
 
-/// The ad-parameter asset. Only the record at index 0 is ever used.
-class AdParamScriptObject : public eng::DataAsset {
-  ENGINE_DATA_ASSET(AdParamScriptObject, eng::DataAsset)
+/// The ad-parameter asset. Only the record at index 0 is ever used. Its start-up data is what
+/// the start-up pages read (platform/start_up_data.h).
+class AdParamScriptObject : public StartUpDataSource {
+  ENGINE_DATA_ASSET(AdParamScriptObject, StartUpDataSource)
 
  public:
   /// One empty slot in a new asset.
@@ -191,6 +172,9 @@ class AdParamScriptObject : public eng::DataAsset {
 
   /// The record at `index`; nullptr when there is none.
   const AdParam* GetAdParam(int index) const;
+
+  const StartAllData* FirstStartAllData() const override;
+  std::string FirstPlatformName() const override;
 };
 
 /// One special date.
