@@ -9,7 +9,9 @@
 #include "engine/core/world.h"
 #include "engine/http/http.h"
 #include "engine/routines/routines.h"
+#include "engine/settings/settings.h"
 #include "platform/common_sdk.h"
+#include "platform/desktop/native_stand_in.h"
 #include "platform/platform_message.h"
 
 ENGINE_REGISTER(GameEntry)
@@ -53,11 +55,12 @@ void GameEntry::GetPlatformInfoSave() {
   }
   const std::string text = bridge->GetPlatformInfo();
   const eng::Json info = eng::Json::parse(text, nullptr, false);
+  if (text.empty()) {
+    UseDeveloperPlatform();
+    return;
+  }
   if (info.is_discarded() || !info.is_object()) {
-    if (text.empty())
-      eng::log::Warning("GameEntry: no platform info; channel and server kind stay unset");
-    else
-      eng::log::Error("GameEntry: the platform info is not a JSON object: " + text.substr(0, 200));
+    eng::log::Error("GameEntry: the platform info is not a JSON object: " + text.substr(0, 200));
     return;
   }
   if (auto v = InfoText(info, "mServertype")) PlatformMessage::mServertype = std::move(*v);
@@ -67,6 +70,23 @@ void GameEntry::GetPlatformInfoSave() {
     eng::log::Error("GameEntry: the platform info has no integer \"mChannel\"");
   if (auto v = InfoText(info, "mCompany")) PlatformMessage::mCompany = std::move(*v);
   if (auto v = InfoText(info, "mQQ")) PlatformMessage::mQQ = std::move(*v);
+}
+
+void GameEntry::UseDeveloperPlatform() {
+  // Without a native part nothing would answer the start chain: take the channel, company and
+  // QQ of the settings (the stand-in's, with its defaults) and the developer server kind, whose
+  // start-up goes to the menu without any message.
+  desktop::NativeStandInConfig config;
+  std::string error;
+  if (!desktop::NativeStandInConfig::FromSettings(world().service<eng::Settings>(), config, error))
+    eng::log::Warning("GameEntry: " + error);
+  PlatformMessage::mChannel = config.channel;
+  PlatformMessage::mCompany = config.company;
+  PlatformMessage::mQQ = config.qq;
+  PlatformMessage::mServertype = std::string(PlatformMessage::SERVER_DEV);
+  eng::log::Warning("GameEntry: no platform info (no native part); channel " + std::to_string(config.channel) +
+                    ", company and QQ from the settings, server kind \"" + PlatformMessage::SERVER_DEV +
+                    "\" (the start chain is skipped)");
 }
 
 const char* GameEntry::SwitchMember(int channel) {

@@ -99,10 +99,14 @@ class GameEntry : public eng::Component {
   void InitCustomComponents();
 
   /// Reads the native part's platform info text into `PlatformMessage` (mServertype, mChannel,
-  /// mCompany, mQQ). A text that is not a JSON object (the empty text when there is no native
-  /// part) leaves every value as it was; a member that is missing or of another type leaves
-  /// its value, with an error in the log.
+  /// mCompany, mQQ). A text that is not a JSON object leaves every value as it was, with an
+  /// error; a member that is missing or of another type leaves its value, with an error. The
+  /// empty text (no native part) takes the developer platform (UseDeveloperPlatform).
   void GetPlatformInfoSave();
+  /// The platform values of a run without a native part: channel, company and QQ from the
+  /// settings "native.channel", "native.company", "native.qq" (the stand-in's defaults), and
+  /// the server kind "dev_server", which starts without waiting for native replies.
+  void UseDeveloperPlatform();
   /// The waiting routine that fetches the remote start-up configuration (started by name).
   eng::Routine GetRequest();
 

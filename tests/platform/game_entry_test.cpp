@@ -220,17 +220,20 @@ TEST(EntryStartOffline, AnUnreachableServerIsAnErrorWhileSending) {
   EXPECT_EQ(PlatformMessage::mChannel, 2);
 }
 
-TEST_F(EntryStart, WithoutANativePartThePlatformValuesStayUnsetAndTheStartGoesOn) {
+TEST_F(EntryStart, WithoutANativePartTheSettingsGiveThePlatformAndTheServerIsTheDevelopers) {
   Quiet quiet;
   ASSERT_TRUE(server->SetReply({{"path", kConfigPath}, {"body", R"({"oppo": false, "vivo": false, "hw": true})"}}));
   EntryWorld w(std::nullopt, server->Url(kConfigPath));
   ASSERT_TRUE(w.RunUntilFetched()) << quiet.log.Text();
   EXPECT_TRUE(quiet.log.Contains("不存在安卓对象"));
   EXPECT_TRUE(quiet.log.Contains("no platform info", eng::LogLevel::Warning)) << quiet.log.Text();
-  EXPECT_EQ(PlatformMessage::mChannel, 0);
-  EXPECT_FALSE(PlatformMessage::mServertype);
-  EXPECT_FALSE(PlatformMessage::mCompany);
-  // Channel 0 reads "hw".
+  // The stand-in's defaults (no settings here): Huawei, its company and QQ, and "dev_server",
+  // so that the launch screen goes to the menu without waiting for replies.
+  EXPECT_EQ(PlatformMessage::mChannel, 3);
+  EXPECT_EQ(PlatformMessage::mServertype, std::optional<std::string>("dev_server"));
+  EXPECT_EQ(PlatformMessage::mCompany, std::optional<std::string>("本地测试公司"));
+  EXPECT_EQ(PlatformMessage::mQQ, std::optional<std::string>("10000"));
+  // Channel 3 reads "hw".
   EXPECT_TRUE(PlatformMessage::mNetSwitch);
 }
 
