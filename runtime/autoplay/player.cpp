@@ -68,6 +68,9 @@ constexpr double kMissSeconds = 3.0;
 constexpr double kAdvertSeconds = 30.0;
 /// Real seconds the loading window may take between the menu and the first level.
 constexpr double kLoadingSeconds = 10.0;
+/// Real seconds the start-up screen may take to go on to the menu (its chain of native replies,
+/// a splash, and the pause before the menu loads).
+constexpr double kStartUpSeconds = 60.0;
 
 eng::Vec2 Centre(const eng::ui::RectTransform& rect) {
   eng::Vec3 c[4];
@@ -266,8 +269,31 @@ Task Player::EnterFromMenu() {
   while (loading() && world_.time().unscaledTimeAsDouble() - since < kLoadingSeconds) co_await NextFrame{};
 }
 
+Task Player::LeaveStartUp() {
+  // The launch screen runs the channel's start chain and then loads the menu behind its advice
+  // page. A person waits, and taps the login page's retry when it shows.
+  const double since = world_.time().unscaledTimeAsDouble();
+  while (world_.activeScene().buildIndex() == static_cast<int>(ui::ScenarioEnum::Default)) {
+    if (world_.time().unscaledTimeAsDouble() - since > kStartUpSeconds) {
+      Trace("the start-up screen did not go on to the menu");
+      co_return;
+    }
+    if (AdvertShowing()) {
+      co_await DismissAdverts();
+      continue;
+    }
+    if (eng::GameObject* retry = world_.Find("BtnEnter")) {
+      Trace("tap BtnEnter on the login page");
+      co_await Tap(retry);
+      continue;
+    }
+    co_await NextFrame{};
+  }
+}
+
 Task Player::PlayAll() {
   const int count = levelCount();
+  if (world_.activeScene().buildIndex() == static_cast<int>(ui::ScenarioEnum::Default)) co_await LeaveStartUp();
   // From the menu, the way a person goes: its start button, which enters the stored level.
   if (world_.activeScene().buildIndex() == static_cast<int>(ui::ScenarioEnum::Menu)) co_await EnterFromMenu();
   for (int scene = options_.firstScene; scene <= options_.lastScene; ++scene) {

@@ -7,9 +7,10 @@
 /// panels) and picks its targets: heads first, else bodies, else the obstacle or bomb that opens
 /// the way to an enemy or takes it out.
 ///
-/// The player is a World service: add it after the game's services, with the first level or
-/// the menu already loaded (from the menu it taps the start button, which enters the stored
-/// level: make that the first level of its options). It acts once per frame, at the end of the frame, so the finger's moves reach
+/// The player is a World service: add it after the game's services, with the start-up scene,
+/// the menu or the first level loaded. In the start-up scene it waits for the menu; from the
+/// menu it taps the start button, which enters the stored level (make that the first level of
+/// its options). It acts once per frame, at the end of the frame, so the finger's moves reach
 /// the game in the next frame's input phase; it works the same on the virtual clock of a
 /// headless run and with real frame times in a window. A level ends at its completion panel (or
 /// when it runs out of time or shots); the player then taps the completion panel's next button
@@ -102,6 +103,8 @@ class Player final : public eng::Service {
   struct Target;
 
   Task PlayAll();
+  /// Waits in the start-up scene until it has gone on to the menu.
+  Task LeaveStartUp();
   /// Taps the menu's start button and waits until the loading window has come and gone.
   Task EnterFromMenu();
   Task PlayLevel(int scene);
