@@ -139,8 +139,9 @@ TEST_F(EntryStart, ReadsThePlatformInfoAtItsFirstFrameAndFetchesTheConfiguration
   EXPECT_EQ(PlatformMessage::mServertype, "public_server");
   EXPECT_EQ(PlatformMessage::mCompany, "某某网络科技有限公司");
   EXPECT_EQ(PlatformMessage::mQQ, "12345");
-  // The launch screen is not part of this root: said once, and the start goes on.
-  EXPECT_EQ(quiet.log.Count("no launch screen"), 1) << quiet.log.Text();
+  // The launch screen of this root takes over once: its advert SDK start goes out.
+  EXPECT_FALSE(quiet.log.Contains("no launch screen")) << quiet.log.Text();
+  EXPECT_EQ(quiet.log.Count("HUAWEI AD init =>"), 1) << quiet.log.Text();
 
   ASSERT_TRUE(w.RunUntilFetched()) << quiet.log.Text();
   EXPECT_TRUE(PlatformMessage::mNetSwitch);
@@ -148,7 +149,7 @@ TEST_F(EntryStart, ReadsThePlatformInfoAtItsFirstFrameAndFetchesTheConfiguration
   ASSERT_EQ(static_cast<int>(requests.size()), before + 1);
   EXPECT_EQ(requests.back().at("path"), kConfigPath);
   w.world.RunFrames(10);
-  EXPECT_EQ(quiet.log.Count("no launch screen"), 1);
+  EXPECT_EQ(quiet.log.Count("HUAWEI AD init =>"), 1);
   EXPECT_EQ(static_cast<int>(server->Requests().size()), before + 1);
 }
 
@@ -206,7 +207,7 @@ TEST_F(EntryStart, AFailedOrUnusableConfigurationIsLoggedAndLeavesTheSwitchOff) 
     EXPECT_TRUE(quiet.log.Contains(c.error, eng::LogLevel::Error)) << c.name << "\n" << quiet.log.Text();
     // The start itself is not affected.
     EXPECT_EQ(PlatformMessage::mChannel, 3) << c.name;
-    EXPECT_EQ(quiet.log.Count("no launch screen"), 1) << c.name;
+    EXPECT_EQ(quiet.log.Count("HUAWEI AD init =>"), 1) << c.name;
   }
 }
 

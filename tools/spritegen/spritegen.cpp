@@ -2,8 +2,9 @@
 // joystick base and knob, the scope, shoot and unscope buttons, the coin icon, two smiling faces
 // for the completion panel, the hint hand, the video icon of the dialogs' confirm button, the
 // power and diamond currency icons with the green plus of their add buttons, the padlock of
-// locked levels, and the gear, pause and grid glyphs of the settings, pause and level-select
-// buttons. Shapes are drawn with 4x4 supersampling so that their edges are smooth.
+// locked levels, the gear, pause and grid glyphs of the settings, pause and level-select
+// buttons, and the three age-rating badges (8+, 12+, 16+) of the start-up advice page. Shapes
+// are drawn with 4x4 supersampling so that their edges are smooth.
 //
 //   spritegen <folder>
 
@@ -213,6 +214,73 @@ Rgba Gear(float x, float y) {
   return {1, 1, 1, 1};
 }
 
+/// Distance from (x, y) to the segment a-b.
+float SegmentDistance(float x, float y, Pt a, Pt b) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float len2 = dx * dx + dy * dy;
+  const float t = len2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len2, 0.0f, 1.0f) : 0.0f;
+  return Length(x - (a.x + t * dx), y - (a.y + t * dy));
+}
+
+/// Distance from (x, y) to the arc of the circle at c with radius r from angle `from` to `to`
+/// (degrees, counter-clockwise).
+float ArcDistance(float x, float y, Pt c, float r, float from, float to) {
+  const float deg = std::numbers::pi_v<float> / 180;
+  float a = std::atan2(y - c.y, x - c.x) / deg;
+  while (a < from) a += 360;
+  if (a <= to) return std::abs(Length(x - c.x, y - c.y) - r);
+  const Pt p0{c.x + r * std::cos(from * deg), c.y + r * std::sin(from * deg)};
+  const Pt p1{c.x + r * std::cos(to * deg), c.y + r * std::sin(to * deg)};
+  return std::min(Length(x - p0.x, y - p0.y), Length(x - p1.x, y - p1.y));
+}
+
+/// Distance from (x, y) to the centre line of a digit ('1', '2', '6', '8') or '+' drawn in a
+/// cell 2 units high and about 1.1 wide, centred at the origin.
+float GlyphDistance(char glyph, float x, float y) {
+  switch (glyph) {
+    case '1':
+      return std::min(SegmentDistance(x, y, {0.08f, -1}, {0.08f, 1}),
+                      SegmentDistance(x, y, {0.08f, 1}, {-0.32f, 0.68f}));
+    case '2':
+      return std::min({ArcDistance(x, y, {0, 0.5f}, 0.48f, -40, 165),
+                       SegmentDistance(x, y, {0.37f, 0.19f}, {-0.48f, -1}),
+                       SegmentDistance(x, y, {-0.48f, -1}, {0.52f, -1})});
+    case '6':
+      return std::min(ArcDistance(x, y, {0, -0.47f}, 0.53f, 0, 360),
+                      ArcDistance(x, y, {0.95f, -0.47f}, 1.48f, 112, 180));
+    case '8':
+      return std::min(ArcDistance(x, y, {0, 0.52f}, 0.44f, 0, 360),
+                      ArcDistance(x, y, {0, -0.47f}, 0.53f, 0, 360));
+    case '+':
+      return std::min(SegmentDistance(x, y, {-0.45f, 0}, {0.45f, 0}),
+                      SegmentDistance(x, y, {0, -0.45f}, {0, 0.45f}));
+    default: return 1e9f;
+  }
+}
+
+/// An age-rating badge: a rounded square of `colour` with a thin white inner frame and the age
+/// ("8+", "12+", "16+") in white.
+Rgba AgeBadge(float x, float y, const std::string& label, Rgba colour) {
+  if (!InRoundBox(x, y, 0, 0, 124, 124, 30)) return kNone;
+  const Rgba white{1, 1, 1, 1};
+  if (InRoundBox(x, y, 0, 0, 110, 110, 20) && !InRoundBox(x, y, 0, 0, 104, 104, 15)) return white;
+  // The label: digits 44 units per half height, the plus smaller and raised.
+  const float unit = 44, stroke = 9;
+  const float digitAdvance = 1.3f * unit, plusAdvance = 1.1f * unit;
+  const int digits = static_cast<int>(label.size()) - 1;
+  const float width = digits * digitAdvance + plusAdvance;
+  float left = -width * 0.5f;
+  for (char ch : label) {
+    const bool plus = ch == '+';
+    const float advance = plus ? plusAdvance : digitAdvance;
+    const float cx = left + advance * 0.5f, cy = plus ? 8.0f : 0.0f;
+    const float scale = plus ? unit * 0.8f : unit;
+    if (GlyphDistance(ch, (x - cx) / scale, (y - cy) / scale) * scale <= stroke) return white;
+    left += advance;
+  }
+  return colour;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -321,7 +389,18 @@ int main(int argc, char** argv) {
     if (d > 26.5f) return Rgba{0.12f, 0.52f, 0.2f, 1};
     return Rgba{0.24f, 0.76f, 0.3f, 1};
   });
+  // Age-rating badges: green 8+, blue 12+, orange 16+.
+  const struct {
+    const char* file;
+    const char* label;
+    Rgba colour;
+  } badges[] = {{"Age8", "8+", {0.18f, 0.62f, 0.3f, 1}},
+                {"Age12", "12+", {0.13f, 0.44f, 0.8f, 1}},
+                {"Age16", "16+", {0.93f, 0.5f, 0.1f, 1}}};
+  for (const auto& badge : badges)
+    ok &= Write(dir + "/" + badge.file + ".png", 256,
+                [&](float x, float y) { return AgeBadge(x, y, badge.label, badge.colour); });
   if (!ok) return 1;
-  std::printf("wrote 18 pictures to %s\n", dir.c_str());
+  std::printf("wrote 21 pictures to %s\n", dir.c_str());
   return 0;
 }
