@@ -32,8 +32,9 @@ int Code(Exit e) { return static_cast<int>(e); }
 
 int Autoplay(eng::World& world, const Options& options, int scene, bool trace) {
   autoplay::PlayerOptions play;
-  // From the menu the player goes in through the start button, to the stored level.
-  play.firstScene = scene == kMenuScene ? StoredLevel(world) : scene;
+  // From the start-up scene and the menu the player goes in through the menu's start button,
+  // to the stored level.
+  play.firstScene = scene <= kMenuScene ? StoredLevel(world) : scene;
   scene = play.firstScene;
   if (const auto* settings = world.service<eng::Settings>())
     if (const int levels = settings->Get(kAutoplayLevels); levels > 0)
@@ -104,11 +105,9 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
       std::fprintf(stderr, "%s: the scene list has no levels to play\n", program.c_str());
       return Code(Exit::BadFiles);
     }
-    scene = kMenuScene;
-  } else if (window) {
-    scene = kMenuScene;
   }
-  if (!EnterScene(world, scene, (window || options.autoplay) && options.scene.empty(), error)) {
+  // Every other run starts in the start-up scene, whose launch screen goes on to the menu.
+  if (!EnterScene(world, scene, false, error)) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
     return Code(Exit::BadFiles);
   }

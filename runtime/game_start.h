@@ -4,11 +4,11 @@
 /// | run                         | starts in                                                  |
 /// |-----------------------------|------------------------------------------------------------|
 /// | `--scene S`                 | scene S, directly                                          |
-/// | autoplay                    | the start-up scene for one frame, then the menu, whose     |
-/// |                             | start button the player taps (the stored level: the first  |
-/// |                             | level with the player's own store)                         |
-/// | window                      | the start-up scene for one frame, then the menu            |
-/// | headless without autoplay   | the start-up scene                                         |
+/// | any other run               | the start-up scene: its launch screen runs the channel's   |
+/// |                             | start chain through the native part and then loads the     |
+/// |                             | menu behind its advice page; the autoplay player then taps |
+/// |                             | the menu's start button (the stored level: the first level |
+/// |                             | with the player's own store)                               |
 ///
 /// The start-up scene makes the SDK root (the bridge to the native part, which adverts need),
 /// which survives every later scene, so a run that goes on to a level passes through it first.
