@@ -32,6 +32,7 @@
 #include "platform/start_up_data.h"
 #include "runtime/recipe.h"
 #include "tests/support/merged_assets.h"
+#include "tests/support/screen_boxes.h"
 #include "ui/hud_mgr.h"
 
 namespace consenttest {
@@ -605,25 +606,10 @@ TEST(ConsentMissing, WithoutTheDataTheDefaultsStayAndWithoutTheTemplateNoWindowI
 
 // Capture ---------------------------------------------------------------------------------------
 
-/// Screen rectangle (pixels) of an object's RectTransform.
-struct Box {
-  float x0, y0, x1, y1;
-};
-Box ScreenBox(const eng::GameObject* o) {
-  eng::Vec3 corner[4];
-  o->GetComponent<eng::ui::RectTransform>()->GetWorldCorners(corner);
-  return {corner[0].x, corner[0].y, corner[2].x, corner[2].y};
-}
-/// Pixels of the box within `tolerance` of `c` in every channel.
+using testsupport::Box;
+using testsupport::ScreenBox;
 int PixelsNear(const eng::Image& img, const Box& b, eng::Color c, float tolerance = 0.1f) {
-  int n = 0;
-  for (int y = static_cast<int>(b.y0); y < static_cast<int>(b.y1); ++y)
-    for (int x = static_cast<int>(b.x0); x < static_cast<int>(b.x1); ++x) {
-      const eng::Color p = img.PixelAt(x, y);
-      if (std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance && std::abs(p.b - c.b) <= tolerance)
-        ++n;
-    }
-  return n;
+  return testsupport::CountPixelsNear(img, b, c, tolerance);
 }
 int BrightPixels(const eng::Image& img, const Box& b) { return PixelsNear(img, b, {0.93f, 0.94f, 0.96f, 1}, 0.15f); }
 
@@ -637,16 +623,8 @@ TEST(ConsentCapture, ThePrivacyWindowIsReadableOnUprightAndSidewaysScreens) {
     ConsentWorld c({.width = s.width, .height = s.height});
     ASSERT_TRUE(c.world.LoadSceneNow(kMenu));
     // A bright scene behind, which the backdrop dims.
-    eng::GameObject* behind = c.world.CreateObject("Behind");
-    behind->AddComponent<eng::ui::RectTransform>();
-    behind->AddComponent<eng::ui::Canvas>();
-    eng::GameObject* sky = c.world.CreateObject("Sky", behind);
-    auto* skyRect = sky->AddComponent<eng::ui::RectTransform>();
-    skyRect->anchorMin = {0, 0};
-    skyRect->anchorMax = {1, 1};
-    skyRect->sizeDelta = {0, 0};
     const eng::Color skyColor{0.42f, 0.6f, 0.74f, 1};
-    sky->AddComponent<eng::ui::Image>()->color = skyColor;
+    testsupport::MakeBackdrop(c.world, "Behind", skyColor);
 
     PrivacyWnd* w = PrivacyWnd::Instance(c.world);
     ASSERT_NE(w, nullptr);

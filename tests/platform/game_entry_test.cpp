@@ -25,6 +25,7 @@
 #include "platform/desktop/native_stand_in.h"
 #include "platform/game_entry.h"
 #include "platform/platform_message.h"
+#include "platform_world.h"
 #include "tests/support/merged_assets.h"
 #include "platform/platform_mono.h"
 #include "platform/qvn_debug.h"
@@ -35,16 +36,6 @@ using httptest::LocalServer;
 namespace {
 
 constexpr const char* kConfigPath = "/qzvrplwd.txt";
-
-/// The platform state as a fresh run has it.
-void ResetPlatformMessage() {
-  PlatformMessage::mServertype.reset();
-  PlatformMessage::mChannel = 0;
-  PlatformMessage::mCompany.reset();
-  PlatformMessage::mQQ.reset();
-  PlatformMessage::mNetSwitch = false;
-  PlatformMessage::url = PlatformMessage::kDefaultUrl;
-}
 
 /// The game's assets plus "Fixtures/" as links, in a folder of this process.
 std::string AssetsRoot() { return testsupport::MergedAssetsRoot("entry", SCOPESHOT_FIXTURES); }
@@ -65,11 +56,11 @@ struct EntryWorld {
     const runtime::Installed installed = runtime::Install(world, recipe);
     EXPECT_TRUE(installed) << installed.error;
     standIn = installed.standIn;
-    ResetPlatformMessage();
+    platformtest::ResetPlatformMessage();
     PlatformMessage::url = std::move(configUrl);
     root = world.Instantiate(world.LoadTemplate("Prefabs/Platform/SDKRoot"));
   }
-  ~EntryWorld() { ResetPlatformMessage(); }
+  ~EntryWorld() { platformtest::ResetPlatformMessage(); }
 
   /// Runs frames, a millisecond apart so that the local server can answer, until `done`
   /// holds; false after five seconds.

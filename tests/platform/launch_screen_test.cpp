@@ -29,8 +29,10 @@
 #include "platform/game_entry.h"
 #include "platform/launch_screen.h"
 #include "platform/platform_message.h"
+#include "platform_world.h"
 #include "runtime/recipe.h"
 #include "tests/support/merged_assets.h"
+#include "tests/support/screen_boxes.h"
 
 using desktop::NativeStandInConfig;
 using desktop::ReplyFault;
@@ -39,14 +41,6 @@ using QVN::ADFrame::Age;
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-
-void ResetPlatformMessage() {
-  PlatformMessage::mServertype.reset();
-  PlatformMessage::mChannel = 0;
-  PlatformMessage::mCompany.reset();
-  PlatformMessage::mQQ.reset();
-  PlatformMessage::mNetSwitch = false;
-}
 
 /// The game's assets with the fixtures as "Fixtures/"; `withoutAdParams` leaves out the
 /// ad-parameter asset "广告参数SO".
@@ -97,7 +91,7 @@ struct Options {
 /// frame (and with it OnShow) is the first Frame().
 struct LaunchWorld {
   explicit LaunchWorld(Options o = {}) : world({AssetsRoot(o.withoutAdParams), 1}) {
-    ResetPlatformMessage();
+    platformtest::ResetPlatformMessage();
     runtime::Recipe recipe;
     recipe.services = runtime::ServiceSet::None();
     recipe.services.routines = recipe.services.delayedCalls = recipe.services.prefs = true;
@@ -127,7 +121,7 @@ struct LaunchWorld {
     ui = GameEntry::UI.get();
     loader = GameEntry::Scene.get();
   }
-  ~LaunchWorld() { ResetPlatformMessage(); }
+  ~LaunchWorld() { platformtest::ResetPlatformMessage(); }
 
   void Frame() { world.Frame(kFrame); }
   void Seconds(double s) { world.RunFrames(static_cast<int>(s / kFrame + 0.5), kFrame); }
@@ -560,15 +554,8 @@ void ExpectEveryGlyph(const eng::GameObject* o) {
   for (int i = 0; i < o->childCount(); ++i) ExpectEveryGlyph(o->GetChild(i));
 }
 
-/// The screen box of an interface element, pixels.
-struct Box {
-  float x0, y0, x1, y1;
-};
-Box ScreenBox(const eng::GameObject* o) {
-  eng::Vec3 c[4];
-  o->GetComponent<eng::ui::RectTransform>()->GetWorldCorners(c);
-  return {c[0].x, c[0].y, c[2].x, c[2].y};
-}
+using testsupport::Box;
+using testsupport::ScreenBox;
 
 /// The first object named `name` below `o`, depth first.
 const eng::GameObject* Below(const eng::GameObject* o, const std::string& name) {

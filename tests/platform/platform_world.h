@@ -15,8 +15,19 @@
 #include "platform/common_sdk.h"
 #include "platform/desktop/native_stand_in.h"
 #include "platform/game_entry.h"
+#include "platform/platform_message.h"
 
 namespace platformtest {
+
+/// The platform state as a fresh run has it.
+inline void ResetPlatformMessage() {
+  PlatformMessage::mServertype.reset();
+  PlatformMessage::mChannel = 0;
+  PlatformMessage::mCompany.reset();
+  PlatformMessage::mQQ.reset();
+  PlatformMessage::mNetSwitch = false;
+  PlatformMessage::url = PlatformMessage::kDefaultUrl;
+}
 
 struct PlatformWorld {
   explicit PlatformWorld(bool withNativePart = true, desktop::NativeStandInConfig config = Quiet())

@@ -13,6 +13,7 @@
 #include "engine/ui/ui.h"
 #include "tests/support/level_world.h"
 #include "tests/support/merged_assets.h"
+#include "tests/support/screen_boxes.h"
 #include "ui/hud_mgr.h"
 #include "ui/toast.h"
 
@@ -51,17 +52,8 @@ bool RunUntilHidden(HudWorld& h, HUDWnd* w, int maxFrames = 200) {
   return !Shown(w);
 }
 
-/// Screen rectangle (pixels) of an object's RectTransform: min x, min y, max x, max y.
-struct Box {
-  float x0, y0, x1, y1;
-  float width() const { return x1 - x0; }
-  float height() const { return y1 - y0; }
-};
-Box ScreenBox(const eng::GameObject* o) {
-  eng::Vec3 c[4];
-  o->GetComponent<eng::ui::RectTransform>()->GetWorldCorners(c);
-  return {c[0].x, c[0].y, c[2].x, c[2].y};
-}
+using testsupport::Box;
+using testsupport::ScreenBox;
 
 TEST(HudDialog, AMessageGoesToTheOldestClosedWindowElseToItsTitlesWindowElseToANewOne) {
   HudWorld h;
@@ -361,16 +353,8 @@ TEST(HudDialog, WindowsOutliveSceneChangesAndStartOverInANewWorld) {
 
 // Capture ----------------------------------------------------------------------------------------
 
-/// Pixels of a screen box whose colour is within `tolerance` of `c` in every channel.
 int PixelsNear(const eng::Image& img, const Box& b, eng::Color c, float tolerance = 0.08f) {
-  int n = 0;
-  for (int y = static_cast<int>(b.y0); y < static_cast<int>(b.y1); ++y)
-    for (int x = static_cast<int>(b.x0); x < static_cast<int>(b.x1); ++x) {
-      const eng::Color p = img.PixelAt(x, y);
-      if (std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance && std::abs(p.b - c.b) <= tolerance)
-        ++n;
-    }
-  return n;
+  return testsupport::CountPixelsNear(img, b, c, tolerance);
 }
 int WhitePixels(const eng::Image& img, const Box& b) { return PixelsNear(img, b, {1, 1, 1, 1}, 0.15f); }
 Box Inset(const Box& b, float by) { return {b.x0 + by, b.y0 + by, b.x1 - by, b.y1 - by}; }
@@ -387,16 +371,8 @@ TEST(HudCapture, DialogWithButtonsAndAToastAreReadableOnUprightAndSidewaysScreen
     SCOPED_TRACE(s.file);
     HudWorld h(SCOPESHOT_ASSETS, s.width, s.height);
     // A backdrop standing in for the level behind the dialog.
-    eng::GameObject* backdrop = h.world.CreateObject("Backdrop");
-    backdrop->AddComponent<eng::ui::RectTransform>();
-    backdrop->AddComponent<eng::ui::Canvas>();
-    eng::GameObject* sky = h.world.CreateObject("Sky", backdrop);
-    auto* skyRect = sky->AddComponent<eng::ui::RectTransform>();
-    skyRect->anchorMin = {0, 0};
-    skyRect->anchorMax = {1, 1};
-    skyRect->sizeDelta = {0, 0};
     const eng::Color skyColor{0.42f, 0.6f, 0.74f, 1};
-    sky->AddComponent<eng::ui::Image>()->color = skyColor;
+    testsupport::MakeBackdrop(h.world, "Backdrop", skyColor);
 
     HUDMessage m("金币不足", "看一段视频即可领取 100 金币\n是否现在观看？");
     m.BtnShow = true;

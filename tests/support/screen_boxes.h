@@ -1,0 +1,56 @@
+#pragma once
+/// For capture tests: where an interface element lies on the screen, how many pixels of a
+/// capture near a colour lie in a screen box, and a plain coloured screen to draw over.
+
+#include <cmath>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/render/render.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+
+namespace testsupport {
+
+/// A screen rectangle in pixels (origin bottom left): min x, min y, max x, max y.
+struct Box {
+  float x0, y0, x1, y1;
+  float width() const { return x1 - x0; }
+  float height() const { return y1 - y0; }
+};
+
+/// The screen box of an element's RectTransform.
+inline Box ScreenBox(const eng::GameObject* o) {
+  eng::Vec3 c[4];
+  o->GetComponent<eng::ui::RectTransform>()->GetWorldCorners(c);
+  return {c[0].x, c[0].y, c[2].x, c[2].y};
+}
+
+/// Pixels of the box whose colour is within `tolerance` of `c` in every channel.
+inline int CountPixelsNear(const eng::Image& img, const Box& b, eng::Color c, float tolerance) {
+  int n = 0;
+  for (int y = static_cast<int>(b.y0); y < static_cast<int>(b.y1); ++y)
+    for (int x = static_cast<int>(b.x0); x < static_cast<int>(b.x1); ++x) {
+      const eng::Color p = img.PixelAt(x, y);
+      if (std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance && std::abs(p.b - c.b) <= tolerance)
+        ++n;
+    }
+  return n;
+}
+
+/// A root canvas named `name` covered by one image of `color` (a scene behind what is captured).
+inline eng::GameObject* MakeBackdrop(eng::World& world, const char* name, eng::Color color) {
+  eng::GameObject* canvas = world.CreateObject(name);
+  canvas->AddComponent<eng::ui::RectTransform>();
+  canvas->AddComponent<eng::ui::Canvas>();
+  eng::GameObject* fill = world.CreateObject("Fill", canvas);
+  auto* rect = fill->AddComponent<eng::ui::RectTransform>();
+  rect->anchorMin = {0, 0};
+  rect->anchorMax = {1, 1};
+  rect->sizeDelta = {0, 0};
+  fill->AddComponent<eng::ui::Image>()->color = color;
+  return canvas;
+}
+
+}  // namespace testsupport
