@@ -14,6 +14,7 @@
 #include "platform/game_entry.h"
 #include "platform/platform_message.h"
 #include "ui/hud_mgr.h"
+#include "ui/scenario_mgr.h"
 
 using QVN::ADFrame::Age;
 using QVN::ADFrame::StartAllData;
@@ -29,21 +30,13 @@ ENGINE_REGISTER(QuitGame)
 
 namespace {
 
-/// The menu's scene index.
-constexpr int kMenuScene = 1;
+constexpr int kMenuScene = static_cast<int>(ui::ScenarioEnum::Menu);
 /// Seconds the advice page stays before it moves on.
 constexpr double kAdviceSeconds = 3.0;
 
-/// The source set on the component, else "广告参数SO" (remembered in `field`); nullptr (logged
-/// by the loader) when there is none.
-StartUpDataSource* SourceOf(eng::World& world, eng::Ref<StartUpDataSource>& field) {
-  if (!field) field = QVN::ADFrame::LoadStartUpData(world);
-  return field.get();
-}
-
 /// The start-up data of the source's first record; nullptr when there is none.
 const StartAllData* StartUpValues(eng::World& world, eng::Ref<StartUpDataSource>& field) {
-  const StartUpDataSource* source = SourceOf(world, field);
+  const StartUpDataSource* source = QVN::ADFrame::StartUpDataOf(world, field);
   if (!source) return nullptr;
   const StartAllData* data = source->FirstStartAllData();
   if (!data) eng::log::Warning("广告参数SO: no record; the consent pages keep their defaults");
@@ -52,7 +45,7 @@ const StartAllData* StartUpValues(eng::World& world, eng::Ref<StartUpDataSource>
 
 /// The build platform of the source's first record ("" when there is none).
 std::string BuildPlatform(eng::World& world, eng::Ref<StartUpDataSource>& field) {
-  const StartUpDataSource* source = SourceOf(world, field);
+  const StartUpDataSource* source = QVN::ADFrame::StartUpDataOf(world, field);
   return source ? source->FirstPlatformName() : std::string();
 }
 
@@ -77,9 +70,6 @@ void SetActive(const eng::Ref<eng::ui::Button>& button, bool on) {
   if (button) button->gameObject()->SetActive(on);
 }
 
-void WhenClicked(eng::ui::Button* button, eng::Component* owner, std::function<void()> fn) {
-  if (button) button->onClick.AddListener(eng::Ref<eng::Component>(owner), std::move(fn));
-}
 
 /// Puts `value` into the Text of the child `path` of `parent`; an error when there is none.
 void SetChildText(eng::GameObject* parent, std::string_view path, const std::string& value) {
@@ -216,9 +206,9 @@ void PrivacyWnd::Awake() {
 
 void PrivacyWnd::Start() {
   if (StartAllPanel) {
-    WhenClicked(ysok.get(), this, [this] { Agree(); });
-    WhenClicked(ysno.get(), this, [this] { Decline(); });
-    WhenClicked(ysknow.get(), this, [this] { Close(); });
+    eng::ui::WhenClicked(ysok.get(), this, [this] { Agree(); });
+    eng::ui::WhenClicked(ysno.get(), this, [this] { Decline(); });
+    eng::ui::WhenClicked(ysknow.get(), this, [this] { Close(); });
   }
   if (eng::ui::Text* text = ysText.get()) {
     text->SetText(usingTextArea ? YSCompanyTextArea : FillCompany(text->text, YSCompany));
@@ -328,9 +318,9 @@ void StartAll::Start() {
   ysknow = button(YS.get(), "ysknow");
   ShowAgeIconUnder(age, ageP.get());
 
-  WhenClicked(ysok.get(), this, [this] { Agree(); });
-  WhenClicked(ysno.get(), this, [this] { Decline(); });
-  WhenClicked(ysknow.get(), this, [this] { Acknowledge(); });
+  eng::ui::WhenClicked(ysok.get(), this, [this] { Agree(); });
+  eng::ui::WhenClicked(ysno.get(), this, [this] { Decline(); });
+  eng::ui::WhenClicked(ysknow.get(), this, [this] { Acknowledge(); });
 
   // The notice lies in a scroll view: "Scroll View" / viewport / content / "Text".
   eng::GameObject* content = find(YS.get(), "Scroll View");
@@ -404,7 +394,7 @@ void StartAll::Decline() {
 
 void PrivacyBtn::Reflect(eng::TypeBuilder<PrivacyBtn>& t) { t.Method("OnClick", &PrivacyBtn::OnClick); }
 
-void PrivacyBtn::Start() { WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { OnClick(); }); }
+void PrivacyBtn::Start() { eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { OnClick(); }); }
 
 void PrivacyBtn::OnClick() {
   if (CommonSDKComponent* bridge = GameEntry::CommonSDK.get())
@@ -422,7 +412,7 @@ bool MoreBtn::ShownFor(int channel, std::string_view platform) {
 }
 
 void MoreBtn::Start() {
-  WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { MoreGameBtnOnClick(); });
+  eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { MoreGameBtnOnClick(); });
   gameObject()->SetActive(ShownFor(PlatformMessage::mChannel, BuildPlatform(world(), startAllData)));
 }
 
@@ -442,7 +432,7 @@ bool LogOffBtn::ShownFor(int channel, std::string_view platform) {
 }
 
 void LogOffBtn::Start() {
-  WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { BtnOnClick(); });
+  eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { BtnOnClick(); });
   gameObject()->SetActive(ShownFor(PlatformMessage::mChannel, BuildPlatform(world(), startAllData)));
 }
 

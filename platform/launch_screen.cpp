@@ -106,12 +106,8 @@ bool UIComponent::Have(bool present, const char* what) {
 // Creation ------------------------------------------------------------------------------------
 
 void UIComponent::Awake() {
-  StartUpDataSource* source = startAllData.get();
-  if (!source) {
-    source = QVN::ADFrame::LoadStartUpData(world());  // logs its own error when missing
-    if (!source) return;
-    startAllData = source;
-  }
+  const StartUpDataSource* source = QVN::ADFrame::StartUpDataOf(world(), startAllData);
+  if (!source) return;
   const StartAllData* data = source->FirstStartAllData();
   if (!data) {
     eng::log::Error(

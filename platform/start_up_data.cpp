@@ -32,4 +32,9 @@ StartUpDataSource* LoadStartUpData(eng::World& world) {
   return source;
 }
 
+StartUpDataSource* StartUpDataOf(eng::World& world, eng::Ref<StartUpDataSource>& field) {
+  if (!field) field = LoadStartUpData(world);
+  return field.get();
+}
+
 }  // namespace QVN::ADFrame

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/data_asset.h"
+#include "engine/core/handle.h"
 #include "engine/core/reflect.h"
 
 namespace eng {
@@ -57,5 +58,8 @@ inline constexpr const char* kAdParamAsset = "广告参数SO";
 /// The start-up data source "广告参数SO" of `world`; nullptr (the error "广告参数SO没找到"
 /// logged) when it is missing or of another type.
 StartUpDataSource* LoadStartUpData(eng::World& world);
+/// The source a component names in `field`; when unset, "广告参数SO" (then kept in `field`).
+/// nullptr (logged by LoadStartUpData) when there is none.
+StartUpDataSource* StartUpDataOf(eng::World& world, eng::Ref<StartUpDataSource>& field);
 
 }  // namespace QVN::ADFrame

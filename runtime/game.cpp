@@ -107,7 +107,7 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
     }
   }
   // Every other run starts in the start-up scene, whose launch screen goes on to the menu.
-  if (!EnterScene(world, scene, false, error)) {
+  if (!EnterScene(world, scene, error)) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
     return Code(Exit::BadFiles);
   }

@@ -24,14 +24,7 @@ int StoredLevel(const eng::World& world) {
   return kFirstLevel < world.sceneCount() ? kFirstLevel : 0;
 }
 
-bool EnterScene(eng::World& world, int scene, bool throughStartUp, std::string& error) {
-  if (throughStartUp && scene != 0) {
-    if (!world.LoadSceneNow(0)) {
-      error = "cannot load the start-up scene";
-      return false;
-    }
-    world.Frame(1.0 / 60.0);
-  }
+bool EnterScene(eng::World& world, int scene, std::string& error) {
   if (!world.LoadSceneNow(scene)) {
     error = "cannot load scene " + std::to_string(scene);
     return false;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "gameplay/level_navigation.h"
+#include "ui/scenario_mgr.h"
 
 namespace eng {
 class World;
@@ -24,7 +25,7 @@ class World;
 namespace runtime {
 
 /// Scene index of the menu and of the first level (0 is the start-up scene).
-inline constexpr int kMenuScene = 1;
+inline constexpr int kMenuScene = static_cast<int>(ui::ScenarioEnum::Menu);
 inline constexpr int kFirstLevel = gameplay::kDefaultLevel;
 
 /// A scene of the list by name or index; 0 for an empty text; -1 when there is no such scene.
@@ -34,8 +35,7 @@ int ResolveScene(const eng::World& world, const std::string& nameOrIndex);
 /// or the first level when that is not a scene of the list.
 int StoredLevel(const eng::World& world);
 
-/// Loads `scene`, through the start-up scene (one frame there) when `throughStartUp` and
-/// `scene` is another one. False with `error` set when a scene cannot be built.
-bool EnterScene(eng::World& world, int scene, bool throughStartUp, std::string& error);
+/// Loads `scene` as the run's first scene. False with `error` set when it cannot be built.
+bool EnterScene(eng::World& world, int scene, std::string& error);
 
 }  // namespace runtime

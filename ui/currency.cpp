@@ -196,7 +196,7 @@ void CurrencyAddBtn::Reflect(eng::TypeBuilder<CurrencyAddBtn>& t) {
 
 void CurrencyAddBtn::Start() {
   button = GetComponent<eng::ui::Button>();
-  if (eng::ui::Button* b = button.get()) b->onClick.AddListener(eng::Ref<eng::Component>(this), [this] { OnClick(); });
+  eng::ui::WhenClicked(button.get(), this, [this] { OnClick(); });
 }
 
 void CurrencyAddBtn::OnClick() {

@@ -22,11 +22,6 @@ ENGINE_REGISTER(ReturnMainMenuBtn)
 namespace {
 int StoredLevel(const eng::World& world) { return ui::StoredLevel(world.service<eng::Prefs>()); }
 
-template <class T>
-void OnClickRun(eng::Ref<eng::ui::Button>& button, T* owner, void (T::*fn)()) {
-  if (eng::ui::Button* b = button.get())
-    b->onClick.AddListener(eng::Ref<eng::Component>(owner), [owner, fn] { (owner->*fn)(); });
-}
 }  // namespace
 
 // MenuWnd ----------------------------------------------------------------------------------------
@@ -47,14 +42,11 @@ void MenuWnd::OnShow() {
   UIWindowEntity::OnShow();
 }
 
-void MenuWnd::Awake() { OnClickRun(StartBtn, this, &MenuWnd::StartBtnOnClick); }
+void MenuWnd::Awake() { eng::ui::WhenClicked(StartBtn.get(), this, [this] { StartBtnOnClick(); }); }
 
 void MenuWnd::StartBtnOnClick() {
-  eng::World& w = world();
-  const int scenes = w.sceneCount();
-  const int level = StoredLevel(w);
-  const int scene = level < scenes - 1 ? level : w.random().Range(1, scenes - 1);  // 1 .. N - 2
-  if (ScenarioMgr* mgr = ScenarioMgr::Instance(w)) mgr->SwitchToScene(scene);
+  const int scene = SceneToEnter(world());
+  if (ScenarioMgr* mgr = ScenarioMgr::Instance(world())) mgr->SwitchToScene(scene);
 }
 
 // InGameWnd, CurrencyWnd -------------------------------------------------------------------------
@@ -74,9 +66,9 @@ void PauseWnd::Reflect(eng::TypeBuilder<PauseWnd>& t) {
 }
 
 void PauseWnd::Start() {
-  OnClickRun(returnToMainMenuButton, this, &PauseWnd::ReturnToMainMenu);
-  OnClickRun(restartGameButton, this, &PauseWnd::RestartGame);
-  OnClickRun(continueGameButton, this, &PauseWnd::ContinueGame);
+  eng::ui::WhenClicked(returnToMainMenuButton.get(), this, [this] { ReturnToMainMenu(); });
+  eng::ui::WhenClicked(restartGameButton.get(), this, [this] { RestartGame(); });
+  eng::ui::WhenClicked(continueGameButton.get(), this, [this] { ContinueGame(); });
 }
 
 void PauseWnd::OnShow() {
@@ -111,7 +103,7 @@ void PauseBtn::Awake() {
   if (!button) button = GetComponent<eng::ui::Button>();
 }
 
-void PauseBtn::Start() { OnClickRun(button, this, &PauseBtn::OnClick); }
+void PauseBtn::Start() { eng::ui::WhenClicked(button.get(), this, [this] { OnClick(); }); }
 
 void PauseBtn::OnClick() { UIMgr::OpenWnd<PauseWnd>(); }
 
@@ -132,8 +124,7 @@ void ReturnMainMenuBtn::Reflect(eng::TypeBuilder<ReturnMainMenuBtn>& t) {
 }
 
 void ReturnMainMenuBtn::Start() {
-  if (auto* b = GetComponent<eng::ui::Button>())
-    b->onClick.AddListener(eng::Ref<eng::Component>(this), [this] { ReturnToMainMenu(); });
+  eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { ReturnToMainMenu(); });
 }
 
 void ReturnMainMenuBtn::ReturnToMainMenu() {

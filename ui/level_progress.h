@@ -5,6 +5,10 @@
 
 #include "engine/prefs/prefs.h"
 
+namespace eng {
+class World;
+}
+
 namespace ui {
 
 /// Preferences key of the scene index of the level to play next.
@@ -16,5 +20,9 @@ inline constexpr int kDefaultLevel = 2;
 inline int StoredLevel(const eng::Prefs* prefs) {
   return prefs ? prefs->GetInt(kLevelKey, kDefaultLevel) : kDefaultLevel;
 }
+
+/// The scene that entering the game from the menu goes to: the stored level while it is below
+/// the last scene index, otherwise a scene drawn from 1 to N − 2 (N scenes).
+int SceneToEnter(eng::World& world);
 
 }  // namespace ui

@@ -1,7 +1,6 @@
 #include "ui/menu_windows.h"
 
 #include <cstdio>
-#include <functional>
 
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
@@ -23,9 +22,6 @@ namespace {
 const eng::Color kOpenLabel{1, 1, 1, 1};
 const eng::Color kLockedLabel{0.55f, 0.6f, 0.68f, 1};
 
-void WhenClicked(eng::ui::Button* button, eng::Component* owner, std::function<void()> fn) {
-  if (button) button->onClick.AddListener(eng::Ref<eng::Component>(owner), std::move(fn));
-}
 }  // namespace
 
 // LevelButton ------------------------------------------------------------------------------------
@@ -37,7 +33,7 @@ void LevelButton::Reflect(eng::TypeBuilder<LevelButton>& t) {
       .Method("OnClick", &LevelButton::OnClick);
 }
 
-void LevelButton::Start() { WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { OnClick(); }); }
+void LevelButton::Start() { eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { OnClick(); }); }
 
 void LevelButton::Refresh(int storedLevel, int sceneCount) {
   unlocked_ = scene >= kDefaultLevel && scene < sceneCount && scene <= storedLevel;
@@ -81,8 +77,8 @@ void SettingsWnd::Start() {
     toggle->onValueChanged.AddListener([ref = eng::Ref<SettingsWnd>(this)](const eng::Arg& a) {
       if (SettingsWnd* self = ref.get()) self->SetSound(a.flag);
     });
-  WhenClicked(slowerButton.get(), this, [this] { Slower(); });
-  WhenClicked(fasterButton.get(), this, [this] { Faster(); });
+  eng::ui::WhenClicked(slowerButton.get(), this, [this] { Slower(); });
+  eng::ui::WhenClicked(fasterButton.get(), this, [this] { Faster(); });
 }
 
 void SettingsWnd::OnShow() {
@@ -123,7 +119,7 @@ void WndButton::Reflect(eng::TypeBuilder<WndButton>& t) {
   t.Field("window", &WndButton::window).Field("open", &WndButton::open).Method("OnClick", &WndButton::OnClick);
 }
 
-void WndButton::Start() { WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { OnClick(); }); }
+void WndButton::Start() { eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { OnClick(); }); }
 
 void WndButton::OnClick() {
   const eng::TypeInfo* type = eng::TypeRegistry::Get().Find(window);

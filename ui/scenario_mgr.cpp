@@ -71,6 +71,11 @@ bool ScenarioMgr::switching() const {
   return routines && routines->IsRunning(routine_);
 }
 
+bool ScenarioMgr::busy() const {
+  const LoadingWnd* wnd = loadingWnd.get();
+  return switching() || (wnd && wnd->gameObject()->activeInHierarchy());
+}
+
 void ScenarioMgr::Begin(int sceneIndex, ScenarioEnum kind, std::function<void()> before,
                         std::function<void()> after) {
   load_.reset();

@@ -78,6 +78,8 @@ class ScenarioMgr : public fw::SingletonMono<ScenarioMgr> {
 
   /// Whether a switch is running.
   bool switching() const;
+  /// Whether a switch is running or its loading window is still up (closing).
+  bool busy() const;
   /// The background load of the running switch (nullptr before its load starts).
   const std::shared_ptr<eng::SceneLoadOperation>& loadOperation() const { return load_; }
 

@@ -44,6 +44,10 @@ void Selectable::OnDisable() { pointerDown_ = pointerInside_ = false; }
 ENGINE_REGISTER(Button)
 void Button::Reflect(TypeBuilder<Button>& t) { t.Field("onClick", &Button::onClick).Method("Press", &Button::Press); }
 
+void WhenClicked(Button* button, Component* owner, std::function<void()> fn) {
+  if (button) button->onClick.AddListener(Ref<Component>(owner), std::move(fn));
+}
+
 void Button::Press() {
   if (!IsInteractable()) return;
   onClick.Invoke();

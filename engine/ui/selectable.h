@@ -9,6 +9,8 @@
 /// toggle and runs its `onValueChanged` list with the new value (a "dynamic" call of the list
 /// receives it as a flag).
 
+#include <functional>
+
 #include "engine/core/event_list.h"
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
@@ -66,6 +68,9 @@ class Button : public Selectable, public PointerClickHandler {
   void Press();
   void OnPointerClick(const PointerEventData& e) override;
 };
+
+/// Runs `fn` on every click of `button` while `owner` lives (nothing for an absent button).
+void WhenClicked(Button* button, Component* owner, std::function<void()> fn);
 
 class Toggle : public Selectable, public PointerClickHandler {
   ENGINE_COMPONENT(Toggle, Selectable)

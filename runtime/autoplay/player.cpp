@@ -24,7 +24,6 @@
 #include "platform/desktop/native_stand_in.h"
 #include "runtime/autoplay/sight.h"
 #include "ui/game_windows.h"
-#include "ui/loading_wnd.h"
 #include "ui/scenario_mgr.h"
 #include "ui/ui_mgr.h"
 
@@ -262,8 +261,7 @@ Task Player::EnterFromMenu() {
   // The loading window comes, the level loads behind it, and the window goes.
   const auto loading = [this] {
     const ui::ScenarioMgr* mgr = ui::ScenarioMgr::Instance(world_);
-    const ui::LoadingWnd* wnd = mgr ? mgr->loadingWnd.get() : nullptr;
-    return (mgr && mgr->switching()) || (wnd && wnd->gameObject()->activeInHierarchy());
+    return mgr && mgr->busy();
   };
   const double since = world_.time().unscaledTimeAsDouble();
   while (loading() && world_.time().unscaledTimeAsDouble() - since < kLoadingSeconds) co_await NextFrame{};

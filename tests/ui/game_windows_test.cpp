@@ -32,10 +32,7 @@ struct GameWorld : WindowsWorld {
   ui::ScenarioMgr* mgr() { return ui::ScenarioMgr::Instance(world); }
   /// Runs until no switch runs and the loading window has closed.
   void FinishSwitch() {
-    RunUntil([&] {
-      const ui::LoadingWnd* wnd = mgr()->loadingWnd.get();
-      return !mgr()->switching() && !(wnd && wnd->gameObject()->activeInHierarchy());
-    }, 10.0);
+    RunUntil([&] { return !mgr()->busy(); }, 10.0);
   }
   int scene() { return world.activeScene().buildIndex(); }
   bool shown(const eng::Component* c) { return c && c->gameObject()->activeInHierarchy(); }

@@ -66,7 +66,7 @@ std::vector<std::string> RunSwitch(WindowsWorld& w, ScenarioMgr* mgr, double fra
   w.RunUntil(
       [&] {
         labels.push_back(Label(mgr));
-        return !mgr->switching() && !WindowUp(mgr);
+        return !mgr->busy();
       },
       10.0, frame);
   return labels;
