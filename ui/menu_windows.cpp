@@ -17,6 +17,7 @@ ENGINE_REGISTER(LevelButton)
 ENGINE_REGISTER(LevelSelectWnd)
 ENGINE_REGISTER(SettingsWnd)
 ENGINE_REGISTER(WndButton)
+ENGINE_REGISTER(ShowObjectBtn)
 
 namespace {
 const eng::Color kOpenLabel{1, 1, 1, 1};
@@ -131,6 +132,18 @@ void WndButton::OnClick() {
     UIMgr::OpenWnd(*type);
   else
     UIMgr::CloseWnd(*type);
+}
+
+// ShowObjectBtn ----------------------------------------------------------------------------------
+
+void ShowObjectBtn::Reflect(eng::TypeBuilder<ShowObjectBtn>& t) {
+  t.Field("target", &ShowObjectBtn::target).Field("show", &ShowObjectBtn::show).Method("OnClick", &ShowObjectBtn::OnClick);
+}
+
+void ShowObjectBtn::Start() { eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { OnClick(); }); }
+
+void ShowObjectBtn::OnClick() {
+  if (eng::GameObject* o = target.get()) o->SetActive(show);
 }
 
 }  // namespace ui

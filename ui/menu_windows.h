@@ -87,4 +87,20 @@ class WndButton : public eng::Component {
   void Start() override;
 };
 
+/// Shows (or hides) another object when its button is clicked: a panel that is not a managed
+/// window, such as the treasure box.
+class ShowObjectBtn : public eng::Component {
+  ENGINE_COMPONENT(ShowObjectBtn, eng::Component)
+
+ public:
+  eng::Ref<eng::GameObject> target;
+  /// True: show the target; false: hide it.
+  bool show = true;
+
+  void OnClick();
+
+ protected:
+  void Start() override;
+};
+
 }  // namespace ui

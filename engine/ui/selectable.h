@@ -79,7 +79,8 @@ class Toggle : public Selectable, public PointerClickHandler {
   bool isOn = true;
   /// Run with the new value (Arg::Flag) whenever isOn changes through SetIsOn or a click.
   EventList onValueChanged;
-  /// Shown while on, hidden while off (a check mark).
+  /// Shown while on, hidden while off with everything drawn below it (a check mark, an "on"
+  /// face with its label).
   Ref<Graphic> graphic;
 
   /// Changes the value; runs onValueChanged when it changed.

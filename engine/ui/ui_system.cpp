@@ -170,8 +170,9 @@ void UiSystem::Draw(Renderer& renderer) {
   for (const LayerList& l : layers)
     for (const Element& e : l.elements)
       for (const auto& comp : e.object->components()) {
-        if (auto* t = dynamic_cast<Toggle*>(comp.get()))
-          if (Graphic* check = t->graphic.get()) check->stateAlpha = t->isOn ? 1.0f : 0.0f;
+        if (auto* t = dynamic_cast<Toggle*>(comp.get()); t && !t->isOn)
+          if (Graphic* check = t->graphic.get())
+            for (Graphic* g : check->gameObject()->GetComponentsInChildren<Graphic>()) g->stateAlpha = 0.0f;
         if (auto* s = dynamic_cast<Selectable*>(comp.get()); s && s->isActiveAndEnabled())
           if (Graphic* g = s->TargetGraphic()) g->stateTint = s->CurrentTint();
       }

@@ -71,6 +71,9 @@ inline AdParam ApkParams(Platform platform = Platform::HuaweiApk) {
   return p;
 }
 
+constexpr int kScreenW = 180;
+constexpr int kScreenH = 320;
+
 struct WorldOptions {
   /// The channel the native part reports (PlatformMessage::mChannel).
   int channel = PlatformMessage::PLATFORM_HUAWEI;
@@ -83,10 +86,12 @@ struct WorldOptions {
   std::string assetsRoot = AssetsRoot();
   /// Where the scene files are, in the assets folder.
   std::string scenesFolder = "Fixtures/Scenes/";
+  /// The headless screen, pixels.
+  int screenWidth = kScreenW;
+  int screenHeight = kScreenH;
+  /// The interface service (canvases, pointer events, window animators).
+  bool ui = false;
 };
-
-constexpr int kScreenW = 180;
-constexpr int kScreenH = 320;
 
 class AdsWorld {
  public:
@@ -100,10 +105,11 @@ class AdsWorld {
     recipe.services.http = recipe.services.routines = recipe.services.delayedCalls = true;
     recipe.services.prefs = recipe.services.input = recipe.services.native = true;
     recipe.services.renderer = recipe.services.adverts = true;
+    recipe.services.ui = o.ui;
     recipe.memoryPrefs = true;
     recipe.scriptedInput = true;
-    recipe.screenWidth = kScreenW;
-    recipe.screenHeight = kScreenH;
+    recipe.screenWidth = o.screenWidth;
+    recipe.screenHeight = o.screenHeight;
     recipe.standIn = o.standIn ? runtime::StandIn::Given : runtime::StandIn::None;
     if (o.standIn) {
       recipe.standInConfig = *o.standIn;

@@ -11,7 +11,9 @@
 #include "gameplay/sniper_holder.h"
 #include "gameplay/soundmanager.h"
 #include "gameplay/stop_bullet_follow_camera.h"
+#include "gameplay/rifle_skin.h"
 #include "tests/gameplay_b/fixture.h"
+#include "ui/character_card.h"
 
 namespace {
 
@@ -383,3 +385,25 @@ TEST_F(RangeTest, AnInactiveRifleAnswersNoEvents) {
 }
 
 }  // namespace
+
+// The golden gunner's rifle: gold-plated parts once the character is unlocked, the scope black.
+TEST(RifleSkinTest, UnlockedTheListedPartsTurnGoldAndTheRestKeepTheirColour) {
+  const eng::Color wood{0.45f, 0.27f, 0.12f, 1}, black{0.05f, 0.05f, 0.06f, 1};
+  for (const bool unlocked : {false, true}) {
+    SCOPED_TRACE(unlocked ? "unlocked" : "locked");
+    gptest::Game game;
+    if (unlocked) game.prefs->SetInt(ui::kGoldenGunnerKey, 1);
+    ASSERT_TRUE(game.Load("Scenes/Level01"));
+    game.Run(1);
+    auto colour = [&](const char* part) {
+      return game.Find("SniperRig")->Find(std::string("WeaponRig/Rifle/Model/") + part)
+          ->GetComponent<eng::MeshRenderer>()->sharedMaterial().GetColor("_BaseColor");
+    };
+    const eng::Color stock = colour("Stock");
+    EXPECT_EQ(stock, unlocked ? gameplay::RifleSkin::Gold(wood) : wood);
+    EXPECT_EQ(colour("Scope"), black);
+    if (unlocked) {
+      EXPECT_GT(stock.r, stock.b * 2) << "gold, not grey";
+    }
+  }
+}

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "runtime/recipe.h"
 #include "engine/core/log.h"
@@ -180,7 +181,8 @@ TEST(Autoplay, EveryHeadShotSlowsTimeForOneSecondInEveryLevel) {
 }
 
 // As the game starts: the start-up scene first, whose SDK root passes the adverts to the native
-// part. The native advert that the next level brings covers the window until its close button.
+// part. The completion panel brings a native advert of the result kind and the next level one
+// between levels; each covers the window until its close button, and the player closes them.
 TEST(Autoplay, FromTheStartUpSceneClosesTheNativeAdvertOfTheNextLevel) {
   eng::World world({SCOPESHOT_ASSETS, 1});
   ASSERT_NO_FATAL_FAILURE(InstallTheGame(world));
@@ -201,10 +203,13 @@ TEST(Autoplay, FromTheStartUpSceneClosesTheNativeAdvertOfTheNextLevel) {
   auto standIn = std::dynamic_pointer_cast<desktop::NativeStandIn>(
       world.service<eng::Native>()->currentActivity());
   ASSERT_TRUE(standIn);
-  int nativeAdverts = 0;
-  for (const auto& m : standIn->received()) nativeAdverts += m.id % 100 == 4;
-  EXPECT_EQ(nativeAdverts, 1) << "the second level opens with a native advert";
-  EXPECT_FALSE(standIn->nativeShowing()) << "the player closed it";
+  std::vector<std::string> natives;
+  for (const auto& m : standIn->received())
+    if (m.id % 100 == 4) natives.push_back(m.payload.value_or("(none)"));
+  EXPECT_EQ(natives, (std::vector<std::string>{"native-result-local-1", "native-other-local-1",
+                                               "native-result-local-1"}))
+      << "each completion panel, and the way to the second level";
+  EXPECT_TRUE(standIn->nativeShowing()) << "the last completion panel's advert, left for the player";
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // for the completion panel, the hint hand, the video icon of the dialogs' confirm button, the
 // power and diamond currency icons with the green plus of their add buttons, the padlock of
 // locked levels, the gear, pause and grid glyphs of the settings, pause and level-select
-// buttons, and the three age-rating badges (8+, 12+, 16+) of the start-up advice page. Shapes
-// are drawn with 4x4 supersampling so that their edges are smooth.
+// buttons, the treasure chest and the golden rifle of the menu, and the three age-rating badges
+// (8+, 12+, 16+) of the start-up advice page. Shapes are drawn with 4x4 supersampling so that
+// their edges are smooth.
 //
 //   spritegen <folder>
 
@@ -194,6 +195,70 @@ Rgba Lock(float x, float y) {
   return kNone;
 }
 
+/// A treasure chest (256 px): a wooden box with a rounded lid, gold bands and a gold lock
+/// plate, outlined in dark brown.
+Rgba Chest(float x, float y) {
+  const Rgba ink{0.22f, 0.11f, 0.04f, 1};
+  const Rgba gold{1.0f, 0.78f, 0.2f, 1};
+  const Rgba goldDark{0.8f, 0.55f, 0.1f, 1};
+  const Rgba wood{0.62f, 0.36f, 0.16f, 1};
+  const Rgba woodLight{0.74f, 0.46f, 0.22f, 1};
+  // The lock plate over the seam, with its keyhole.
+  if (InRoundBox(x, y, 0, 4, 20, 26, 6)) {
+    const bool keyhole = Length(x, y + 2) < 5 || (std::abs(x) < 2.5f && y < -2 && y > -14);
+    if (keyhole) return ink;
+    return InRoundBox(x, y, 0, 4, 16, 22, 4) ? gold : goldDark;
+  }
+  const bool box = InRoundBox(x, y, 0, -44, 100, 56, 10);
+  // The lid: a half-ellipse over a short straight band.
+  const float lidY = y - 12;
+  const bool lid = (lidY >= 0 && (x * x) / (100.0f * 100.0f) + (lidY * lidY) / (52.0f * 52.0f) <= 1) ||
+                   (lidY < 0 && lidY > -2 && std::abs(x) <= 100);
+  if (!box && !lid) {
+    const bool outline = InRoundBox(x, y, 0, -44, 106, 62, 14) ||
+                         (lidY >= -2 && (x * x) / (106.0f * 106.0f) + (lidY * lidY) / (58.0f * 58.0f) <= 1);
+    return outline ? ink : kNone;
+  }
+  // Gold bands: down both sides and along the seam.
+  if (std::abs(std::abs(x) - 62) < 9) return std::abs(std::abs(x) - 62) < 6 ? gold : goldDark;
+  if (std::abs(y - 10) < 4) return ink;  // the seam between lid and box
+  if (std::abs(y + 96) < 6 || (box && std::abs(std::abs(x) - 96) < 4)) return goldDark;
+  // Planks: lighter boards with dark joints.
+  const float plank = lid ? lidY : y + 44;
+  if (std::abs(std::fmod(plank + 200.0f, 28.0f) - 14) < 1.5f) return Rgba{0.42f, 0.23f, 0.09f, 1};
+  return lid ? woodLight : wood;
+}
+
+/// A sniper rifle in gold seen from the side (256 px): stock, grip, receiver with its scope, a
+/// long barrel with the muzzle brake.
+Rgba GoldRifle(float x, float y) {
+  const Rgba gold{1.0f, 0.8f, 0.28f, 1};
+  const Rgba goldDark{0.78f, 0.54f, 0.12f, 1};
+  const Rgba ink{0.2f, 0.12f, 0.03f, 1};
+  static constexpr std::array<Pt, 5> kStock{{{-118, -6}, {-118, -34}, {-96, -38}, {-52, -10}, {-52, 6}}};
+  const bool stock = InPolygon(x, y, kStock);
+  const bool receiver = InRoundBox(x, y, -22, 0, 32, 10, 3);
+  static constexpr std::array<Pt, 4> kGrip{{{-36, -8}, {-22, -8}, {-30, -34}, {-42, -34}}};
+  const bool grip = InPolygon(x, y, kGrip);
+  const bool barrel = InRoundBox(x, y, 58, 2, 56, 4, 2);
+  const bool brake = InRoundBox(x, y, 116, 2, 8, 7, 2);
+  const bool scope = InRoundBox(x, y, -20, 24, 38, 8, 7) || InRoundBox(x, y, -62, 24, 6, 11, 3) ||
+                     InRoundBox(x, y, 22, 24, 7, 11, 3);
+  const bool mount = std::abs(y - 13) < 4 && (std::abs(x + 36) < 4 || std::abs(x + 4) < 4);
+  if (scope || brake) return goldDark;
+  if (stock || receiver || grip || barrel || mount) return gold;
+  // A dark outline two pixels wide around every part.
+  for (const auto& [dx, dy] : std::array<Pt, 8>{{{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {2, 2}, {-2, -2}, {2, -2}, {-2, 2}}}) {
+    const float px = x + dx, py = y + dy;
+    if (InPolygon(px, py, kStock) || InRoundBox(px, py, -22, 0, 32, 10, 3) || InPolygon(px, py, kGrip) ||
+        InRoundBox(px, py, 58, 2, 56, 4, 2) || InRoundBox(px, py, 116, 2, 8, 7, 2) ||
+        InRoundBox(px, py, -20, 24, 38, 8, 7) || InRoundBox(px, py, -62, 24, 6, 11, 3) ||
+        InRoundBox(px, py, 22, 24, 7, 11, 3))
+      return ink;
+  }
+  return kNone;
+}
+
 /// A cog wheel in white: a ring with a round hole and eight slightly tapering teeth.
 Rgba Gear(float x, float y) {
   const float d = Length(x, y);
@@ -372,6 +437,8 @@ int main(int argc, char** argv) {
   ok &= Write(dir + "/Diamond.png", 128, Diamond);
   ok &= Write(dir + "/Lock.png", 128, Lock);
   ok &= Write(dir + "/Gear.png", 128, Gear);
+  ok &= Write(dir + "/Chest.png", 256, Chest);
+  ok &= Write(dir + "/GoldRifle.png", 256, GoldRifle);
   const Rgba white{1, 1, 1, 1};
   ok &= Write(dir + "/Pause.png", 128, [&](float x, float y) {
     return InRoundBox(std::abs(x), y, 23, 0, 13, 44, 8) ? white : kNone;
@@ -401,6 +468,6 @@ int main(int argc, char** argv) {
     ok &= Write(dir + "/" + badge.file + ".png", 256,
                 [&](float x, float y) { return AgeBadge(x, y, badge.label, badge.colour); });
   if (!ok) return 1;
-  std::printf("wrote 21 pictures to %s\n", dir.c_str());
+  std::printf("wrote 23 pictures to %s\n", dir.c_str());
   return 0;
 }
