@@ -83,6 +83,9 @@ struct WorldOptions {
   std::string assetsRoot = AssetsRoot();
   /// Where the scene files are, in the assets folder.
   std::string scenesFolder = "Fixtures/Scenes/";
+  /// The preferences store's file; empty: in memory. The same file in a later World is the
+  /// next start of the same installation.
+  std::string prefsPath;
 };
 
 constexpr int kScreenW = 180;
@@ -92,6 +95,7 @@ class AdsWorld {
  public:
   explicit AdsWorld(WorldOptions o = {}) : world({o.assetsRoot, 5}) {
     runtime::Recipe recipe;
+    if (!o.prefsPath.empty()) o.settings.push_back(std::string(eng::kPrefsPathKey) + "=" + o.prefsPath);
     for (const std::string& s : o.settings) {
       std::string error;
       EXPECT_TRUE(recipe.settings.SetAssignment(s, error)) << error;
@@ -100,7 +104,7 @@ class AdsWorld {
     recipe.services.http = recipe.services.routines = recipe.services.delayedCalls = true;
     recipe.services.prefs = recipe.services.input = recipe.services.native = true;
     recipe.services.renderer = recipe.services.adverts = true;
-    recipe.memoryPrefs = true;
+    recipe.memoryPrefs = o.prefsPath.empty();
     recipe.scriptedInput = true;
     recipe.screenWidth = kScreenW;
     recipe.screenHeight = kScreenH;
