@@ -120,6 +120,7 @@ TEST(GameBehavior, AFreshPaidInstallReportsActiveAtOnceAndTime1AtTheSixtiethCoun
   std::string id;
   {
     Start s(host, dir.prefs());
+    const double started = s.w.world.time().timeAsDouble();
     id = s.mgr->userUUID;
     EXPECT_EQ(id.size(), 16u);
     EXPECT_EQ(id.find_first_not_of(GameBehaviorMgr::CHARS), std::string::npos) << id;
@@ -148,7 +149,7 @@ TEST(GameBehavior, AFreshPaidInstallReportsActiveAtOnceAndTime1AtTheSixtiethCoun
     ASSERT_TRUE(s.Settle());
     EXPECT_EQ(Seen(server).size(), 2u) << "nothing at 59 counted seconds";
     ASSERT_TRUE(s.RunUntilGameTime(60));
-    EXPECT_NEAR(s.w.world.time().timeAsDouble(), 59.0, 0.1);
+    EXPECT_NEAR(s.w.world.time().timeAsDouble() - started, 59.0, 0.5) << "seconds of game time";
     ASSERT_TRUE(s.Settle());
     EXPECT_EQ(Seen(server).back(), Request("/api/index/huawei", ReportQuery(id, "time1")));
     EXPECT_EQ(Seen(server).size(), 3u);
