@@ -1,8 +1,9 @@
-// The ad manager behind the advert port.
+// The ad manager behind the advert port; cleared levels go to behaviour reporting.
 
 #include "ads/advert_port.h"
 
 #include "ads/ad_mgr.h"
+#include "ads/game_behavior.h"
 #include "engine/core/world.h"
 #include "ui/advert_port.h"
 
@@ -19,6 +20,9 @@ class ADMgrAdvertPort final : public eng::Service, public ui::AdvertPort {
   }
   void ShowReward(fw::EventAction<> reward) override {
     if (ADMgr* mgr = ADMgr::Instance()) mgr->ShowReward(std::move(reward));
+  }
+  void LevelCleared(int level) override {
+    if (GameBehaviorMgr* behavior = GameBehaviorMgr::Instance.get()) behavior->LevelComplete(level);
   }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 /// The advertising side of the advert port (ui/advert_port.h): the ad manager behind the
-/// level manager's next and skip, the pause window and the currency dialogs.
+/// level manager's next and skip, the pause window and the currency dialogs; the behaviour
+/// reporter (ads/game_behavior.h) behind the level manager's completion.
 
 namespace eng {
 class World;

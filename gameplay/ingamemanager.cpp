@@ -11,6 +11,8 @@
 #include "engine/routines/delayed_calls.h"
 #include "gameplay/enemy.h"
 #include "gameplay/soundmanager.h"
+#include "ui/advert_port.h"
+#include "ui/scenario_mgr.h"
 
 namespace gameplay {
 
@@ -136,6 +138,11 @@ void Ingamemanager::levelcompleted() {
         world().random().Range(0, static_cast<int>(Completesmiles.size())))];
   if (const std::string* text = Draw(world(), CompleteTextAwesome)) SetLabel(lvlcompletetext.get(), *text);
   soundmanager::PlayClip(&soundmanager::levelcomplete);
+  // The advertising side counts cleared levels by the number the player sees (scene 2 is 1).
+  constexpr int kFirstLevelScene = static_cast<int>(ui::ScenarioEnum::Scene);
+  const int scene = world().activeScene().buildIndex();
+  if (ui::AdvertPort* ads = world().service<ui::AdvertPort>(); ads && scene >= kFirstLevelScene)
+    ads->LevelCleared(scene - kFirstLevelScene + 1);
 }
 
 void Ingamemanager::ShowCoins(int total) { SetLabel(numberofcoins.get(), std::to_string(total)); }

@@ -78,7 +78,7 @@ class Ingamemanager : public eng::Component {
   void accuracytextenable();
   /// The count-up routine.
   eng::Routine accuaracyincrease();
-  /// Opens the completion panel.
+  /// Opens the completion panel and tells the advert port which level was cleared.
   void levelcompleted();
 
   /// Shows `total` on the coin label.

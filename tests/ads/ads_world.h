@@ -91,12 +91,16 @@ struct WorldOptions {
   int screenHeight = kScreenH;
   /// The interface service (canvases, pointer events, window animators).
   bool ui = false;
+  /// The preferences store's file; empty: in memory. The same file in a later World is the
+  /// next start of the same installation.
+  std::string prefsPath;
 };
 
 class AdsWorld {
  public:
   explicit AdsWorld(WorldOptions o = {}) : world({o.assetsRoot, 5}) {
     runtime::Recipe recipe;
+    if (!o.prefsPath.empty()) o.settings.push_back(std::string(eng::kPrefsPathKey) + "=" + o.prefsPath);
     for (const std::string& s : o.settings) {
       std::string error;
       EXPECT_TRUE(recipe.settings.SetAssignment(s, error)) << error;
@@ -106,7 +110,7 @@ class AdsWorld {
     recipe.services.prefs = recipe.services.input = recipe.services.native = true;
     recipe.services.renderer = recipe.services.adverts = true;
     recipe.services.ui = o.ui;
-    recipe.memoryPrefs = true;
+    recipe.memoryPrefs = o.prefsPath.empty();
     recipe.scriptedInput = true;
     recipe.screenWidth = o.screenWidth;
     recipe.screenHeight = o.screenHeight;
