@@ -13,6 +13,7 @@
 #include "engine/render/render.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 #include "gameplay/blackobstacles.h"
 #include "gameplay/enemy.h"
 #include "gameplay/hazards.h"
@@ -65,6 +66,8 @@ constexpr float kLeadFrames = 2.0f;
 constexpr double kMissSeconds = 3.0;
 /// Seconds the player waits for the native part's adverts to go before it plays on anyway.
 constexpr double kAdvertSeconds = 30.0;
+/// Seconds a page that is closing may keep covering a button the player wants to tap.
+constexpr double kCoveredSeconds = 5.0;
 /// Real seconds the loading window may take between the menu and the first level.
 constexpr double kLoadingSeconds = 10.0;
 /// Real seconds the start-up screen may take to go on to the menu (its chain of native replies,
@@ -748,10 +751,29 @@ Task Player::Turn(const Target& target, float tolerance) {
   co_await LiftFinger();
 }
 
+eng::GameObject* Player::TopmostAtCentre(eng::GameObject* button) const {
+  auto* ui = world_.service<eng::ui::UiSystem>();
+  auto* rect = button->GetComponent<eng::ui::RectTransform>();
+  if (!ui || !rect) return button;
+  eng::GameObject* hit = ui->Raycast(Centre(*rect));
+  for (eng::GameObject* o = hit; o; o = o->parent())
+    if (o == button) return button;
+  return hit;
+}
+
 Task Player::Tap(eng::GameObject* button) {
   if (!button || !button->activeInHierarchy()) co_return;
   auto* rect = button->GetComponent<eng::ui::RectTransform>();
   if (!rect) co_return;
+  // A person waits for a page that is still going (the start-up advice page over the menu).
+  const double since = world_.time().unscaledTimeAsDouble();
+  eng::GameObject* top = TopmostAtCentre(button);
+  while (top != button && world_.time().unscaledTimeAsDouble() - since < kCoveredSeconds) {
+    co_await NextFrame{};
+    if (!button->activeInHierarchy()) co_return;
+    top = TopmostAtCentre(button);
+  }
+  if (top != button) Trace(button->name() + " is covered by " + (top ? top->name() : std::string("nothing")));
   co_await TapAt(Centre(*rect));
 }
 

@@ -110,8 +110,13 @@ class Player final : public eng::Service {
   Task PlayLevel(int scene);
   Task Engage(const Target& target);
   Task Turn(const Target& target, float toleranceDegrees);
+  /// Taps the centre of a button once it is the topmost element there (a page still closing
+  /// over it is waited out, for at most `kCoveredSeconds`).
   Task Tap(eng::GameObject* button);
   Task TapAt(eng::Vec2 screenPoint);
+  /// What the interface would hand a press at the centre of `button` to: the button itself (or
+  /// one of its children), nullptr when nothing takes it there, or whatever covers it.
+  eng::GameObject* TopmostAtCentre(eng::GameObject* button) const;
   /// Lifts the finger off the screen if it is down (the release reaches the game next frame).
   Task LiftFinger();
   /// Returns once nothing of the native part covers the window (or after `kAdvertSeconds`).

@@ -18,6 +18,7 @@
 #include "gameplay/enemy.h"
 #include "platform/desktop/native_stand_in.h"
 #include "runtime/autoplay/player.h"
+#include "ui/game_groups.h"
 
 namespace {
 
@@ -213,3 +214,29 @@ TEST(Autoplay, FromTheStartUpSceneClosesTheNativeAdvertOfTheNextLevel) {
 }
 
 }  // namespace
+
+// The whole way in, as a person goes: the start-up scene with its advice page, the menu once the
+// page has gone, its start button (the scene switch hides the menu and shows the in-game
+// interface), and the first level.
+TEST(Autoplay, GoesFromTheStartUpSceneThroughTheMenusStartButtonIntoTheFirstLevel) {
+  eng::World world({SCOPESHOT_ASSETS, 1});
+  ASSERT_NO_FATAL_FAILURE(InstallTheGame(world));
+  const bool echo = eng::log::SetEchoToStderr(false);
+  ASSERT_TRUE(world.LoadSceneNow(0));
+  autoplay::PlayerOptions play;
+  play.firstScene = kFirstLevel;
+  play.lastScene = kFirstLevel;
+  bool enteredThroughTheSwitch = false;
+  play.onLevel = [&](const autoplay::LevelResult&, int, int) {
+    const auto* menu = world.FindObjectOfType<ui::MenuGroup>(true);
+    const auto* inGame = world.FindObjectOfType<ui::InGameGroup>(true);
+    enteredThroughTheSwitch = menu && !menu->gameObject()->activeSelf() && inGame &&
+                              inGame->gameObject()->activeInHierarchy();
+  };
+  auto& player = Play(world, play);
+  eng::log::SetEchoToStderr(echo);
+  ASSERT_TRUE(player.done());
+  ASSERT_EQ(player.results().size(), 1u);
+  EXPECT_TRUE(player.results()[0].cleared) << player.results()[0].problem;
+  EXPECT_TRUE(enteredThroughTheSwitch) << "the level came without the menu's switch";
+}
