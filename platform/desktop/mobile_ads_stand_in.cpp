@@ -371,17 +371,17 @@ void MobileAdsStandIn::Draw(eng::Renderer& r) {
   const float unit = std::min(s.x, s.y);
   for (const ScreenRect& b : bannersShown()) {
     r.DrawRect(b.min, b.size, kBannerBack, order::AdBanner());
-    painter_.Centred(r, "移动广告横幅（本地模拟）", b.size.y * 0.34f, b.center(), kWhite,
+    painter_.Centred(r, "横幅广告（移动广告模拟）", b.size.y * 0.34f, b.center(), kWhite,
                      order::AdBanner() + 1);
   }
   if (!showing_) return;
   if (showing_->kind == Kind::Video) {
-    painter_.Video(r, "移动广告激励视频（本地模拟）", videoSecondsLeft(),
+    painter_.Video(r, "激励视频（移动广告模拟）", videoSecondsLeft(),
                    (Now() - showing_->started) / config_.videoSeconds, order::AdVideo());
   } else {
     const int at = order::AdInterstitial();
     r.DrawRect({0, 0}, s, kInterstitialBack, at);
-    painter_.Centred(r, "移动广告插屏（本地模拟）", unit * 0.07f, s * 0.5f, kDark, at + 1);
+    painter_.Centred(r, "插屏广告（移动广告模拟）", unit * 0.07f, s * 0.5f, kDark, at + 1);
     painter_.CloseButton(r, InterstitialCloseButton(s), at + 2);
   }
 }
