@@ -25,7 +25,7 @@ const eng::Setting<bool> kNotifyThread{"mobile_ads.notify_thread", false,
                                        "(the game still handles every report on its own thread)"};
 const eng::Setting<std::string> kRewardOrder{
     "mobile_ads.reward_order", "reward_first",
-    "order of the reports at the end of a watched rewarded video",
+    "order of the reports at the end of a watched rewarded video: reward_first or closed_first",
     {.choices = {"reward_first", "closed_first"}}};
 const eng::Setting<std::string> kFailLoads{
     "mobile_ads.fail_loads", "",
