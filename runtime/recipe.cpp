@@ -10,6 +10,7 @@
 #include "engine/panels/panels.h"
 #include "engine/http/http.h"
 #include "engine/input/input.h"
+#include "engine/mobile_ads/mobile_ads.h"
 #include "engine/native/native.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
@@ -48,6 +49,7 @@ ServiceSet ServiceSet::Gameplay() {
   ServiceSet s;
   s.http = false;
   s.native = false;
+  s.mobileAds = false;
   s.panels = false;
   s.adverts = false;
   return s;
@@ -56,7 +58,7 @@ ServiceSet ServiceSet::Gameplay() {
 ServiceSet ServiceSet::None() {
   ServiceSet s;
   s.http = s.routines = s.delayedCalls = s.tweens = s.prefs = s.input = s.physics = s.audio = false;
-  s.native = s.renderer = s.ui = s.panels = s.adverts = false;
+  s.native = s.mobileAds = s.renderer = s.ui = s.panels = s.adverts = false;
   return s;
 }
 
@@ -112,6 +114,17 @@ Installed Install(eng::World& world, const Recipe& recipe) {
       withStandIn = true;
     }
     if (withStandIn) done.standIn = desktop::InstallNativeStandIn(world, std::move(native));
+  }
+
+  if (want.mobileAds) {
+    world.AddService<eng::MobileAds>(world);
+    if (desktop::MobileAdsStandInConfig::Enabled(&settings)) {
+      desktop::MobileAdsStandInConfig ads;
+      std::string error;
+      if (!desktop::MobileAdsStandInConfig::FromSettings(&settings, ads, error))
+        return Fail(std::move(done), Exit::BadArguments, error);
+      done.mobileAds = desktop::InstallMobileAdsStandIn(world, std::move(ads));
+    }
   }
 
   if (want.renderer) {

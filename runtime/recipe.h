@@ -22,9 +22,13 @@
 /// |    |                         | of the Input phase are followed by the steps of the same frame |
 /// |  8 | Audio                   | silent when headless                                           |
 /// |  9 | Native + the stand-in   | the desktop stand-in plays the phone's native part             |
-/// | 10 | Renderer                | draws and presents in the Render phase                         |
-/// | 11 | UiSystem, Panels        | canvases, pointer events, window animators; panels             |
-/// | 12 | advert port             | the ad manager behind what gameplay asks of adverts            |
+/// | 10 | MobileAds + the stand-in| the mobile ads SDK (the desktop stand-in); its notices reach   |
+/// |    |                         | the game in the NativeMessages phase, after the native part's  |
+/// |    |                         | replies; before the Renderer, like the native part, because    |
+/// |    |                         | the stand-in draws in the Render phase                         |
+/// | 11 | Renderer                | draws and presents in the Render phase                         |
+/// | 12 | UiSystem, Panels        | canvases, pointer events, window animators; panels             |
+/// | 13 | advert port             | the ad manager behind what gameplay asks of adverts            |
 ///
 /// A World gets its services once, before its first scene loads.
 
@@ -33,6 +37,7 @@
 #include <string>
 
 #include "engine/settings/settings.h"
+#include "platform/desktop/mobile_ads_stand_in.h"
 #include "platform/desktop/native_stand_in.h"
 #include "runtime/options.h"
 
@@ -65,12 +70,14 @@ struct ServiceSet {
   bool physics = true;
   bool audio = true;
   bool native = true;
+  bool mobileAds = true;
   bool renderer = true;
   bool ui = true;
   bool panels = true;
   bool adverts = true;
 
-  /// What a level needs with no outside world: no HTTP, native part, panels or adverts.
+  /// What a level needs with no outside world: no HTTP, native part, mobile ads SDK, panels or
+  /// adverts.
   static ServiceSet Gameplay();
   /// Nothing but the settings (a test then asks for the few services it needs).
   static ServiceSet None();
@@ -119,6 +126,8 @@ struct Installed {
   eng::ScriptedInput* script = nullptr;
   /// The native stand-in, when there is one.
   std::shared_ptr<desktop::NativeStandIn> standIn;
+  /// The mobile ads SDK's stand-in, when there is one ("mobile_ads.stand_in").
+  std::shared_ptr<desktop::MobileAdsStandIn> mobileAds;
 
   explicit operator bool() const { return error.empty(); }
 };

@@ -5,7 +5,8 @@
 /// | # | phase            | what runs                                                             |
 /// |---|------------------|-----------------------------------------------------------------------|
 /// | 1 | Input            | input service: keys, pointer, UI pointer events                       |
-/// | 2 | NativeMessages   | replies of the native part delivered by object name                   |
+/// | 2 | NativeMessages   | replies of the native part delivered by object name; then the mobile  |
+/// |   |                  | ads SDK's notices handed to their ad objects' handlers                |
 /// | 3 | Physics (xN)     | per fixed step: pending Start, FixedUpdate hooks, simulation, then     |
 /// |   |                  | contact/trigger notifications in a stable order                       |
 /// | 4 | FirstFrame       | Start of every component that has not had one                         |

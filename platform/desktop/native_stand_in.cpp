@@ -47,22 +47,11 @@ const eng::Setting<std::string> kFaults{
 const eng::Setting<std::string> kTrace{kTraceKey, "",
                                        "file the stand-in writes every message it receives to"};
 
-// Draw orders: over the game's interface, the video over everything.
-constexpr int kBannerOrder = eng::ui::kAboveInterfaceOrder + 1000;
-constexpr int kNativeOrder = eng::ui::kAboveInterfaceOrder + 1100;
-constexpr int kSplashOrder = eng::ui::kAboveInterfaceOrder + 1200;
-constexpr int kVideoOrder = eng::ui::kAboveInterfaceOrder + 1300;
-// Asked before the interface's other blockers.
-constexpr int kBlockerPriority = 1000;
-
-const eng::Color kVideoBack{0.04f, 0.04f, 0.07f, 0.97f};
 const eng::Color kSplashBack{0.95f, 0.55f, 0.15f, 1.0f};
 const eng::Color kBannerBack{0.15f, 0.35f, 0.75f, 0.95f};
 const eng::Color kNativeBack{0.96f, 0.96f, 0.92f, 0.98f};
-const eng::Color kButton{0.35f, 0.35f, 0.38f, 0.95f};
 const eng::Color kWhite{1, 1, 1, 1};
 const eng::Color kDark{0.1f, 0.1f, 0.1f, 1};
-const eng::Color kBar{0.2f, 0.8f, 0.35f, 1};
 
 bool IsNativeAdvert(int id, int event) { return event == 4 || id == 210; }
 }  // namespace
@@ -230,7 +219,7 @@ void NativeStandIn::sendMessageToPlatform(int messageId, const std::optional<std
         return;
       }
       video_ = Video{messageId, Now(), fault};
-      pressed_ = Button::None;
+      clicks_.Reset();
       return;
     case 6:
       splashUntil_ = Now() + config_.splashSeconds;
@@ -272,19 +261,9 @@ bool NativeStandIn::TakesPointerAt(eng::Vec2 p) const {
 }
 
 void NativeStandIn::Hook() {
-  // The callbacks keep `this`: the connections end with the stand-in.
-  if (!blocker_.connected()) {
-    if (eng::ui::UiSystem* ui = world_.service<eng::ui::UiSystem>()) {
-      eng::ui::PointerBlocker b;
-      b.priority = kBlockerPriority;
-      b.contains = [this](eng::Vec2 p) { return TakesPointerAt(p); };
-      blocker_ = ui->AddPointerBlocker(std::move(b));
-    }
-  }
-  if (!overlay_.connected()) {
-    if (eng::Renderer* r = world_.service<eng::Renderer>())
-      overlay_ = r->AddOverlaySource([this, r] { Draw(*r); });
-  }
+  // The functions keep `this`: the hooks end with the stand-in.
+  hooks_.Hook(world_, [this](eng::Vec2 p) { return TakesPointerAt(p); },
+              [this](eng::Renderer& r) { Draw(r); });
 }
 
 void NativeStandIn::OnPhase(eng::World& world, eng::Phase phase) {
@@ -313,17 +292,9 @@ void NativeStandIn::Step() {
   for (const Pending& p : due) Post(p.id, p.code, p.fault);
 }
 
-eng::Vec2 NativeStandIn::ScreenSize() const {
-  if (const eng::Renderer* r = world_.service<eng::Renderer>())
-    return {static_cast<float>(r->screenWidth()), static_cast<float>(r->screenHeight())};
-  return {0.0f, 0.0f};
-}
+eng::Vec2 NativeStandIn::ScreenSize() const { return ScreenSizeOf(world_); }
 
-ScreenRect NativeStandIn::VideoCloseButton(eng::Vec2 s) {
-  const float side = std::max(48.0f, std::min(s.x, s.y) * 0.14f);
-  const float margin = side * 0.3f;
-  return {{s.x - side - margin, s.y - side - margin}, {side, side}};
-}
+ScreenRect NativeStandIn::VideoCloseButton(eng::Vec2 s) { return FullWindowCloseButton(s); }
 
 ScreenRect NativeStandIn::NativeCloseButton(eng::Vec2 s) {
   const float side = std::max(40.0f, std::min(s.x, s.y) * 0.1f);
@@ -349,88 +320,48 @@ NativeStandIn::Button NativeStandIn::ButtonAt(eng::Vec2 p) const {
 }
 
 void NativeStandIn::HandlePointer() {
-  const eng::Input* input = world_.service<eng::Input>();
-  if (!input) return;
-  for (const eng::PointerEvent& e : input->pointerEvents()) {
-    if (e.phase == eng::PointerPhase::Down) {
-      pressed_ = ButtonAt(e.position);
-    } else if (e.phase == eng::PointerPhase::Up) {
-      const Button b = ButtonAt(e.position);
-      const Button was = pressed_;
-      pressed_ = Button::None;
-      if (b == Button::None || b != was) continue;
-      switch (b) {
-        case Button::VideoClose: {
-          const Video v = *video_;
-          video_.reset();
-          Post(v.id, 0, v.fault);  // closed before the end: no reward
-          break;
+  clicks_.Track(
+      world_, [this](eng::Vec2 p) { return static_cast<int>(ButtonAt(p)); },
+      [this](int clicked) {
+        switch (static_cast<Button>(clicked)) {
+          case Button::VideoClose: {
+            const Video v = *video_;
+            video_.reset();
+            Post(v.id, 0, v.fault);  // closed before the end: no reward
+            break;
+          }
+          case Button::NativeClose: native_ = false; break;
+          case Button::BannerClose: banner_ = false; break;
+          case Button::None: break;
         }
-        case Button::NativeClose: native_ = false; break;
-        case Button::BannerClose: banner_ = false; break;
-        case Button::None: break;
-      }
-    }
-  }
-}
-
-const eng::TextLayout& NativeStandIn::Text(eng::Renderer& r, const std::string& text, float size) {
-  auto key = std::make_pair(text, static_cast<int>(size));
-  auto it = layouts_.find(key);
-  if (it == layouts_.end()) {
-    eng::TextSettings ts;
-    ts.fontSize = size;
-    ts.wrap = false;
-    it = layouts_.emplace(key, std::make_unique<eng::TextLayout>(r.text().Layout(text, ts))).first;
-  }
-  return *it->second;
+      });
 }
 
 void NativeStandIn::Draw(eng::Renderer& r) {
   const eng::Vec2 s{static_cast<float>(r.screenWidth()), static_cast<float>(r.screenHeight())};
   const float unit = std::min(s.x, s.y);
-  auto centred = [&](const std::string& text, float size, eng::Vec2 at, eng::Color c, int order) {
-    const eng::TextLayout& t = Text(r, text, size);
-    if (t.glyphs.empty()) return;
-    // Centre the glyphs' own bounds (the layout's origin is not their middle).
-    eng::Vec2 lo = t.glyphs[0].min, hi = t.glyphs[0].max;
-    for (const eng::PlacedGlyph& g : t.glyphs) {
-      lo = glm::min(lo, g.min);
-      hi = glm::max(hi, g.max);
-    }
-    r.DrawText(t, at - (lo + hi) * 0.5f, c, order);
-  };
-  auto closeButton = [&](const ScreenRect& b, int order) {
-    r.DrawRect(b.min, b.size, kButton, order);
-    centred("关闭", b.size.y * 0.36f, b.center(), kWhite, order + 1);
-  };
   if (banner_) {
     const float h = s.y * 0.1f;
-    r.DrawRect({0, 0}, {s.x, h}, kBannerBack, kBannerOrder);
-    centred("横幅广告（本地模拟）", h * 0.32f, {s.x * 0.45f, h * 0.5f}, kWhite, kBannerOrder + 1);
-    closeButton(BannerCloseButton(s), kBannerOrder + 2);
+    const int at = order::NativeBanner();
+    r.DrawRect({0, 0}, {s.x, h}, kBannerBack, at);
+    painter_.Centred(r, "横幅广告（本地模拟）", h * 0.32f, {s.x * 0.45f, h * 0.5f}, kWhite, at + 1);
+    painter_.CloseButton(r, BannerCloseButton(s), at + 2);
   }
   if (native_) {
     const eng::Vec2 min{s.x * 0.1f, s.y * 0.32f}, size{s.x * 0.8f, s.y * 0.36f};
-    r.DrawRect({0, 0}, s, {0, 0, 0, 0.45f}, kNativeOrder);
-    r.DrawRect(min, size, kNativeBack, kNativeOrder + 1);
-    centred("原生广告（本地模拟）", unit * 0.055f, min + size * 0.5f, kDark, kNativeOrder + 2);
-    closeButton(NativeCloseButton(s), kNativeOrder + 3);
+    const int at = order::NativePanel();
+    r.DrawRect({0, 0}, s, {0, 0, 0, 0.45f}, at);
+    r.DrawRect(min, size, kNativeBack, at + 1);
+    painter_.Centred(r, "原生广告（本地模拟）", unit * 0.055f, min + size * 0.5f, kDark, at + 2);
+    painter_.CloseButton(r, NativeCloseButton(s), at + 3);
   }
   if (splashUntil_) {
-    r.DrawRect({0, 0}, s, kSplashBack, kSplashOrder);
-    centred("开屏广告（本地模拟）", unit * 0.07f, s * 0.5f, kWhite, kSplashOrder + 1);
+    r.DrawRect({0, 0}, s, kSplashBack, order::Splash());
+    painter_.Centred(r, "开屏广告（本地模拟）", unit * 0.07f, s * 0.5f, kWhite, order::Splash() + 1);
   }
-  if (video_) {
-    r.DrawRect({0, 0}, s, kVideoBack, kVideoOrder);
-    centred("激励视频（本地模拟）", unit * 0.07f, {s.x * 0.5f, s.y * 0.58f}, kWhite, kVideoOrder + 1);
-    centred("剩余 " + std::to_string(videoSecondsLeft()) + " 秒", unit * 0.06f,
-            {s.x * 0.5f, s.y * 0.46f}, kWhite, kVideoOrder + 1);
-    const double played = std::clamp((Now() - video_->started) / config_.videoSeconds, 0.0, 1.0);
-    const float barH = std::max(6.0f, s.y * 0.012f);
-    r.DrawRect({0, 0}, {s.x * static_cast<float>(played), barH}, kBar, kVideoOrder + 1);
-    closeButton(VideoCloseButton(s), kVideoOrder + 2);
-  }
+  if (video_)
+    painter_.Video(r, "激励视频（本地模拟）", videoSecondsLeft(),
+                   (Now() - video_->started) / config_.videoSeconds, order::NativeVideo());
 }
 
 std::shared_ptr<NativeStandIn> InstallNativeStandIn(eng::World& world, NativeStandInConfig config) {

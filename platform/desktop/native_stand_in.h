@@ -26,17 +26,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "engine/core/connection.h"
 #include "engine/core/math.h"
 #include "engine/native/native.h"
+#include "platform/desktop/stand_in_view.h"
 
 namespace eng {
 class Renderer;
 class Settings;
-struct TextLayout;
 }  // namespace eng
 
 namespace desktop {
@@ -75,16 +73,6 @@ struct NativeStandInConfig {
                            std::string& error);
   /// True when the settings ask for the stand-in ("native.stand_in", on by default).
   static bool Enabled(const eng::Settings* settings);
-};
-
-/// A rectangle in screen pixels (origin bottom left).
-struct ScreenRect {
-  eng::Vec2 min{0.0f};
-  eng::Vec2 size{0.0f};
-  bool Contains(eng::Vec2 p) const {
-    return p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
-  }
-  eng::Vec2 center() const { return min + size * 0.5f; }
 };
 
 class NativeStandIn final : public eng::NativeActivity {
@@ -157,7 +145,6 @@ class NativeStandIn final : public eng::NativeActivity {
   void HandlePointer();
   Button ButtonAt(eng::Vec2 p) const;
   void Draw(eng::Renderer& r);
-  const eng::TextLayout& Text(eng::Renderer& r, const std::string& text, float size);
   eng::Vec2 ScreenSize() const;
 
   eng::World& world_;
@@ -169,11 +156,10 @@ class NativeStandIn final : public eng::NativeActivity {
   std::optional<double> splashUntil_;
   bool banner_ = false;
   bool native_ = false;
-  Button pressed_ = Button::None;
-  std::map<std::pair<std::string, int>, std::unique_ptr<eng::TextLayout>> layouts_;
+  ClickTracker clicks_;
+  StandInPainter painter_;
   // Last, so that they end first: nothing calls back into a half-destroyed stand-in.
-  eng::Connection blocker_;
-  eng::Connection overlay_;
+  StandInHooks hooks_;
 };
 
 /// Installs the stand-in as the current activity of the World's Native service (which must
