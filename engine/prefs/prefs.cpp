@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -21,6 +22,18 @@ const Setting<std::string> kPrefsPath{
 // Marks a database as a preferences store of this game ("SSpr").
 constexpr int kApplicationId = 0x53537072;
 constexpr int kSchemaVersion = 1;
+
+// How long a commit waits for a file that another connection holds locked, in milliseconds.
+constexpr int kOpenWaitMs = 250;   // opening, once at start
+constexpr int kFrameWaitMs = 0;    // the end of a frame: never waits
+constexpr int kSaveWaitMs = 250;   // Save(), the first time the lock is met
+constexpr int kQuitWaitMs = 1000;  // destroying the store
+// While the file is locked, the end of a frame tries again this often (real time).
+constexpr std::chrono::milliseconds kLockedRetry{500};
+// The keys named in the report of changes lost at quit; the rest are counted.
+constexpr size_t kReportedKeys = 20;
+
+bool IsLocked(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
 using Value = std::variant<int, float, std::string>;
 
@@ -58,6 +71,13 @@ struct Prefs::Impl {
   sqlite3_stmt* remove = nullptr;
   sqlite3_stmt* clear = nullptr;
   bool writeErrorReported = false;
+  // Another connection held the file's write lock at the last attempt: the changes wait in
+  // memory, and the end of a frame tries again at `retryAt`.
+  bool locked = false;
+  std::chrono::steady_clock::time_point retryAt;
+  // What was said about the current lock: once by the end of a frame, once by Save().
+  bool lockWarned = false;
+  bool lockSaveReported = false;
 
   ~Impl() { Close(); }
 
@@ -120,7 +140,7 @@ struct Prefs::Impl {
       error = "cannot open it: " + Message();
       return false;
     }
-    sqlite3_busy_timeout(db, 250);
+    sqlite3_busy_timeout(db, kOpenWaitMs);
     if (sqlite3_db_readonly(db, "main") == 1) {
       error = "it is read-only";
       return false;
@@ -216,42 +236,61 @@ struct Prefs::Impl {
     return ok;
   }
 
-  static bool Step(sqlite3_stmt* s) {
+  static bool Step(sqlite3_stmt* s) { return Done(StepRc(s)); }
+  static bool Done(int rc) { return rc == SQLITE_DONE || rc == SQLITE_ROW; }
+  static int StepRc(sqlite3_stmt* s) {
     const int rc = sqlite3_step(s);
     sqlite3_reset(s);
-    return rc == SQLITE_DONE || rc == SQLITE_ROW;
+    return rc;
   }
 
-  bool BindValue(sqlite3_stmt* s, const Value& v) {
-    if (const int* i = std::get_if<int>(&v)) return sqlite3_bind_int64(s, 2, *i) == SQLITE_OK;
+  static int BindValue(sqlite3_stmt* s, const Value& v) {
+    if (const int* i = std::get_if<int>(&v)) return sqlite3_bind_int64(s, 2, *i);
     if (const float* f = std::get_if<float>(&v))
-      return sqlite3_bind_double(s, 2, static_cast<double>(*f)) == SQLITE_OK;
+      return sqlite3_bind_double(s, 2, static_cast<double>(*f));
     const std::string& t = std::get<std::string>(v);
-    return sqlite3_bind_text(s, 2, t.data(), static_cast<int>(t.size()), SQLITE_STATIC) ==
-           SQLITE_OK;
+    return sqlite3_bind_text(s, 2, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
   }
 
-  /// Writes the pending changes in one transaction. False (nothing written) on failure.
-  bool Commit(std::string& error) {
-    if (!Step(begin)) {
+  /// Writes the pending changes in one transaction, waiting at most `waitMs` for a locked
+  /// file. SQLITE_OK, or the failing result code with `error` (nothing written).
+  int Commit(int waitMs, std::string& error) {
+    sqlite3_busy_timeout(db, waitMs);
+    if (const int rc = StepRc(begin); !Done(rc)) {
       error = Message();
-      return false;
+      return rc;
     }
-    bool ok = !wipe || Step(clear);
-    for (auto it = dirty.begin(); ok && it != dirty.end(); ++it) {
+    int rc = wipe ? StepRc(clear) : SQLITE_DONE;
+    for (auto it = dirty.begin(); Done(rc) && it != dirty.end(); ++it) {
       sqlite3_stmt* s = it->second.deleted ? remove : upsert;
-      ok = sqlite3_bind_text(s, 1, it->first.data(), static_cast<int>(it->first.size()),
-                             SQLITE_STATIC) == SQLITE_OK &&
-           (it->second.deleted || BindValue(s, it->second.value)) && Step(s);
+      if ((rc = sqlite3_bind_text(s, 1, it->first.data(), static_cast<int>(it->first.size()),
+                                  SQLITE_STATIC)) == SQLITE_OK &&
+          (it->second.deleted || (rc = BindValue(s, it->second.value)) == SQLITE_OK))
+        rc = StepRc(s);
       sqlite3_clear_bindings(s);
     }
-    if (ok) ok = Step(commit);
-    if (!ok) {
+    if (Done(rc)) rc = StepRc(commit);
+    if (!Done(rc)) {
       error = Message();
       if (!sqlite3_get_autocommit(db)) Step(rollback);
-      return false;
+      return rc == SQLITE_OK ? SQLITE_ERROR : rc;
     }
-    return true;
+    return SQLITE_OK;
+  }
+
+  /// The pending changes in words, for the report of what could not be written.
+  std::string PendingText() const {
+    std::string out;
+    if (wipe) out = "the deletion of every earlier value";
+    size_t named = 0;
+    for (const auto& [key, change] : dirty) {
+      if (named == kReportedKeys) break;
+      out += out.empty() ? "" : ", ";
+      out += "\"" + key + "\"";
+      ++named;
+    }
+    if (dirty.size() > named) out += " and " + std::to_string(dirty.size() - named) + " more";
+    return out;
   }
 };
 
@@ -266,7 +305,17 @@ Prefs::Prefs(const std::string& path) : impl_(std::make_unique<Impl>()), path_(p
   }
 }
 
-Prefs::~Prefs() { Save(); }
+Prefs::~Prefs() {
+  Impl& m = *impl_;
+  if (!m.db || (!m.wipe && m.dirty.empty())) return;
+  const std::string pending = m.PendingText();
+  if (Write(kQuitWaitMs, Attempt::Quit)) return;
+  log::Error("preferences store \"" + path_ + "\": " +
+             (m.locked ? "still locked by another program after " + std::to_string(kQuitWaitMs) +
+                             " ms"
+                       : std::string("cannot write")) +
+             "; these changes are lost: " + pending);
+}
 
 std::string Prefs::PathFromSettings(const Settings* settings) {
   std::string p = settings ? settings->Get(kPrefsPath) : std::string();
@@ -329,6 +378,18 @@ void Prefs::DeleteAll() {
 }
 
 bool Prefs::Save() {
+  // A file already known to be locked is not waited for again: game code saves at many
+  // moments, and each would stall its frame.
+  return Write(impl_->locked ? kFrameWaitMs : kSaveWaitMs, Attempt::Save);
+}
+
+void Prefs::OnFrameEnd() {
+  Impl& m = *impl_;
+  if (m.locked && std::chrono::steady_clock::now() < m.retryAt) return;
+  Write(kFrameWaitMs, Attempt::Frame);
+}
+
+bool Prefs::Write(int waitMs, Attempt attempt) {
   Impl& m = *impl_;
   if (!m.wipe && m.dirty.empty()) return true;
   if (!m.db) {
@@ -338,13 +399,34 @@ bool Prefs::Save() {
     return true;
   }
   std::string error;
-  if (!m.Commit(error)) {
+  const int rc = m.Commit(waitMs, error);
+  if (IsLocked(rc)) {
+    // The end of a frame can wait; a caller of Save() wanted the changes in the file now.
+    // At quit the destructor says what is lost.
+    const bool explicitSave = attempt == Attempt::Save;
+    bool& reported = explicitSave ? m.lockSaveReported : m.lockWarned;
+    if (!reported && attempt != Attempt::Quit)
+      log::Write(explicitSave ? LogLevel::Error : LogLevel::Warning,
+                 "preferences store \"" + path_ +
+                     "\": cannot write: the file is locked by another program (" + error +
+                     "); changes wait in memory and are written when it lets go");
+    reported = true;
+    m.locked = true;
+    m.retryAt = std::chrono::steady_clock::now() + kLockedRetry;
+    return false;
+  }
+  if (rc != SQLITE_OK) {
     if (!m.writeErrorReported)
       log::Error("preferences store \"" + path_ + "\": cannot write: " + error +
                  "; trying again at the end of the next frame");
     m.writeErrorReported = true;
+    m.locked = false;  // another fault: the end of every frame tries again
     return false;
   }
+  if (m.locked)
+    log::Info("preferences store \"" + path_ +
+              "\": the file is free again; the waiting changes are written");
+  m.locked = m.lockWarned = m.lockSaveReported = false;
   m.writeErrorReported = false;
   m.dirty.clear();
   m.wipe = false;

@@ -8,12 +8,25 @@
 /// Rules
 /// - A read of an absent key, or of a key that holds a value of another type, gives the
 ///   default.
-/// - Reads and writes work on an in-memory copy. Every write of a frame is committed in one
-///   transaction at the very end of that frame (Service::OnFrameEnd); Save() commits at once, and
-///   so does destroying the store (quitting).
+/// - Reads and writes work on an in-memory copy; reads never touch the file.
+/// - Every write of a frame is committed in one transaction at the very end of that frame
+///   (OnFrameEnd). That commit never waits: when another program holds the file's write lock,
+///   it gives up at once, the changes stay pending in memory, and the end of a later frame
+///   tries again, at most every 0.5 s of real time. One warning is logged when the lock is
+///   first met and one info line when the waiting changes are written; every change lands
+///   once the other program lets go.
+/// - Save() commits at once. It waits up to 250 ms for a locked file, and not at all while the
+///   store already knows the file is locked (a game that saves often would stall every time).
+///   A save that fails on a lock is an error, said once per lock (its caller wanted the file
+///   written now); the changes still wait and land like the frame's.
+/// - Destroying the store (quitting) commits what is pending, waiting up to 1 s for a locked
+///   file; changes it cannot write are lost, and an error names them.
+/// - While the file is free, a change is in it by the end of the frame it was made in; after a
+///   lock, the waiting changes are in it by the end of the first frame 0.5 s after the last
+///   attempt that found the file locked.
 /// - The file is an SQLite database in WAL mode: a committed value survives the process being
-///   killed at any moment, and a kill never leaves the file corrupt. (A power cut may lose the
-///   last commits, never the file.)
+///   killed at any moment, and a kill (also while the file is locked) never leaves the file
+///   corrupt. (A power cut may lose the last commits, never the file.)
 /// - A file that cannot be opened, or that is not a preferences store of this game, is left
 ///   untouched: the store says so once, as an error, and the run goes on with an in-memory store.
 
@@ -51,8 +64,9 @@ class Prefs final : public Service {
   bool HasKey(std::string_view key) const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
-  /// Commits every write made so far. False (with an error) when the file cannot be written;
-  /// the writes stay pending and the next commit tries again.
+  /// Commits every write made so far, waiting a bounded time for a locked file (see Rules).
+  /// False, with an error, when the file cannot be written; the writes stay pending and the
+  /// next commit tries again.
   bool Save();
 
   /// False for an in-memory store (asked for, or the fallback after an error).
@@ -63,9 +77,14 @@ class Prefs final : public Service {
   /// Writes waiting for the next commit.
   bool dirty() const;
 
-  void OnFrameEnd() override { Save(); }
+  /// Commits the frame's writes without waiting (see Rules).
+  void OnFrameEnd() override;
 
  private:
+  enum class Attempt { Frame, Save, Quit };
+  /// One commit of the pending writes, waiting at most `waitMs` milliseconds for a lock.
+  bool Write(int waitMs, Attempt attempt);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::string path_;

@@ -1,5 +1,6 @@
 // The preferences store: typed values with defaults, deletes, one commit per frame, files that
-// are not ours, and durability when the process is killed at any moment.
+// are not ours, durability when the process is killed at any moment, and a file that another
+// process holds locked.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -276,6 +278,188 @@ TEST(Prefs, PathComesFromTheSettingOrTheUsersDataFolder) {
     setenv("XDG_DATA_HOME", saved.c_str(), 1);
   else
     unsetenv("XDG_DATA_HOME");
+}
+
+/// Another process that holds the store's file write-locked: forked before the test opens its
+/// own connection (a connection must not cross a fork), it opens the file on Lock(), starts an
+/// immediate transaction that writes "other" = 42, and commits it on Release().
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& file) {
+    int toChild[2], toParent[2];
+    if (pipe(toChild) != 0 || pipe(toParent) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(toChild[1]);
+      close(toParent[0]);
+      Run(file, toChild[0], toParent[1]);
+    }
+    close(toChild[0]);
+    close(toParent[1]);
+    out_ = toChild[1];
+    in_ = toParent[0];
+  }
+  ~LockHolder() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+    if (in_ >= 0) close(in_);
+  }
+
+  /// True once the other process holds the lock.
+  bool Lock() {
+    char c = 'G', reply = 0;
+    return pid_ > 0 && write(out_, &c, 1) == 1 && read(in_, &reply, 1) == 1 && reply == 'L';
+  }
+  /// Commits the other process's transaction; true when it ended well.
+  bool Release() {
+    char c = 'R';
+    if (pid_ <= 0 || write(out_, &c, 1) != 1) return false;
+    int status = 0;
+    const bool ended = waitpid(pid_, &status, 0) == pid_;
+    pid_ = -1;
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  [[noreturn]] static void Run(const std::string& file, int in, int out) {
+    char c = 0;
+    if (read(in, &c, 1) != 1) _exit(1);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db,
+                     "BEGIN IMMEDIATE; INSERT INTO prefs (key, value) VALUES ('other', 42) "
+                     "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                     nullptr, nullptr, nullptr) != SQLITE_OK) {
+      c = 'F';
+      if (write(out, &c, 1) != 1) _exit(2);
+      _exit(2);
+    }
+    c = 'L';
+    if (write(out, &c, 1) != 1) _exit(3);
+    if (read(in, &c, 1) != 1) _exit(4);
+    const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    _exit(rc == SQLITE_OK ? 0 : 5);
+  }
+
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int in_ = -1;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TEST(PrefsLocked, FramesNeverWaitForALockedFileAndEveryChangeLandsWhenItIsFree) {
+  test::QuietLog quiet;
+  TempDir dir;
+  const std::string file = dir.File("prefs.db");
+  LockHolder other(file);
+  eng::World world;
+  eng::Prefs& p = world.AddService<eng::Prefs>(file);
+  ASSERT_TRUE(p.persistent()) << p.openError();
+  p.SetInt("level", 1);
+  p.SetString("gone", "deleted while locked");
+  world.Frame(1.0 / 60);
+  ASSERT_EQ(Stored(file, "level"), "1");
+  ASSERT_TRUE(other.Lock());
+
+  // An explicit save gives up after its bounded wait (250 ms; bound here 2 s).
+  p.SetInt("level", 2);
+  Clock::time_point start = Clock::now();
+  EXPECT_FALSE(p.Save());
+  EXPECT_LT(SecondsSince(start), 2.0);
+
+  // 60 frames of writes with the file locked, 25 ms apart: 1.5 s of real time, so the end of a
+  // frame tries the file again several times. A frame that waited for the lock would take at
+  // least 250 ms; the bounds are 200 ms for the slowest frame and 2 s for all of them.
+  double slowest = 0, total = 0;
+  for (int i = 1; i <= 60; ++i) {
+    p.SetInt("frame", i);
+    p.SetString("name", "frame " + std::to_string(i));
+    if (i == 20) p.DeleteKey("gone");
+    start = Clock::now();
+    world.Frame(1.0 / 60);
+    const double took = SecondsSince(start);
+    slowest = std::max(slowest, took);
+    total += took;
+    ASSERT_EQ(p.GetInt("frame"), i);  // reads come from memory
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_LT(slowest, 0.2);
+  EXPECT_LT(total, 2.0);
+  // A save while the store knows of the lock does not wait again (bound 1 s, not 250 ms).
+  start = Clock::now();
+  EXPECT_FALSE(p.Save());
+  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_TRUE(p.dirty());
+  EXPECT_EQ(Stored(file, "level"), "1");
+  EXPECT_FALSE(Stored(file, "frame"));
+  // Said once by the frames (a warning) and once by the saves (an error: their callers wanted
+  // the file written now).
+  EXPECT_EQ(quiet.log.Count("locked by another program"), 2) << quiet.log.Text();
+  EXPECT_TRUE(quiet.log.Contains("locked by another program", eng::LogLevel::Warning));
+  EXPECT_TRUE(quiet.log.Contains("locked by another program", eng::LogLevel::Error));
+
+  // Once the other process lets go, a later frame writes everything (a retry every 0.5 s of
+  // real time; bound 10 s).
+  ASSERT_TRUE(other.Release());
+  start = Clock::now();
+  while (p.dirty() && SecondsSince(start) < 10.0) {
+    world.Frame(1.0 / 60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(p.dirty());
+  EXPECT_EQ(quiet.log.Count("the waiting changes are written"), 1) << quiet.log.Text();
+  EXPECT_EQ(quiet.log.Count("locked by another program"), 2) << quiet.log.Text();
+
+  // A fresh store finds every value, the other process's as well.
+  eng::Prefs fresh(file);
+  EXPECT_EQ(fresh.GetInt("level"), 2);
+  EXPECT_EQ(fresh.GetInt("frame"), 60);
+  EXPECT_EQ(fresh.GetString("name"), "frame 60");
+  EXPECT_FALSE(fresh.HasKey("gone"));
+  EXPECT_EQ(fresh.GetInt("other"), 42);
+  EXPECT_EQ(IntegrityCheck(file), "ok");
+}
+
+TEST(PrefsLocked, AStoreDestroyedWhileTheFileIsLockedNamesWhatItCouldNotWrite) {
+  test::QuietLog quiet;
+  TempDir dir;
+  const std::string file = dir.File("prefs.db");
+  LockHolder other(file);
+  {
+    auto p = std::make_unique<eng::Prefs>(file);
+    ASSERT_TRUE(p->persistent()) << p->openError();
+    p->SetInt("kept", 1);
+    ASSERT_TRUE(p->Save());
+    ASSERT_TRUE(other.Lock());
+    p->DeleteKey("kept");
+    for (int i = 0; i < 25; ++i) p->SetInt("lost" + std::to_string(i), i);
+    // Quitting waits for the lock a bounded time (1 s; bound here 5 s).
+    const Clock::time_point start = Clock::now();
+    p.reset();
+    EXPECT_LT(SecondsSince(start), 5.0);
+  }
+  EXPECT_EQ(quiet.log.Count("these changes are lost"), 1) << quiet.log.Text();
+  EXPECT_EQ(quiet.log.Count("wait in memory"), 0) << quiet.log.Text();
+  EXPECT_TRUE(quiet.log.Contains("these changes are lost", eng::LogLevel::Error));
+  EXPECT_TRUE(quiet.log.Contains("\"kept\""));
+  EXPECT_TRUE(quiet.log.Contains("and 6 more"));  // 26 changes, 20 named
+  ASSERT_TRUE(other.Release());
+
+  // The file holds what was committed before, and the other process's write, whole.
+  EXPECT_EQ(IntegrityCheck(file), "ok");
+  eng::Prefs fresh(file);
+  EXPECT_EQ(fresh.GetInt("kept"), 1);
+  EXPECT_FALSE(fresh.HasKey("lost0"));
+  EXPECT_EQ(fresh.GetInt("other"), 42);
 }
 
 // A child process writes frame after frame; after each frame it reports the frame's number on a
