@@ -1,6 +1,9 @@
 // One preferences write followed by a save, through the store and through plain sqlite3 calls
 // doing the same: the same file settings (WAL, synchronous NORMAL), the same table, one
 // prepared upsert in its own transaction. "RATIO prefs-vs-sqlite" is ours / plain.
+// Then the end-of-frame step after a write, with the file free and with the file's write lock
+// held by another connection all along: the locked case must stay far below a frame (16 ms).
+// (While locked, most frames only check the retry time; every 0.5 s one tries the file.)
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -89,7 +92,44 @@ void SqliteWriteCommit(benchmark::State& state) {
   sqlite3_close(db);
 }
 
+/// One write and the end-of-frame commit per iteration; state.range(0) != 0: another connection
+/// holds the file's write lock for the whole run.
+void PrefsFrameEnd(benchmark::State& state) {
+  TempFile file;
+  const bool locked = state.range(0) != 0;
+  eng::LogCapture quiet;  // the lock's one warning and info line
+  const bool echo = eng::log::SetEchoToStderr(false);
+  eng::Prefs prefs(file.path);
+  if (!prefs.persistent()) {
+    eng::log::SetEchoToStderr(echo);
+    state.SkipWithError(prefs.openError().c_str());
+    return;
+  }
+  sqlite3* other = nullptr;
+  if (locked) {
+    sqlite3_open_v2(file.path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    Check(state, sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES ('other', 1)",
+                              nullptr, nullptr, nullptr),
+          other);
+  }
+  int i = 0;
+  for (auto _ : state) {
+    prefs.SetInt("CurrentCoinNum", ++i);
+    prefs.OnFrameEnd();
+  }
+  if (locked && !prefs.dirty()) state.SkipWithError("the lock was not held");
+  if (!locked && prefs.dirty()) state.SkipWithError("a free file was not written");
+  if (other) {
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+  }
+  eng::log::SetEchoToStderr(echo);
+}
+
 }  // namespace
+
+BENCHMARK(PrefsFrameEnd)->Name("prefs-frame-end/free")->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(PrefsFrameEnd)->Name("prefs-frame-end/locked")->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Five repetitions each; the ratio takes their medians.
 BENCHMARK(PrefsWriteSave)->Name("prefs-vs-sqlite/ours")->UseRealTime()->Repetitions(5)->Unit(benchmark::kMicrosecond);
