@@ -1,6 +1,6 @@
 // The HTTP client against the local service server: success, HTTP errors, refused and silent
-// servers, a large body, routines waiting on requests, certificate checks, and the bounds every
-// request has (body cap on decoded bytes, time-outs).
+// servers, a large body, redirects, routines waiting on requests, certificate checks, and the
+// bounds every request has (a cap on the decoded body, time-outs).
 
 #include <gtest/gtest.h>
 
@@ -201,6 +201,32 @@ TEST(Http, ASilentServerEndsAtTheTimeOutWithTheReason) {
     // Not before its time-out; the upper bound only catches a request left open.
     EXPECT_GE(took, c.seconds * 0.9) << c.what;
     EXPECT_LT(took, 15.0) << c.what;
+  }
+}
+
+TEST_F(HttpTest, RedirectsAreFollowedToHttpOnly) {
+  struct Case {
+    std::string to;
+    bool followed;
+  };
+  const Case cases[] = {
+      {server.Url("/qzvrplwd.txt"), true},
+      {"file:///etc/hostname", false},
+      {"ftp://127.0.0.1/x", false},
+      {"gopher://127.0.0.1/", false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(server.SetReply({{"path", "/moved"}, {"status", 302}, {"location", c.to}, {"body", "moved"}}));
+    auto r = w.http->Get(server.Url("/moved"));
+    w.RunUntilDone(*r);
+    if (c.followed) {
+      EXPECT_EQ(r->result(), HttpResult::Success) << c.to << ": " << r->error();
+      EXPECT_NE(r->body().find("\"hw\""), std::string::npos) << c.to;
+    } else {
+      EXPECT_EQ(r->result(), HttpResult::ConnectionError) << c.to;
+      // Refused before any attempt to speak it.
+      EXPECT_NE(r->error().find("not supported"), std::string::npos) << c.to << ": " << r->error();
+    }
   }
 }
 

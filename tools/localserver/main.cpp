@@ -14,6 +14,8 @@
 //                                                 again as chunks until the client goes away
 //                               "gzipBombMegabytes": N   N MiB of zeros sent gzip-compressed
 //                                                 (Content-Encoding: gzip), about 1 KiB per MiB
+//                               "location": "URL" sent as the Location header (with a 3xx
+//                                                 status, a redirect)
 //   POST /__control/reset     restores the default replies and forgets the recorded requests
 //   GET  /__control/requests  the recorded requests: [{"method", "path", "query", "target",
 //                              "port"}]
@@ -49,6 +51,7 @@ struct Reply {
   bool endless = false;
   /// The body is gzip data, sent with Content-Encoding: gzip.
   bool gzip = false;
+  std::string location;
 };
 
 /// `megabytes` MiB of zero bytes as one gzip stream; empty when zlib fails.
@@ -187,6 +190,13 @@ bool ParseReply(const Json& j, std::string& path, Reply& out, std::string& error
     }
     out.contentType = j["contentType"].get<std::string>();
   }
+  if (j.contains("location")) {
+    if (!j["location"].is_string()) {
+      error = "\"location\" must be text";
+      return false;
+    }
+    out.location = j["location"].get<std::string>();
+  }
   if (j.contains("endless")) {
     if (!j["endless"].is_boolean()) {
       error = "\"endless\" must be true or false";
@@ -258,6 +268,7 @@ void Install(httplib::Server& server, State& state) {
                   {"port", req.local_port}});
     if (std::optional<Reply> r = state.Find(req.path)) {
       res.status = r->status;
+      if (!r->location.empty()) res.set_header("Location", r->location);
       if (r->endless) {
         res.set_chunked_content_provider(
             r->contentType, [chunk = r->body](size_t, httplib::DataSink& sink) {
