@@ -52,12 +52,14 @@ enum class HttpResult {
 const char* HttpResultName(HttpResult r);
 
 struct HttpRequestOptions {
-  /// Whole-request limit in real seconds; unset: setting http.timeout_seconds (30).
+  /// Whole-request limit in real seconds (at least 0.001: there is no unlimited request);
+  /// unset: setting http.timeout_seconds (30).
   std::optional<double> timeoutSeconds;
-  /// Limit for making the connection (with TLS) in real seconds; unset: setting
-  /// http.connect_timeout_seconds (10).
+  /// Limit for making the connection (with TLS) in real seconds (at least 0.001); unset:
+  /// setting http.connect_timeout_seconds (10).
   std::optional<double> connectTimeoutSeconds;
-  /// Most bytes of decoded body accepted; unset: setting http.max_body_bytes (1 MiB).
+  /// Most bytes of decoded body accepted (at least 1); unset: setting http.max_body_bytes
+  /// (1 MiB).
   std::optional<long long> maxBodyBytes;
   /// A PEM file of certificates trusted in addition to the system's (a test server's own).
   std::string caFile;
