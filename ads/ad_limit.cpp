@@ -176,7 +176,7 @@ eng::Routine ADLimit::GetLocationAndCheckLimit(std::string jsonUrl) {
   std::shared_ptr<eng::HttpRequest> request = http->Get(jsonUrl);
   co_await request;
   if (request->result() != eng::HttpResult::Success) {
-    eng::log::Error(request->error());
+    eng::log::Error(eng::log::Excerpt(request->error()));
     co_return;
   }
   isAdInit = true;

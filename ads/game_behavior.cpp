@@ -257,13 +257,13 @@ eng::Routine GameBehaviorMgr::CheckPackageConfig() {
   eng::Prefs* store = prefs();
   if (!store) co_return;
   if (request->result() != eng::HttpResult::Success) {
-    eng::log::Error(std::string(kLog) + "Package config check failed: " + request->error());
+    eng::log::Error(std::string(kLog) + "Package config check failed: " + eng::log::Excerpt(request->error()));
     store->SetInt(IS_MAILAING_KEY, 2);
     isBuyUser = false;
     store->Save();
   } else {
     const std::string& body = request->body();
-    eng::log::Info(std::string(kLog) + "Package config response: " + body);
+    eng::log::Info(std::string(kLog) + "Package config response: " + eng::log::Excerpt(body));
     JsonResponse response;
     if (!JsonResponse::FromJson(body, response)) {
       // No decision: nothing is stored and the next start checks again.
@@ -362,8 +362,8 @@ eng::Routine GameBehaviorMgr::ReportAction(std::string action) {
   co_await request;
   if (request->result() != eng::HttpResult::Success)
     eng::log::Error(std::string(kLog) + "Request Failed:\nURL: " + url + "\nAction: " + action +
-                    "\nError: " + request->error());
+                    "\nError: " + eng::log::Excerpt(request->error()));
   else
     eng::log::Info(std::string(kLog) + "Request Success:\nURL: " + url + "\nAction: " + action +
-                   "\nResponse: " + request->body());
+                   "\nResponse: " + eng::log::Excerpt(request->body()));
 }

@@ -1,7 +1,7 @@
 #include "ads/switch_limits.h"
 
 #include <charconv>
-#include <vector>
+#include <string_view>
 
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
@@ -29,17 +29,6 @@ T Get(const eng::World& world, const eng::Setting<T>& s) {
   return settings ? settings->Get(s) : s.defaultValue();
 }
 
-std::vector<std::string> Split(const std::string& text, char at) {
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  for (;;) {
-    const size_t next = text.find(at, start);
-    pieces.push_back(text.substr(start, next == std::string::npos ? std::string::npos : next - start));
-    if (next == std::string::npos) return pieces;
-    start = next + 1;
-  }
-}
-
 /// A decimal integer with an optional sign and blanks around it; 0 when it is not one.
 int ReadIndex(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -55,7 +44,7 @@ int ReadIndex(std::string_view text) {
 
 /// Reads the digit right after the first `key` in `segment` into `out`. False when `key` is
 /// the end of the segment (parsing stops there).
-bool ReadDigitAfter(const std::string& segment, const char* key, int& out, const char* logPrefix) {
+bool ReadDigitAfter(std::string_view segment, std::string_view key, int& out, const char* logPrefix) {
   const size_t at = segment.find(key);
   if (at == std::string::npos) return true;
   if (at + 2 >= segment.size()) return false;
@@ -69,12 +58,25 @@ bool ReadDigitAfter(const std::string& segment, const char* key, int& out, const
 
 }  // namespace
 
-void ParseSwitchReply(const std::string& body, SwitchReply& values) {
-  const std::vector<std::string> pieces = Split(body, '&');
-  const int index = pieces.size() >= 2 ? ReadIndex(pieces[1]) : 0;
-  const std::vector<std::string> segments = Split(pieces[0], '#');
-  if (index < 0 || index >= static_cast<int>(segments.size())) return;
-  const std::string& segment = segments[static_cast<size_t>(index)];
+void ParseSwitchReply(std::string_view body, SwitchReply& values) {
+  // Read in place: a reply may be large, and only one segment of it matters.
+  const size_t amp = body.find('&');
+  const std::string_view segments = body.substr(0, amp);
+  int index = 0;
+  if (amp != std::string_view::npos) {
+    const std::string_view after = body.substr(amp + 1);
+    index = ReadIndex(after.substr(0, after.find('&')));
+  }
+  if (index < 0) return;
+  size_t start = 0;
+  for (int i = 0; i < index; ++i) {
+    const size_t hash = segments.find('#', start);
+    if (hash == std::string_view::npos) return;
+    start = hash + 1;
+  }
+  const size_t end = segments.find('#', start);
+  const std::string_view segment =
+      segments.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
   if (!ReadDigitAfter(segment, "GG", values.getGGType, "getGGType: ")) return;
   ReadDigitAfter(segment, "GD", values.GD, "GD: ");
 }
@@ -90,10 +92,10 @@ eng::Routine ADSwitchLimit<Derived>::MyHttpGet(std::string url) {
   std::shared_ptr<eng::HttpRequest> request = http->Get(url);
   co_await request;
   if (request->result() != eng::HttpResult::Success) {
-    eng::log::Error("请求错误: " + request->error());
+    eng::log::Error("请求错误: " + eng::log::Excerpt(request->error()));
     co_return;
   }
-  eng::log::Info("请求返回: " + request->body());
+  eng::log::Info("请求返回: " + eng::log::Excerpt(request->body()));
   SwitchReply values{getGGType, GD};
   ParseSwitchReply(request->body(), values);
   getGGType = values.getGGType;

@@ -22,6 +22,7 @@
 /// changes it after that.
 
 #include <string>
+#include <string_view>
 
 #include "ads/ad_limit.h"
 #include "engine/core/log.h"
@@ -32,8 +33,9 @@ struct SwitchReply {
   int GD = 0;
 };
 /// Parses a switch reply into `values`, logging "getGGType: " and "GD: " for each value taken.
-/// Stops at the first missing piece; values taken before it keep their new values.
-void ParseSwitchReply(const std::string& body, SwitchReply& values);
+/// Stops at the first missing piece; values taken before it keep their new values. Reads the
+/// body in place, whatever its size.
+void ParseSwitchReply(std::string_view body, SwitchReply& values);
 
 /// What the three strategies share; `Derived` gives the start level, the thresholds and the
 /// address.

@@ -130,7 +130,7 @@ eng::Routine GameEntry::GetRequest() {
   std::shared_ptr<eng::HttpRequest> request = http->Get(PlatformMessage::url);
   co_await request;
   if (request->result() != eng::HttpResult::Success) {
-    eng::log::Error("Error While Sending: " + request->error());
+    eng::log::Error("Error While Sending: " + eng::log::Excerpt(request->error()));
     co_return;
   }
   SaveNetSwitch(request->body(), PlatformMessage::mChannel);

@@ -26,6 +26,16 @@ void Write(LogLevel level, std::string_view text);
 bool SetEchoToStderr(bool echo);
 /// Only lines at this level or above are echoed to stderr.
 void SetEchoLevel(LogLevel level);
+
+/// Most characters (code points) `Excerpt` returns.
+inline constexpr int kExcerptCharacters = 200;
+/// A text from outside (a reply body, a server's error text) made fit for one log line: control
+/// characters (C0, DEL, C1, U+2028 and U+2029) are written as escapes ("\n", "\r", "\t",
+/// "\x1b", "\u0085"), bytes that are not UTF-8 as "\xNN", and a text longer than
+/// `kExcerptCharacters` characters is cut at a character boundary and ends with "…". The result
+/// has at most `kExcerptCharacters` characters, escapes counted as written. Log remote texts only
+/// through it, so that a reply cannot forge log lines or flood the log.
+std::string Excerpt(std::string_view text);
 }  // namespace log
 
 /// Records every line logged while it exists. Captures nest.

@@ -6,10 +6,26 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/settings/settings.h"
 
 namespace eng {
 
 namespace {
+const Setting<float> kConnectTimeout{
+    "http.connect_timeout_seconds", 10.0f,
+    "seconds an HTTP request may take to connect (with TLS) before it fails",
+    {.min = 0.01, .max = 3600}};
+const Setting<float> kTimeout{"http.timeout_seconds", 30.0f,
+                              "seconds a whole HTTP request may take before it fails",
+                              {.min = 0.01, .max = 86400}};
+const Setting<int> kMaxBody{"http.max_body_bytes", 1 << 20,
+                            "most bytes of decoded body an HTTP reply may have before it fails",
+                            {.min = 1, .max = 1 << 30}};
+
+long Milliseconds(double seconds) {
+  return static_cast<long>(std::clamp(seconds * 1000.0, 1.0, 86400.0 * 1000.0));
+}
+
 void GlobalInit() {
   static const bool done = [] {
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -44,8 +60,17 @@ HttpRequest::~HttpRequest() { Release(); }
 
 size_t HttpRequest::OnBody(char* data, size_t size, size_t count, void* self) {
   auto* r = static_cast<HttpRequest*>(self);
-  r->body_.append(data, size * count);
-  return size * count;
+  const size_t n = size * count;
+  const size_t room = static_cast<size_t>(r->maxBodyBytes_) - r->body_.size();
+  if (n > room) {
+    // Keep what fits and stop the transfer: libcurl fails it with a write error, which Poll
+    // reports as the cap.
+    r->body_.append(data, room);
+    r->bodyTooLarge_ = true;
+    return 0;
+  }
+  r->body_.append(data, n);
+  return n;
 }
 
 size_t HttpRequest::OnHeader(char* data, size_t size, size_t count, void* self) {
@@ -100,6 +125,9 @@ Http::~Http() {
 
 std::shared_ptr<HttpRequest> Http::Get(std::string url, const HttpRequestOptions& options) {
   std::shared_ptr<HttpRequest> r(new HttpRequest(this, std::move(url)));
+  const Settings* settings = world_.service<Settings>();
+  auto setting = [settings](const auto& s) { return settings ? settings->Get(s) : s.defaultValue(); };
+  r->maxBodyBytes_ = std::max(1LL, options.maxBodyBytes.value_or(setting(kMaxBody)));
   CURL* easy = curl_easy_init();
   if (!easy || !multi_) {
     if (easy) curl_easy_cleanup(easy);
@@ -126,9 +154,10 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, const HttpRequestOptions
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
   if (!options.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
-  if (options.timeoutSeconds > 0)
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
-                     static_cast<long>(std::max(1.0, options.timeoutSeconds * 1000.0)));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                   Milliseconds(options.timeoutSeconds.value_or(setting(kTimeout))));
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                   Milliseconds(options.connectTimeoutSeconds.value_or(setting(kConnectTimeout))));
   curl_slist* headers = nullptr;
   for (const std::string& h : options.headers) headers = curl_slist_append(headers, h.c_str());
   if (headers) {
@@ -181,7 +210,12 @@ void Http::Poll() {
       curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
       r->status_ = status;
       std::string text = r->errorBuffer_.data();
-      if (text.empty()) text = curl_easy_strerror(code);
+      if (r->bodyTooLarge_)
+        text = "Response body exceeds the limit of " + std::to_string(r->maxBodyBytes_) + " bytes";
+      else if (text.empty())
+        text = curl_easy_strerror(code);
+      else if (code == CURLE_OPERATION_TIMEDOUT)
+        text = std::string(curl_easy_strerror(code)) + ": " + text;
       r->Finish(HttpResult::ConnectionError, std::move(text));
     }
   }

@@ -14,12 +14,19 @@
 ///   code and the body.
 /// - HTTPS verifies the server's certificate and host name. Only http and https are spoken,
 ///   also after redirects.
-/// - A request has no time-out unless one is given: one that never completes costs nothing but
-///   its socket. It can be cancelled; releasing the last reference to an unfinished request
-///   cancels it.
+/// - Every request is bounded: a connect time-out (setting http.connect_timeout_seconds, 10 s),
+///   a whole-request time-out (http.timeout_seconds, 30 s) and a cap on the decoded body
+///   (http.max_body_bytes, 1 MiB; the bytes after gzip, deflate, brotli or zstd decoding, so a
+///   small compressed reply cannot grow past it). Each can be changed per request. Crossing one
+///   ends the request with a ConnectionError whose text gives the reason ("Timeout was
+///   reached: ...", "Response body exceeds the limit of 1048576 bytes"). Settings are read when
+///   a request is made, from the World's Settings service (defaults without one).
+/// - A request can be cancelled; releasing the last reference to an unfinished request cancels
+///   it.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +39,8 @@ class Http;
 enum class HttpResult {
   InProgress,
   Success,
-  /// No answer from the server: name lookup, connection, TLS, time-out, a broken transfer.
+  /// No answer from the server: name lookup, connection, TLS, time-out, a broken transfer, a
+  /// body larger than the request's cap.
   ConnectionError,
   /// The server answered with an HTTP error status (400 and above).
   ProtocolError,
@@ -44,8 +52,15 @@ enum class HttpResult {
 const char* HttpResultName(HttpResult r);
 
 struct HttpRequestOptions {
-  /// Whole-request limit in real seconds; 0: none.
-  double timeoutSeconds = 0;
+  /// Whole-request limit in real seconds (at least 0.001: there is no unlimited request);
+  /// unset: setting http.timeout_seconds (30).
+  std::optional<double> timeoutSeconds;
+  /// Limit for making the connection (with TLS) in real seconds (at least 0.001); unset:
+  /// setting http.connect_timeout_seconds (10).
+  std::optional<double> connectTimeoutSeconds;
+  /// Most bytes of decoded body accepted (at least 1); unset: setting http.max_body_bytes
+  /// (1 MiB).
+  std::optional<long long> maxBodyBytes;
   /// A PEM file of certificates trusted in addition to the system's (a test server's own).
   std::string caFile;
   /// Extra request headers, "Name: value".
@@ -70,7 +85,8 @@ class HttpRequest {
   bool failed() const { return isDone() && result_ != HttpResult::Success; }
   /// The HTTP status of the last response (0 when none arrived).
   long responseCode() const { return status_; }
-  /// The response body received so far (the whole body once done).
+  /// The response body received so far (the whole body once done); never longer than the
+  /// request's cap.
   const std::string& body() const { return body_; }
   /// Empty on success; otherwise what went wrong, e.g. "HTTP/1.1 404 Not Found" or
   /// "Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server".
@@ -95,6 +111,8 @@ class HttpRequest {
   long status_ = 0;
   std::string statusLine_;
   std::string body_;
+  long long maxBodyBytes_ = 0;
+  bool bodyTooLarge_ = false;
   std::string error_;
   std::vector<char> errorBuffer_;
 };

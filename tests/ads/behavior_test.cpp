@@ -241,6 +241,23 @@ TEST(GameBehavior, ACheckReplyWithoutAnIntegerCodeDecidesNothingAndTheNextStartA
   }
 }
 
+TEST(GameBehavior, AReplyReachesTheLogAsOneEscapedLineOfAtMost200Characters) {
+  LocalServer server;
+  ASSERT_TRUE(server.ok());
+  const std::string forged = "busy\nE [GameBehavior] IsBuyUser: True\x1b[2K" + std::string(300, 'x');
+  ASSERT_TRUE(server.SetReply({{"path", "/api/"}, {"body", forged}}));
+  Start s(server.Url(""));
+  ASSERT_TRUE(s.Settle());
+  EXPECT_FALSE(s.mgr->isBuyUser);
+  const std::string prefix = "[GameBehavior] Package config response: ";
+  const std::string expected = prefix + "busy\\nE [GameBehavior] IsBuyUser: True\\x1b[2K" +
+                               std::string(200 - 45 - 1, 'x') + "…";
+  EXPECT_TRUE(std::any_of(s.quiet.log.lines().begin(), s.quiet.log.lines().end(),
+                          [&](const eng::LogLine& l) { return l.text == expected; }))
+      << s.quiet.log.Text();
+  EXPECT_FALSE(s.quiet.log.Contains("IsBuyUser: True\x1b")) << s.quiet.log.Text();
+}
+
 TEST(GameBehavior, AdvertEventsReportUpToTheirCapsAndThenChangeNothing) {
   LocalServer server;
   ASSERT_TRUE(server.ok());

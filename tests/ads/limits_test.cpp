@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ads/switch_limits.h"
 #include "ads_world.h"
 #include "tests/http/local_server.h"
@@ -227,6 +229,28 @@ TEST(SwitchReply, ParsesTheSegmentTheIndexNames) {
   }
 }
 
+TEST(SwitchReply, FiftyMegabytesOfHashesAreReadInPlace) {
+  const size_t kHashes = 50u << 20;
+  std::string body(kHashes, '#');
+  body += "GG3GD1&";
+  QuietLog quiet;
+  struct Case {
+    size_t index;
+    int level, gd;  // from a start of 7 and 8
+  };
+  for (const Case c : {Case{kHashes, 3, 1}, Case{kHashes + 1, 7, 8}, Case{kHashes / 2, 7, 8}}) {
+    const std::string reply = body + std::to_string(c.index);
+    httptest::PeakMemory memory;
+    SwitchReply v{7, 8};
+    ParseSwitchReply(reply, v);
+    // Nothing in proportion to the body: a quarter of it is far above what reading in place
+    // takes and far below one string per segment (over 1.5 GB here).
+    EXPECT_LT(memory.grownBytes(), static_cast<long long>(reply.size() / 4)) << c.index;
+    EXPECT_EQ(v.getGGType, c.level) << c.index;
+    EXPECT_EQ(v.GD, c.gd) << c.index;
+  }
+}
+
 class RemoteSwitch : public CityLookup {
  protected:
   static WorldOptions Services() {
@@ -334,6 +358,55 @@ TEST_F(RemoteSwitch, WithoutAReplyTheStartLevelDecidesAndEveryRefusalIsLogged) {
   Strategy t(SwitchParams(ADLimitType::Brask开关屏蔽), LocalTime(2024, 5, kWednesday, 12, 0), o);
   EXPECT_EQ(BraskADLimit::getGGType, 1);
   EXPECT_EQ(t.limit().typeInfo().qualifiedName, "BraskADLimit");
+}
+
+TEST_F(RemoteSwitch, FiftyMegabytesOfHashesEndAtTheBodyCapOrAreReadInBoundedMemory) {
+  const long long kBody = 50LL << 20;
+  ASSERT_TRUE(server->SetReply({{"path", "/tools/BraskSwitch"}, {"body", std::string(1024, '#')}, {"repeat", kBody / 1024}}));
+  struct Case {
+    const char* cap;  // a setting, or none for the default
+    std::string line;
+  };
+  const Case cases[] = {
+      {nullptr, "请求错误: Response body exceeds the limit of 1048576 bytes"},
+      {"http.max_body_bytes=67108864", "请求返回: " + std::string(199, '#') + "…"},
+  };
+  for (const Case& c : cases) {
+    WorldOptions o = Services();
+    if (c.cap) o.settings.push_back(c.cap);
+    Strategy s(SwitchParams(ADLimitType::Brask开关屏蔽), LocalTime(2024, 5, kWednesday, 12, 0), o);
+    httptest::PeakMemory memory;
+    ASSERT_TRUE(s.w.RunUntilAnswered(
+        [&] { return s.quiet.log.Contains("请求返回: ") || s.quiet.log.Contains("请求错误: "); }, 60))
+        << s.quiet.log.Text().substr(0, 2000);
+    // The body arrives once into the request (growing string included) and is neither
+    // copied per segment nor logged whole: three times the body bounds it.
+    EXPECT_LT(memory.grownBytes(), 3 * kBody) << c.line;
+    const bool found = std::any_of(s.quiet.log.lines().begin(), s.quiet.log.lines().end(),
+                                   [&](const eng::LogLine& l) { return l.text == c.line; });
+    EXPECT_TRUE(found) << s.quiet.log.Text().substr(0, 2000);
+    // No "GG" in the reply: the start level stays.
+    EXPECT_EQ(BraskADLimit::getGGType, 1);
+  }
+}
+
+TEST_F(RemoteSwitch, AReplyCannotForgeALogLine) {
+  ASSERT_TRUE(server->SetReply({{"path", "/tools/BraskSwitch"},
+                                {"body", "GG3GD1\nE QVN_AD_Frame forged\x1b[2K\r" + std::string(300, 'x')}}));
+  Strategy s(SwitchParams(ADLimitType::Brask开关屏蔽), LocalTime(2024, 5, kWednesday, 12, 0), Services());
+  ASSERT_TRUE(s.w.RunUntilAnswered([&] { return s.quiet.log.Contains("请求返回: "); })) << s.quiet.log.Text();
+  EXPECT_EQ(BraskADLimit::getGGType, 3);
+  ASSERT_EQ(s.quiet.log.Count("forged"), 1) << s.quiet.log.Text();
+  for (const eng::LogLine& l : s.quiet.log.lines()) {
+    if (l.text.find("forged") == std::string::npos) continue;
+    EXPECT_EQ(l.text.rfind("请求返回: GG3GD1\\nE QVN_AD_Frame forged\\x1b[2K\\r", 0), 0u) << l.text;
+    EXPECT_EQ(l.text.find_first_of("\n\r\x1b"), std::string::npos) << l.text;
+    const std::string excerpt = l.text.substr(l.text.find(": ") + 2);
+    const auto characters = std::count_if(excerpt.begin(), excerpt.end(),
+                                          [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; });
+    EXPECT_EQ(characters, 200) << excerpt;
+    EXPECT_TRUE(excerpt.ends_with("…")) << excerpt;
+  }
 }
 
 // Special dates ------------------------------------------------------------------------------------

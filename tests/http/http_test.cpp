@@ -1,14 +1,17 @@
 // The HTTP client against the local service server: success, HTTP errors, refused and silent
-// servers, a large body, routines waiting on requests, certificate checks.
+// servers, a large body, redirects, routines waiting on requests, certificate checks, and the
+// bounds every request has (a cap on the decoded body, time-outs).
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
 #include "engine/http/http.h"
 #include "engine/routines/routines.h"
+#include "engine/settings/settings.h"
 #include "local_server.h"
 
 using eng::HttpResult;
@@ -37,7 +40,14 @@ ENGINE_REGISTER(Fetcher)
 void Fetcher::Reflect(eng::TypeBuilder<Fetcher>&) {}
 
 struct HttpWorld {
-  HttpWorld() {
+  /// `settings`: "key=value" assignments for the world's Settings service.
+  explicit HttpWorld(const std::vector<std::string>& settings = {}) {
+    eng::SettingValues values;
+    for (const std::string& s : settings) {
+      std::string error;
+      EXPECT_TRUE(values.SetAssignment(s, error)) << error;
+    }
+    world.AddService<eng::Settings>(std::move(values));
     http = &world.AddService<eng::Http>(world);
     world.AddService<eng::Routines>(world);
   }
@@ -100,15 +110,124 @@ TEST_F(HttpTest, HttpErrorStatusesAreProtocolErrorsWithTheirStatusLine) {
   EXPECT_EQ(r->responseCode(), 404);
 }
 
-TEST_F(HttpTest, ABodyOfSeveralMegabytesArrivesWhole) {
+TEST_F(HttpTest, ABodyOfSeveralMegabytesArrivesWholeUnderALargerCap) {
   ASSERT_TRUE(server.SetReply({{"path", "/qzvrplwd.txt"}, {"body", "0123456789abcdef"}, {"repeat", 400000}}));
-  auto r = w.http->Get(server.Url("/qzvrplwd.txt"));
+  eng::HttpRequestOptions large;
+  large.maxBodyBytes = 8 << 20;
+  auto r = w.http->Get(server.Url("/qzvrplwd.txt"), large);
   w.RunUntilDone(*r);
   ASSERT_EQ(r->result(), HttpResult::Success) << r->error();
   ASSERT_EQ(r->body().size(), 16u * 400000u);
   EXPECT_EQ(r->body().substr(0, 16), "0123456789abcdef");
   EXPECT_EQ(r->body().substr(r->body().size() - 16), "0123456789abcdef");
   EXPECT_EQ(r->body().find("0123456789abcdef0123456789abcdef", 3000000), 3000000u);
+}
+
+// Bounds -------------------------------------------------------------------------------------------
+
+TEST_F(HttpTest, TheDecodedBodyEndsAtItsCapWithAClearErrorAndBoundedMemory) {
+  constexpr long long kMiB = 1 << 20;
+  struct Case {
+    const char* what;
+    nlohmann::json reply;
+    std::optional<long long> cap;  // unset: the default
+    bool fits;
+    size_t size;  // of a body that fits
+  };
+  const Case cases[] = {
+      {"exactly the default cap", {{"body", std::string(1024, 'x')}, {"repeat", 1024}}, {}, true, kMiB},
+      {"one chunk past the default cap", {{"body", std::string(16, 'x')}, {"repeat", 65537}}, {}, false, 0},
+      {"an endless chunked body", {{"endless", true}}, {}, false, 0},
+      // About 200 KB on the wire.
+      {"200 MiB of zeros gzip-compressed", {{"gzipBombMegabytes", 200}}, {}, false, 0},
+      // 2 KB on the wire: the cap counts what the reply decodes to.
+      {"2 MiB gzip-compressed under a 4 MiB cap", {{"gzipBombMegabytes", 2}}, 4 * kMiB, true, 2 * kMiB},
+      {"2 MiB gzip-compressed under a 1.5 MiB cap", {{"gzipBombMegabytes", 2}}, kMiB * 3 / 2, false, 0},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json reply = c.reply;
+    reply["path"] = "/getIp";
+    ASSERT_TRUE(server.SetReply(reply)) << c.what;
+    eng::HttpRequestOptions options;
+    options.maxBodyBytes = c.cap;
+    const long long cap = c.cap.value_or(kMiB);
+    httptest::PeakMemory memory;
+    auto r = w.http->Get(server.Url("/getIp"), options);
+    w.RunUntilDone(*r, 20000);
+    ASSERT_TRUE(r->isDone()) << c.what;
+    // A cap that holds keeps the client near the cap: 64 MiB is far above it and far below
+    // what an unbounded body reaches in the same time.
+    EXPECT_LT(memory.grownBytes(), 64 * kMiB) << c.what;
+    EXPECT_LE(static_cast<long long>(r->body().size()), cap) << c.what;
+    if (c.fits) {
+      EXPECT_EQ(r->result(), HttpResult::Success) << c.what << ": " << r->error();
+      EXPECT_EQ(r->body().size(), c.size) << c.what;
+    } else {
+      EXPECT_EQ(r->result(), HttpResult::ConnectionError) << c.what;
+      EXPECT_EQ(r->error(), "Response body exceeds the limit of " + std::to_string(cap) + " bytes")
+          << c.what;
+      EXPECT_EQ(r->responseCode(), 200) << c.what;
+    }
+  }
+  EXPECT_EQ(w.http->activeCount(), 0);
+}
+
+TEST(Http, ASilentServerEndsAtTheTimeOutWithTheReason) {
+  httptest::SilentListener silent;
+  ASSERT_GT(silent.port(), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(silent.port()) + "/qzvrplwd.txt";
+  struct Case {
+    const char* what;
+    std::vector<std::string> settings;
+    std::optional<double> option;
+    double seconds;  // the time-out that applies
+  };
+  const Case cases[] = {
+      {"the setting", {"http.timeout_seconds=0.4"}, {}, 0.4},
+      {"a request's own, over the 30 s default", {}, 0.3, 0.3},
+      {"a request's own, over the setting", {"http.timeout_seconds=0.2"}, 0.5, 0.5},
+  };
+  for (const Case& c : cases) {
+    HttpWorld w(c.settings);
+    eng::HttpRequestOptions options;
+    options.timeoutSeconds = c.option;
+    const auto start = std::chrono::steady_clock::now();
+    auto r = w.http->Get(url, options);
+    w.RunUntilDone(*r, 100000);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r->result(), HttpResult::ConnectionError) << c.what;
+    EXPECT_NE(r->error().find("Timeout was reached"), std::string::npos) << c.what << ": " << r->error();
+    EXPECT_NE(r->error().find("timed out after"), std::string::npos) << c.what << ": " << r->error();
+    // Not before its time-out; the upper bound only catches a request left open.
+    EXPECT_GE(took, c.seconds * 0.9) << c.what;
+    EXPECT_LT(took, 15.0) << c.what;
+  }
+}
+
+TEST_F(HttpTest, RedirectsAreFollowedToHttpOnly) {
+  struct Case {
+    std::string to;
+    bool followed;
+  };
+  const Case cases[] = {
+      {server.Url("/qzvrplwd.txt"), true},
+      {"file:///etc/hostname", false},
+      {"ftp://127.0.0.1/x", false},
+      {"gopher://127.0.0.1/", false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(server.SetReply({{"path", "/moved"}, {"status", 302}, {"location", c.to}, {"body", "moved"}}));
+    auto r = w.http->Get(server.Url("/moved"));
+    w.RunUntilDone(*r);
+    if (c.followed) {
+      EXPECT_EQ(r->result(), HttpResult::Success) << c.to << ": " << r->error();
+      EXPECT_NE(r->body().find("\"hw\""), std::string::npos) << c.to;
+    } else {
+      EXPECT_EQ(r->result(), HttpResult::ConnectionError) << c.to;
+      // Refused before any attempt to speak it.
+      EXPECT_NE(r->error().find("not supported"), std::string::npos) << c.to << ": " << r->error();
+    }
+  }
 }
 
 TEST_F(HttpTest, ARoutineWaitsOnARequestAndResumesInThePollingPhase) {

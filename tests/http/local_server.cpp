@@ -147,6 +147,28 @@ SilentListener::~SilentListener() {
   if (fd_ >= 0) close(fd_);
 }
 
+namespace {
+/// A "Name:   N kB" line of /proc/self/status in bytes; 0 when missing.
+long long StatusBytes(const char* name) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(name) + ":";
+  while (std::getline(in, line))
+    if (line.rfind(prefix, 0) == 0) return std::atoll(line.c_str() + prefix.size()) * 1024;
+  return 0;
+}
+}  // namespace
+
+PeakMemory::PeakMemory() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  reset_ = static_cast<bool>(clear);
+  startBytes_ = StatusBytes("VmRSS");
+}
+
+long long PeakMemory::grownBytes() const { return StatusBytes("VmHWM") - startBytes_; }
+
 bool MakeSelfSignedCertificate(const std::string& dir, std::string& cert, std::string& key) {
   cert = dir + "/cert.pem";
   key = dir + "/key.pem";

@@ -49,6 +49,23 @@ class SilentListener {
   int port_ = 0;
 };
 
+/// The growth of this process's peak resident size from the moment it is made (the kernel's
+/// high-water mark is reset to the current size then). Bounds memory in tests that feed a
+/// client hostile replies.
+class PeakMemory {
+ public:
+  PeakMemory();
+  /// Bytes the peak grew by since construction.
+  long long grownBytes() const;
+  /// False when the kernel would not reset the mark (the growth is then measured from the
+  /// earlier peak and can only read lower).
+  bool reset() const { return reset_; }
+
+ private:
+  long long startBytes_ = 0;
+  bool reset_ = false;
+};
+
 /// Writes a self-signed certificate for 127.0.0.1 and its key into `dir` with the openssl
 /// tool. False when the tool is missing or fails.
 bool MakeSelfSignedCertificate(const std::string& dir, std::string& cert, std::string& key);

@@ -9,6 +9,13 @@
 // Control (same port, never recorded):
 //   POST /__control/reply     {"path": "/getIp", "status": 200, "body": "...",
 //                              "repeat": 1, "contentType": "text/plain"}  (or a list of them)
+//                             optional members for misbehaving servers:
+//                               "endless": true   the body (or 64 KiB of "x") sent again and
+//                                                 again as chunks until the client goes away
+//                               "gzipBombMegabytes": N   N MiB of zeros sent gzip-compressed
+//                                                 (Content-Encoding: gzip), about 1 KiB per MiB
+//                               "location": "URL" sent as the Location header (with a 3xx
+//                                                 status, a redirect)
 //   POST /__control/reset     restores the default replies and forgets the recorded requests
 //   GET  /__control/requests  the recorded requests: [{"method", "path", "query", "target",
 //                              "port"}]
@@ -16,6 +23,7 @@
 // The routes file holds an object {path: reply} with the same members as /__control/reply.
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <csignal>
 #include <cstdio>
@@ -39,7 +47,40 @@ struct Reply {
   int status = 200;
   std::string body;
   std::string contentType = "text/plain; charset=utf-8";
+  /// Sent as chunks without end.
+  bool endless = false;
+  /// The body is gzip data, sent with Content-Encoding: gzip.
+  bool gzip = false;
+  std::string location;
 };
+
+/// `megabytes` MiB of zero bytes as one gzip stream; empty when zlib fails.
+std::string GzipZeros(long megabytes) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    return {};
+  const std::string zeros(1 << 20, '\0');
+  std::string out;
+  char buffer[1 << 16];
+  for (long i = 0; i < megabytes + 1; ++i) {
+    const bool last = i == megabytes;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    z.avail_in = last ? 0 : static_cast<uInt>(zeros.size());
+    int rc = Z_OK;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      if (rc == Z_STREAM_ERROR) {
+        deflateEnd(&z);
+        return {};
+      }
+      out.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
+  }
+  deflateEnd(&z);
+  return out;
+}
 
 std::map<std::string, Reply> DefaultReplies() {
   const std::string json = "application/json; charset=utf-8";
@@ -149,6 +190,36 @@ bool ParseReply(const Json& j, std::string& path, Reply& out, std::string& error
     }
     out.contentType = j["contentType"].get<std::string>();
   }
+  if (j.contains("location")) {
+    if (!j["location"].is_string()) {
+      error = "\"location\" must be text";
+      return false;
+    }
+    out.location = j["location"].get<std::string>();
+  }
+  if (j.contains("endless")) {
+    if (!j["endless"].is_boolean()) {
+      error = "\"endless\" must be true or false";
+      return false;
+    }
+    out.endless = j["endless"].get<bool>();
+    if (out.endless && out.body.empty()) out.body.assign(64 << 10, 'x');
+  }
+  if (j.contains("gzipBombMegabytes")) {
+    const Json& m = j["gzipBombMegabytes"];
+    if (!m.is_number_integer() || m.get<long>() < 1 || m.get<long>() > 4096) {
+      error = "\"gzipBombMegabytes\" must be a whole number from 1 to 4096";
+      return false;
+    }
+    out.body = GzipZeros(m.get<long>());
+    if (out.body.empty()) {
+      error = "zlib could not compress";
+      return false;
+    }
+    out.gzip = true;
+    // Not a type the server compresses on its own.
+    out.contentType = "application/octet-stream";
+  }
   return true;
 }
 
@@ -197,6 +268,15 @@ void Install(httplib::Server& server, State& state) {
                   {"port", req.local_port}});
     if (std::optional<Reply> r = state.Find(req.path)) {
       res.status = r->status;
+      if (!r->location.empty()) res.set_header("Location", r->location);
+      if (r->endless) {
+        res.set_chunked_content_provider(
+            r->contentType, [chunk = r->body](size_t, httplib::DataSink& sink) {
+              return sink.write(chunk.data(), chunk.size());
+            });
+        return;
+      }
+      if (r->gzip) res.set_header("Content-Encoding", "gzip");
       res.set_content(r->body, r->contentType.c_str());
     } else {
       res.status = 404;
