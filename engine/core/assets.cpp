@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_builder.h"
 #include "engine/core/world.h"
@@ -84,10 +85,9 @@ bool AssetStore::ReadJson(std::string_view rp, Json& out, std::string& error) co
   }
   std::stringstream text;
   text << in.rdbuf();
-  try {
-    out = Json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
-  } catch (const Json::parse_error& e) {
-    error = std::string(rp) + ": " + e.what();
+  std::string why;
+  if (!ParseJsonText(text.str(), out, why)) {
+    error = std::string(rp) + ": " + why;
     return false;
   }
   return true;

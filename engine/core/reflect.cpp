@@ -119,13 +119,14 @@ bool CallMethod(const TypeInfo& type, void* self, std::string_view name, const A
   return true;
 }
 
-void LoadContext::Fail(const std::string& message) const {
+std::string LoadContext::Describe(const std::string& message) const {
   std::string text = file.empty() ? std::string("(memory)") : file;
   if (!objectPath.empty()) text += ": object \"" + objectPath + "\"";
   if (!field.empty()) text += ": field \"" + field + "\"";
-  text += ": " + message;
-  throw LoadError(text);
+  return text + ": " + message;
 }
+
+void LoadContext::Fail(const std::string& message) const { throw LoadError(Describe(message)); }
 
 std::string DescribeJsonType(const Json& j) {
   switch (j.type()) {
@@ -151,6 +152,7 @@ void InheritTables(TypeInfo& info, const TypeInfo& base, void* (*selfToTracked)(
   for (const auto& f : base.fields) {
     FieldInfo g;
     g.name = f.name;
+    g.range = f.range;
     g.read = [toBase, r = f.read](void* self, const Json& j, LoadContext& ctx) {
       r(toBase(self), j, ctx);
     };

@@ -139,7 +139,8 @@ TEST_F(ScratchAssets, FileErrorsAreClear) {
        "template \"Missing/Thing\": Missing/Thing: no such asset file"},
       {R"({"objects": [{"name": "A", "position": [1, 2]}]})",
        "field \"position\": expected a list of 3 numbers"},
-      {"{\"objects\": [ {\"name\": \"A\",, } ]}", "Scenes/S: [json.exception.parse_error"},
+      {"{\"objects\": [ {\"name\": \"A\",, } ]}",
+       "Scenes/S: object \"A\": parse error at line 1, column 28: syntax error"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Clicker", "onClick": [{"target": {"ref": "A", "component": "Clicker"}, "operation": "Fly"}]}]}]})",
        "type \"Clicker\" has no operation \"Fly\""},
   };
