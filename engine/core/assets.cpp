@@ -103,9 +103,18 @@ GameObject* AssetStore::LoadTemplate(std::string_view rp) {
 GameObject* AssetStore::LoadTemplate(std::string_view rp, std::string& error) {
   if (auto it = templates_.find(rp); it != templates_.end()) return it->second.get();
   if (auto it = inProgress_.find(rp); it != inProgress_.end()) return it->second;
+  // Templates load the templates they use while they are built; a chain of files each using
+  // the next would otherwise go as deep as the stack.
+  if (templateNesting_ >= kMaxTemplateNesting) {
+    error = std::string(rp) + ": templates used inside templates deeper than " +
+            std::to_string(kMaxTemplateNesting) + " levels";
+    return nullptr;
+  }
   Json j;
   if (!ReadJson(rp, j, error)) return nullptr;
+  ++templateNesting_;
   std::unique_ptr<GameObject> root = SceneBuilder::BuildTemplate(world_, rp, j, error);
+  --templateNesting_;
   if (!root) return nullptr;
   GameObject* raw = root.get();
   templates_.emplace(std::string(rp), std::move(root));

@@ -38,6 +38,9 @@ class AssetStore {
   /// message naming the file.
   bool ReadJson(std::string_view resourcePath, Json& out, std::string& error) const;
 
+  /// Deepest chain of templates built inside one another (a template using a template ...).
+  static constexpr int kMaxTemplateNesting = 32;
+
   /// The root of a template; nullptr (error logged) if missing or broken.
   GameObject* LoadTemplate(std::string_view resourcePath);
   /// Same, but reports the failure in `error` instead of the log.
@@ -66,6 +69,7 @@ class AssetStore {
   std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> data_;
   std::vector<std::unique_ptr<DataAsset>> adopted_;
   std::map<std::string, GameObject*, std::less<>> inProgress_;  // templates being built
+  int templateNesting_ = 0;                                      // templates being built now
 };
 
 template <class T>

@@ -189,6 +189,15 @@ void ReadFields(const TypeInfo& type, void* self, const Json& j, LoadContext& ct
   ctx.field = outer;
 }
 
+namespace {
+// A list element as a float; a value too large for one fails the load.
+float VecElement(const Json& e, LoadContext& ctx) {
+  const float v = static_cast<float>(e.get<double>());
+  if (!std::isfinite(v)) ctx.Fail(e.dump() + " does not fit the field");
+  return v;
+}
+}  // namespace
+
 void ReadVec(const Json& j, float* out, int n, LoadContext& ctx) {
   if (j.is_string() && n >= 3) {
     // Colours as "#RRGGBB" or "#RRGGBBAA".
@@ -211,7 +220,7 @@ void ReadVec(const Json& j, float* out, int n, LoadContext& ctx) {
       // A colour without alpha.
       for (int i = 0; i < 3; ++i) {
         if (!j[i].is_number()) ctx.Fail("expected numbers");
-        out[i] = j[i].get<float>();
+        out[i] = VecElement(j[i], ctx);
       }
       out[3] = 1.0f;
       return;
@@ -220,7 +229,7 @@ void ReadVec(const Json& j, float* out, int n, LoadContext& ctx) {
   }
   for (int i = 0; i < n; ++i) {
     if (!j[i].is_number()) ctx.Fail("expected a list of numbers");
-    out[i] = j[i].get<float>();
+    out[i] = VecElement(j[i], ctx);
   }
 }
 

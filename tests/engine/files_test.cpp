@@ -185,6 +185,8 @@ TEST_F(ScratchAssets, OverflowsHugeValuesAndDeepNestingAreClearErrors) {
        "field \"ParticleSystem.burstCount\": -1 is out of range"},
       {R"({"objects": [{"name": "P", "components": [{"type": "ParticleSystem", "lifetime": 1e9}]}]})",
        "field \"ParticleSystem.lifetime\": 1000000000.0 is out of range (0 to 600)"},
+      {R"({"objects": [{"name": "A", "scale": [1, 1e39, 1]}]})",
+       "object \"A\": field \"scale\": 1e+39 does not fit the field"},
       {NestedScene(65), "objects nested deeper than 64 levels"},
       // About 1 MB of text: refused while parsing, before anything is built.
       {NestedScene(40000), "nested deeper than 256 levels"},
@@ -226,6 +228,25 @@ TEST_F(ScratchAssets, OverflowInATemplateADataAssetOrTheSceneListFailsThatLoad) 
   world.SetSceneList({{"S", "Scenes/S"}});
   EXPECT_FALSE(world.LoadSceneNow(0));
   EXPECT_TRUE(log.Contains("Scenes/S: template \"Templates/T\": Templates/T: object \"T\"", eng::LogLevel::Error));
+}
+
+// Templates that use templates, each file small: the chain is cut at a fixed depth, and a
+// chain within it loads.
+TEST_F(ScratchAssets, ChainsOfTemplatesInsideTemplatesHaveADepthLimit) {
+  const int tooDeep = eng::AssetStore::kMaxTemplateNesting + 1;
+  for (int i = 0; i < tooDeep; ++i)
+    Write("T/" + std::to_string(i), i + 1 < tooDeep
+                                        ? R"({"name": "t", "children": [{"template": "T/)" + std::to_string(i + 1) + R"("}]})"
+                                        : std::string(R"({"name": "last"})"));
+  {
+    eng::World world({root.string(), 1});
+    std::string error;
+    EXPECT_EQ(world.assets().LoadTemplate("T/0", error), nullptr);
+    EXPECT_NE(error.find("templates used inside templates deeper than 32 levels"), std::string::npos) << error.substr(0, 500);
+  }
+  eng::World world({root.string(), 1});
+  std::string error;
+  EXPECT_NE(world.assets().LoadTemplate("T/1", error), nullptr) << error.substr(0, 500);
 }
 
 // A scene that cannot be built while the game runs (a switch, a background load) leaves the
