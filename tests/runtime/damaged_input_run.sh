@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the game on damaged input and checks its exit status as well as its message.
 # usage: damaged_input_run.sh GAME ASSETS CASE
-# Cases: start-overflow, level-overflow, deep-nesting, endless-settings, huge-frame.
+# Cases: start-overflow, level-overflow, deep-nesting, broken-level-autoplay, endless-settings,
+# huge-frame.
 set -u
 game=$1 assets=$2 case=$3
 work=$(mktemp -d) || exit 1
@@ -27,6 +28,11 @@ case $case in
                  for (i = 0; i < n; i++) printf "]}"; print "]}" }' > "$a/Scenes/Level01.json"
     code=3 expect='Scenes/Level01: .*nested deeper than 256 levels'
     set -- --headless --frames 5 --scene 2 ;;
+  broken-level-autoplay)
+    # A level that cannot be built mid-run: it is reported and the player goes on to the next.
+    sed -i '0,/"position": \[/s//"position": [1e400, /' "$a/Scenes/Level03.json"
+    code=1 expect='NOT cleared (the scene did not load)'
+    set -- --headless --autoplay --set autoplay.levels=4 ;;
   endless-settings)
     code=2 expect='/dev/zero:1: line longer than 4096 bytes'
     set -- --headless --frames 5 --settings /dev/zero ;;
@@ -46,6 +52,10 @@ if [ "$status" -ne "$code" ]; then
 fi
 if ! printf '%s\n' "$out" | grep -q -e "$expect"; then
   echo "FAIL: no line matching: $expect"
+  exit 1
+fi
+if [ "$case" = broken-level-autoplay ] && ! printf '%s\n' "$out" | grep -q '^cleared 3 of 4 levels$'; then
+  echo "FAIL: the levels after the broken one were not played"
   exit 1
 fi
 echo "ok: exit status $status and the expected message"
