@@ -34,8 +34,9 @@ class AssetStore {
   /// Resource paths of the asset files (.json) in a folder and its subfolders, sorted.
   std::vector<std::string> List(std::string_view folder) const;
 
-  /// Reads and parses a file (comments allowed). On failure returns false with `error` set to a
-  /// message naming the file.
+  /// Reads and parses a file (comments allowed, nesting as ParseJsonText allows). On failure
+  /// returns false with `error` set to a message naming the file and, where the text is at
+  /// fault, the object and field; never throws.
   bool ReadJson(std::string_view resourcePath, Json& out, std::string& error) const;
 
   /// Deepest chain of templates built inside one another (a template using a template ...).

@@ -13,6 +13,9 @@
 /// Scene files: {"objects": [ ...objects... ]}. Template files: one object.
 /// Data-asset files: {"type": "LevelData", ...fields...}.
 /// References by path ("ref") start at a root object of the same file.
+/// Limits: objects nest at most kMaxObjectDepth deep in one file, templates used inside
+/// templates at most AssetStore::kMaxTemplateNesting; numeric fields may declare a range
+/// (TypeBuilder::Field with a FieldRange), and any number a field cannot hold fails the load.
 
 #include <memory>
 #include <string>
