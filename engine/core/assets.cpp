@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_builder.h"
 #include "engine/core/world.h"
@@ -84,10 +85,9 @@ bool AssetStore::ReadJson(std::string_view rp, Json& out, std::string& error) co
   }
   std::stringstream text;
   text << in.rdbuf();
-  try {
-    out = Json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
-  } catch (const Json::parse_error& e) {
-    error = std::string(rp) + ": " + e.what();
+  std::string why;
+  if (!ParseJsonText(text.str(), out, why)) {
+    error = std::string(rp) + ": " + why;
     return false;
   }
   return true;
@@ -103,9 +103,18 @@ GameObject* AssetStore::LoadTemplate(std::string_view rp) {
 GameObject* AssetStore::LoadTemplate(std::string_view rp, std::string& error) {
   if (auto it = templates_.find(rp); it != templates_.end()) return it->second.get();
   if (auto it = inProgress_.find(rp); it != inProgress_.end()) return it->second;
+  // Templates load the templates they use while they are built; a chain of files each using
+  // the next would otherwise go as deep as the stack.
+  if (templateNesting_ >= kMaxTemplateNesting) {
+    error = std::string(rp) + ": templates used inside templates deeper than " +
+            std::to_string(kMaxTemplateNesting) + " levels";
+    return nullptr;
+  }
   Json j;
   if (!ReadJson(rp, j, error)) return nullptr;
+  ++templateNesting_;
   std::unique_ptr<GameObject> root = SceneBuilder::BuildTemplate(world_, rp, j, error);
+  --templateNesting_;
   if (!root) return nullptr;
   GameObject* raw = root.get();
   templates_.emplace(std::string(rp), std::move(root));

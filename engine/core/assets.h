@@ -34,9 +34,13 @@ class AssetStore {
   /// Resource paths of the asset files (.json) in a folder and its subfolders, sorted.
   std::vector<std::string> List(std::string_view folder) const;
 
-  /// Reads and parses a file (comments allowed). On failure returns false with `error` set to a
-  /// message naming the file.
+  /// Reads and parses a file (comments allowed, nesting as ParseJsonText allows). On failure
+  /// returns false with `error` set to a message naming the file and, where the text is at
+  /// fault, the object and field; never throws.
   bool ReadJson(std::string_view resourcePath, Json& out, std::string& error) const;
+
+  /// Deepest chain of templates built inside one another (a template using a template ...).
+  static constexpr int kMaxTemplateNesting = 32;
 
   /// The root of a template; nullptr (error logged) if missing or broken.
   GameObject* LoadTemplate(std::string_view resourcePath);
@@ -66,6 +70,7 @@ class AssetStore {
   std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> data_;
   std::vector<std::unique_ptr<DataAsset>> adopted_;
   std::map<std::string, GameObject*, std::less<>> inProgress_;  // templates being built
+  int templateNesting_ = 0;                                      // templates being built now
 };
 
 template <class T>

@@ -119,13 +119,14 @@ bool CallMethod(const TypeInfo& type, void* self, std::string_view name, const A
   return true;
 }
 
-void LoadContext::Fail(const std::string& message) const {
+std::string LoadContext::Describe(const std::string& message) const {
   std::string text = file.empty() ? std::string("(memory)") : file;
   if (!objectPath.empty()) text += ": object \"" + objectPath + "\"";
   if (!field.empty()) text += ": field \"" + field + "\"";
-  text += ": " + message;
-  throw LoadError(text);
+  return text + ": " + message;
 }
+
+void LoadContext::Fail(const std::string& message) const { throw LoadError(Describe(message)); }
 
 std::string DescribeJsonType(const Json& j) {
   switch (j.type()) {
@@ -151,6 +152,7 @@ void InheritTables(TypeInfo& info, const TypeInfo& base, void* (*selfToTracked)(
   for (const auto& f : base.fields) {
     FieldInfo g;
     g.name = f.name;
+    g.range = f.range;
     g.read = [toBase, r = f.read](void* self, const Json& j, LoadContext& ctx) {
       r(toBase(self), j, ctx);
     };
@@ -187,6 +189,15 @@ void ReadFields(const TypeInfo& type, void* self, const Json& j, LoadContext& ct
   ctx.field = outer;
 }
 
+namespace {
+// A list element as a float; a value too large for one fails the load.
+float VecElement(const Json& e, LoadContext& ctx) {
+  const float v = static_cast<float>(e.get<double>());
+  if (!std::isfinite(v)) ctx.Fail(e.dump() + " does not fit the field");
+  return v;
+}
+}  // namespace
+
 void ReadVec(const Json& j, float* out, int n, LoadContext& ctx) {
   if (j.is_string() && n >= 3) {
     // Colours as "#RRGGBB" or "#RRGGBBAA".
@@ -209,7 +220,7 @@ void ReadVec(const Json& j, float* out, int n, LoadContext& ctx) {
       // A colour without alpha.
       for (int i = 0; i < 3; ++i) {
         if (!j[i].is_number()) ctx.Fail("expected numbers");
-        out[i] = j[i].get<float>();
+        out[i] = VecElement(j[i], ctx);
       }
       out[3] = 1.0f;
       return;
@@ -218,7 +229,7 @@ void ReadVec(const Json& j, float* out, int n, LoadContext& ctx) {
   }
   for (int i = 0; i < n; ++i) {
     if (!j[i].is_number()) ctx.Fail("expected a list of numbers");
-    out[i] = j[i].get<float>();
+    out[i] = VecElement(j[i], ctx);
   }
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -51,8 +52,16 @@ struct Arg {
 
 enum class TypeKind { Component, DataAsset, Record };
 
+/// Inclusive bounds of a numeric field's file value.
+struct FieldRange {
+  double min = 0;
+  double max = 0;
+};
+
 struct FieldInfo {
   std::string name;
+  /// Bounds the file value must respect; none for most fields.
+  std::optional<FieldRange> range;
   /// Reads the file value into the field of `self` (a pointer to the registered type).
   std::function<void(void* self, const Json& value, LoadContext& ctx)> read;
   /// Copies the field from `src` to `dst`, remapping references inside the copied tree.

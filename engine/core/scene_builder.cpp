@@ -58,6 +58,9 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const Json& j, GameObject*
                                                       const std::string& parentPath) {
   const std::string savedPath = objectPath;
   if (!j.is_object()) Fail("expected an object, got " + DescribeJsonType(j));
+  // A failed load unwinds the whole build, so the count needs no restoring on the way out.
+  if (++depth_ > kMaxObjectDepth)
+    Fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
   static constexpr std::string_view kKeys[] = {"name",     "tag",        "layer",    "active",
                                                "position", "rotation",   "scale",    "components",
                                                "children", "template",   "overrides"};
@@ -146,6 +149,7 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const Json& j, GameObject*
   }
   if (j.contains("overrides")) ApplyOverrides(j["overrides"], *o);
   objectPath = savedPath;
+  --depth_;
   return o;
 }
 
@@ -228,7 +232,7 @@ bool SceneBuilder::BuildScene(World& world, std::string_view resourcePath, Scene
     error = e.what();
     return false;
   } catch (const Json::exception& e) {
-    error = std::string(resourcePath) + ": " + e.what();
+    error = b.Describe(e.what());
     return false;
   }
   for (auto& o : built) {
@@ -251,7 +255,7 @@ std::unique_ptr<GameObject> SceneBuilder::BuildTemplate(World& world,
     error = e.what();
     root.reset();
   } catch (const Json::exception& e) {
-    error = std::string(resourcePath) + ": " + e.what();
+    error = b.Describe(e.what());
     root.reset();
   }
   world.assets().inProgress_.erase(b.templatePath_);
@@ -286,7 +290,7 @@ std::unique_ptr<DataAsset> SceneBuilder::BuildData(World& world, std::string_vie
     error = e.what();
     return nullptr;
   } catch (const Json::exception& e) {
-    error = std::string(resourcePath) + ": " + e.what();
+    error = b.Describe(e.what());
     return nullptr;
   }
   return asset;

@@ -13,6 +13,9 @@
 /// Scene files: {"objects": [ ...objects... ]}. Template files: one object.
 /// Data-asset files: {"type": "LevelData", ...fields...}.
 /// References by path ("ref") start at a root object of the same file.
+/// Limits: objects nest at most kMaxObjectDepth deep in one file, templates used inside
+/// templates at most AssetStore::kMaxTemplateNesting; numeric fields may declare a range
+/// (TypeBuilder::Field with a FieldRange), and any number a field cannot hold fails the load.
 
 #include <memory>
 #include <string>
@@ -28,6 +31,9 @@ class AssetStore;
 class DataAsset;
 
 struct SceneBuilder : LoadContext {
+  /// Deepest nesting of objects (children of children ...) a file may hold; deeper files fail.
+  static constexpr int kMaxObjectDepth = 64;
+
   /// Builds every object of a scene file into `scene` (not live: no hooks run). On failure
   /// returns false, `error` names the file, object path and field, and `scene` stays empty.
   static bool BuildScene(World& world, std::string_view resourcePath, Scene& scene,
@@ -55,6 +61,7 @@ struct SceneBuilder : LoadContext {
   bool asTemplate_;
   std::vector<GameObject*> roots_;  // roots of this file, in order
   std::string templatePath_;        // for a template file: its own resource path
+  int depth_ = 0;                   // objects being built, outermost first
 };
 
 }  // namespace eng

@@ -14,10 +14,13 @@
 ///                                                   data asset, by resource path
 ///   null                                            unset
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/event_list.h"
@@ -46,6 +49,8 @@ class LoadContext {
   /// Runs `step` once every object of the file exists (references by path).
   void Defer(std::function<void()> step) { deferred.push_back(std::move(step)); }
   [[noreturn]] void Fail(const std::string& message) const;
+  /// "file: object \"path\": field \"Type.field\": message", as Fail reports it.
+  std::string Describe(const std::string& message) const;
 
   std::string file;        ///< resource path of the file
   std::string objectPath;  ///< object being read
@@ -103,10 +108,17 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
       out = j.get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
       if (!j.is_number_integer()) ctx.Fail("expected an integer, got " + DescribeJsonType(j));
+      // The library converts by a plain cast: a value the field cannot hold would wrap.
+      const bool fits = j.is_number_unsigned()
+                            ? j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
+                            : std::in_range<T>(j.get<int64_t>());
+      if (!fits) ctx.Fail(j.dump() + " does not fit the field");
       out = j.get<T>();
     } else {
       if (!j.is_number()) ctx.Fail("expected a number, got " + DescribeJsonType(j));
-      out = j.get<T>();
+      const double v = j.get<double>();
+      if (!std::isfinite(static_cast<T>(v))) ctx.Fail(j.dump() + " does not fit the field");
+      out = static_cast<T>(v);
     }
   }
   static void Copy(const T& s, T& d, CopyContext&) { d = s; }
@@ -309,6 +321,24 @@ class TypeBuilder {
     // A field of the same name in a base is replaced.
     std::erase_if(info_.fields, [&](const FieldInfo& e) { return e.name == f.name; });
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  /// A numeric field whose file value must lie in `range` (inclusive): for counts, sizes and
+  /// durations where a wild value would exhaust memory or time.
+  template <class M>
+    requires(std::is_arithmetic_v<M> && !std::is_same_v<M, bool>)
+  TypeBuilder& Field(std::string name, M T::*member, FieldRange range) {
+    Field(std::move(name), member);
+    FieldInfo& f = info_.fields.back();
+    f.range = range;
+    f.read = [member, range](void* self, const Json& j, LoadContext& ctx) {
+      M& out = static_cast<T*>(self)->*member;
+      FieldCodec<M>::Read(j, out, ctx);
+      if (!(static_cast<double>(out) >= range.min && static_cast<double>(out) <= range.max))
+        ctx.Fail(j.dump() + " is out of range (" + Arg::Number(range.min).Describe() + " to " +
+                 Arg::Number(range.max).Describe() + ")");
+    };
     return *this;
   }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 
 namespace eng {
@@ -281,12 +282,7 @@ void ScriptedInput::Poll(Input& input) {
 
 bool ScriptedInput::Parse(std::string_view text, std::string& error) {
   nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
-  } catch (const nlohmann::json::parse_error& e) {
-    error = e.what();
-    return false;
-  }
+  if (!ParseJsonText(text, j, error)) return false;
   if (!j.is_array()) {
     error = "an input script is a list of actions";
     return false;
@@ -295,8 +291,12 @@ bool ScriptedInput::Parse(std::string_view text, std::string& error) {
   for (size_t i = 0; i < j.size(); ++i) {
     const auto& a = j[i];
     const std::string where = "action " + std::to_string(i) + ": ";
-    if (!a.is_object() || !a.contains("frame") || !a["frame"].is_number_integer() || a["frame"].get<int64_t>() < 1) {
-      error = where + "needs \"frame\", a whole number of at least 1";
+    // Unsigned values above the signed range would wrap; the largest frame leaves room for
+    // the release one frame after a tap.
+    if (!a.is_object() || !a.contains("frame") || !a["frame"].is_number_integer() ||
+        (a["frame"].is_number_unsigned() && a["frame"].get<uint64_t>() > uint64_t(kMaxScriptFrame)) ||
+        a["frame"].get<int64_t>() < 1 || a["frame"].get<int64_t>() > kMaxScriptFrame) {
+      error = where + "needs \"frame\", a whole number from 1 to " + std::to_string(kMaxScriptFrame);
       return false;
     }
     const int64_t frame = a["frame"].get<int64_t>();

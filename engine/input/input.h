@@ -149,9 +149,11 @@ class Input final : public Service {
 ///   {"frame": 21, "move": [140, 200]}, {"frame": 22, "up": [140, 200]},
 ///   {"frame": 30, "tap": [50, 60]}, {"frame": 40, "quit": true}]
 /// "key" presses a key for one frame; "hold"/"release" keep it down; "tap" is a down and, a
-/// frame later, an up at the same point.
+/// frame later, an up at the same point. Frames run from 1 to kMaxScriptFrame (2^31, over a
+/// year at 60 frames a second).
 class ScriptedInput final : public InputSource {
  public:
+  static constexpr int64_t kMaxScriptFrame = int64_t{1} << 31;
   /// Presses `k` at `frame` and releases it the frame after.
   ScriptedInput& KeyTap(int64_t frame, Key k);
   ScriptedInput& KeyHold(int64_t frame, Key k);

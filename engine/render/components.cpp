@@ -253,8 +253,8 @@ void Light::OnDoomed() { Track(this, registered_, false); }
 
 ENGINE_REGISTER(ParticleSystem)
 void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
-  t.Field("burstCount", &ParticleSystem::burstCount)
-      .Field("lifetime", &ParticleSystem::lifetime)
+  t.Field("burstCount", &ParticleSystem::burstCount, {0, ParticleSystem::kMaxBurstCount})
+      .Field("lifetime", &ParticleSystem::lifetime, {0, ParticleSystem::kMaxLifetimeSeconds})
       .Field("lifetimeRandom", &ParticleSystem::lifetimeRandom)
       .Field("speed", &ParticleSystem::speed)
       .Field("speedRandom", &ParticleSystem::speedRandom)

@@ -20,9 +20,15 @@ class ParticleSystem : public Component {
   ENGINE_COMPONENT(ParticleSystem, Component)
 
  public:
-  /// Particles of one burst.
+  /// Largest burst and longest lifetime a file may give: each burst allocates its particles
+  /// at once, and a system lives until its last particle dies.
+  static constexpr double kMaxBurstCount = 10000;
+  static constexpr double kMaxLifetimeSeconds = 600;
+
+  /// Particles of one burst (0 .. kMaxBurstCount in files).
   int burstCount = 30;
-  /// Seconds a particle lives; each one varies by up to ±lifetimeRandom (a fraction).
+  /// Seconds a particle lives (0 .. kMaxLifetimeSeconds in files); each one varies by up to
+  /// ±lifetimeRandom (a fraction).
   float lifetime = 1.0f;
   float lifetimeRandom = 0.2f;
   /// Start speed in metres per second; varies by up to ±speedRandom (a fraction).

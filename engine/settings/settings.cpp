@@ -208,9 +208,34 @@ bool SettingValues::LoadFile(const std::string& path, std::string& error) {
     error = "cannot read settings file \"" + path + "\": " + std::strerror(errno);
     return false;
   }
+  // Read a character at a time against both caps, so that an endless line or file (a device,
+  // a pipe) ends with an error instead of being held whole.
+  std::streambuf* buf = in.rdbuf();
+  size_t total = 0;
   std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
+  for (int number = 1;; ++number) {
     const std::string where = path + ":" + std::to_string(number) + ": ";
+    line.clear();
+    bool ended = false;  // end of file reached before a newline
+    for (;;) {
+      const int c = buf->sbumpc();
+      if (c == std::char_traits<char>::eof()) {
+        ended = true;
+        break;
+      }
+      if (++total > kMaxSettingsFileBytes) {
+        error = "settings file \"" + path + "\" is larger than " +
+                std::to_string(kMaxSettingsFileBytes) + " bytes";
+        return false;
+      }
+      if (c == '\n') break;
+      if (line.size() >= kMaxSettingsLineBytes) {
+        error = where + "line longer than " + std::to_string(kMaxSettingsLineBytes) + " bytes";
+        return false;
+      }
+      line.push_back(static_cast<char>(c));
+    }
+    if (ended && line.empty()) break;
     std::string_view s = Trim(line);
     if (s.empty() || s.front() == '#') continue;
     const size_t eq = s.find('=');
@@ -227,6 +252,7 @@ bool SettingValues::LoadFile(const std::string& path, std::string& error) {
       error = where + why;
       return false;
     }
+    if (ended) break;
   }
   if (in.bad()) {
     error = "cannot read settings file \"" + path + "\"";

@@ -14,6 +14,7 @@
 ///
 /// Types: bool (true/false, 1/0, yes/no, on/off), int, float, std::string.
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -107,6 +108,11 @@ class Setting {
   T default_;
 };
 
+/// Limits of a settings file: far above any hand-written file, low enough that a wrong path
+/// (a device, a log) fails quickly.
+inline constexpr size_t kMaxSettingsLineBytes = 4096;
+inline constexpr size_t kMaxSettingsFileBytes = size_t{1} << 20;
+
 /// Values given by settings files and the command line, each checked against its declaration.
 class SettingValues {
  public:
@@ -114,7 +120,8 @@ class SettingValues {
   bool Set(std::string_view key, std::string_view text, std::string& error);
   /// Sets from "key=value" (a command-line argument).
   bool SetAssignment(std::string_view assignment, std::string& error);
-  /// Reads a settings file (see above). Stops at the first error, which names file and line.
+  /// Reads a settings file (see above). Stops at the first error, which names file and line;
+  /// a line longer than kMaxSettingsLineBytes or a file larger than kMaxSettingsFileBytes is one.
   bool LoadFile(const std::string& path, std::string& error);
 
   const SettingValue* Find(std::string_view key) const;

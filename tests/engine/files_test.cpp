@@ -139,7 +139,8 @@ TEST_F(ScratchAssets, FileErrorsAreClear) {
        "template \"Missing/Thing\": Missing/Thing: no such asset file"},
       {R"({"objects": [{"name": "A", "position": [1, 2]}]})",
        "field \"position\": expected a list of 3 numbers"},
-      {"{\"objects\": [ {\"name\": \"A\",, } ]}", "Scenes/S: [json.exception.parse_error"},
+      {"{\"objects\": [ {\"name\": \"A\",, } ]}",
+       "Scenes/S: object \"A\": parse error at line 1, column 28: syntax error"},
       {R"({"objects": [{"name": "A", "components": [{"type": "Clicker", "onClick": [{"target": {"ref": "A", "component": "Clicker"}, "operation": "Fly"}]}]}]})",
        "type \"Clicker\" has no operation \"Fly\""},
   };
@@ -151,6 +152,126 @@ TEST_F(ScratchAssets, FileErrorsAreClear) {
     EXPECT_FALSE(world.LoadSceneNow(0)) << c.text;
     EXPECT_TRUE(log.Contains(c.message, eng::LogLevel::Error)) << c.text << "\n" << log.Text();
     EXPECT_EQ(world.activeScene().rootCount(), 0);
+  }
+}
+
+// Nested objects, each the only child of the one before.
+std::string NestedScene(int depth) {
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+  for (int i = 0; i < depth; ++i) text += "]}";
+  return text + "]}";
+}
+
+// Values the JSON library or the field cannot hold, and nesting past the limits, are load
+// errors like any other: never an exception out of the loader, never a crash.
+TEST_F(ScratchAssets, OverflowsHugeValuesAndDeepNestingAreClearErrors) {
+  struct Case {
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "speed": 1e400}]}]}]})",
+       "Scenes/S: object \"A/B\": field \"Probe.speed\": number overflow parsing '1e400'"},
+      {R"({"objects": [{"name": "A", "position": [0, -1e400, 0]}]})",
+       "Scenes/S: object \"A\": field \"position[1]\": number overflow"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1e300}]}]})",
+       "object \"A\": field \"Probe.speed\": 1e+300 does not fit the field"},
+      {R"({"objects": [{"name": "P", "components": [{"type": "ParticleSystem", "burstCount": 2147483647}]}]})",
+       "object \"P\": field \"ParticleSystem.burstCount\": 2147483647 is out of range (0 to 10000)"},
+      {R"({"objects": [{"name": "P", "components": [{"type": "ParticleSystem", "burstCount": 4294967297}]}]})",
+       "field \"ParticleSystem.burstCount\": 4294967297 does not fit the field"},
+      {R"({"objects": [{"name": "P", "components": [{"type": "ParticleSystem", "burstCount": -1}]}]})",
+       "field \"ParticleSystem.burstCount\": -1 is out of range"},
+      {R"({"objects": [{"name": "P", "components": [{"type": "ParticleSystem", "lifetime": 1e9}]}]})",
+       "field \"ParticleSystem.lifetime\": 1000000000.0 is out of range (0 to 600)"},
+      {R"({"objects": [{"name": "A", "scale": [1, 1e39, 1]}]})",
+       "object \"A\": field \"scale\": 1e+39 does not fit the field"},
+      {NestedScene(65), "objects nested deeper than 64 levels"},
+      // About 1 MB of text: refused while parsing, before anything is built.
+      {NestedScene(40000), "nested deeper than 256 levels"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1}]})",
+       "Scenes/S: field \"objects[1]\": parse error at line 1, column 74: syntax error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 200));
+    Write("Scenes/S", c.text);
+    eng::World world({root.string(), 1});
+    world.SetSceneList({{"S", "Scenes/S"}});
+    eng::LogCapture log;
+    EXPECT_FALSE(world.LoadSceneNow(0));
+    EXPECT_TRUE(log.Contains(c.message, eng::LogLevel::Error)) << log.Text().substr(0, 2000);
+    EXPECT_EQ(world.activeScene().rootCount(), 0);
+  }
+  // The deepest nesting allowed loads.
+  Write("Scenes/S", NestedScene(64));
+  eng::World world({root.string(), 1});
+  world.SetSceneList({{"S", "Scenes/S"}});
+  EXPECT_TRUE(world.LoadSceneNow(0));
+}
+
+// The same for templates, data assets and the scene list, which are read by the same reader.
+TEST_F(ScratchAssets, OverflowInATemplateADataAssetOrTheSceneListFailsThatLoad) {
+  Write("Templates/T", R"({"name": "T", "components": [{"type": "Probe", "speed": 1e400}]})");
+  Write("Data/D", R"({"type": "Tuning", "lives": 1e400})");
+  Write("scenes", R"({"scenes": [{"name": "S", "file": "Scenes/S", "extra": 1e400}]})");
+  Write("Scenes/S", R"({"objects": [{"template": "Templates/T"}]})");
+  eng::World world({root.string(), 1});
+  std::string error;
+  EXPECT_EQ(world.assets().LoadTemplate("Templates/T", error), nullptr);
+  EXPECT_EQ(error, "Templates/T: object \"T\": field \"Probe.speed\": number overflow parsing '1e400'");
+  EXPECT_EQ(world.assets().LoadData("Data/D", nullptr, error), nullptr);
+  EXPECT_EQ(error, "Data/D: field \"Tuning.lives\": number overflow parsing '1e400'");
+  eng::LogCapture log;
+  EXPECT_FALSE(world.LoadSceneList("scenes"));
+  EXPECT_TRUE(log.Contains("scenes: object \"S\": field \"extra\": number overflow", eng::LogLevel::Error)) << log.Text();
+  world.SetSceneList({{"S", "Scenes/S"}});
+  EXPECT_FALSE(world.LoadSceneNow(0));
+  EXPECT_TRUE(log.Contains("Scenes/S: template \"Templates/T\": Templates/T: object \"T\"", eng::LogLevel::Error));
+}
+
+// Templates that use templates, each file small: the chain is cut at a fixed depth, and a
+// chain within it loads.
+TEST_F(ScratchAssets, ChainsOfTemplatesInsideTemplatesHaveADepthLimit) {
+  const int tooDeep = eng::AssetStore::kMaxTemplateNesting + 1;
+  for (int i = 0; i < tooDeep; ++i)
+    Write("T/" + std::to_string(i), i + 1 < tooDeep
+                                        ? R"({"name": "t", "children": [{"template": "T/)" + std::to_string(i + 1) + R"("}]})"
+                                        : std::string(R"({"name": "last"})"));
+  {
+    eng::World world({root.string(), 1});
+    std::string error;
+    EXPECT_EQ(world.assets().LoadTemplate("T/0", error), nullptr);
+    EXPECT_NE(error.find("templates used inside templates deeper than 32 levels"), std::string::npos) << error.substr(0, 500);
+  }
+  eng::World world({root.string(), 1});
+  std::string error;
+  EXPECT_NE(world.assets().LoadTemplate("T/1", error), nullptr) << error.substr(0, 500);
+}
+
+// A scene that cannot be built while the game runs (a switch, a background load) leaves the
+// current scene in place and running.
+TEST_F(ScratchAssets, ABrokenSceneMidGameKeepsTheCurrentScene) {
+  Write("Scenes/Good", R"({"objects": [{"name": "Here", "components": [{"type": "Probe"}]}]})");
+  Write("Scenes/Overflow", R"({"objects": [{"name": "X", "position": [1e400, 0, 0]}]})");
+  Write("Scenes/Cut", R"({"objects": [{"name": "X", "position": [1, 0)");
+  eng::World world({root.string(), 1});
+  world.SetSceneList({{"Good", "Scenes/Good"}, {"Overflow", "Scenes/Overflow"}, {"Cut", "Scenes/Cut"}});
+  ASSERT_TRUE(world.LoadSceneNow(0));
+  for (const char* broken : {"Overflow", "Cut"}) {
+    SCOPED_TRACE(broken);
+    eng::LogCapture log;
+    ASSERT_TRUE(world.LoadScene(broken));
+    world.RunFrames(2);
+    EXPECT_EQ(world.activeScene().name(), "Good");
+    const auto op = world.LoadSceneAsync(broken);
+    ASSERT_NE(op, nullptr);
+    world.RunFrames(3);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_TRUE(op->failed);
+    EXPECT_EQ(world.activeScene().name(), "Good");
+    ASSERT_NE(world.Find("Here"), nullptr);
+    EXPECT_TRUE(log.Contains(std::string("Scenes/") + broken + ": ", eng::LogLevel::Error)) << log.Text();
   }
 }
 

@@ -125,13 +125,27 @@ TEST(Input, MalformedScriptsAreRejectedWhole) {
   };
   for (Case c : {Case{"{}", "list"}, Case{R"([{"key": "G"}])", "frame"}, Case{R"([{"frame": 1, "key": "NoSuchKey"}])", "key"},
                  Case{R"([{"frame": 1, "tap": [1]}])", "[x, y]"}, Case{R"([{"frame": 1, "jump": 1}])", "one of"},
-                 Case{"[", "parse"}}) {
+                 Case{"[", "parse"},
+                 // Frames past the range would overflow the release a frame after a tap.
+                 Case{R"([{"frame": 9223372036854775807, "key": "G"}])", "from 1 to 2147483648"},
+                 Case{R"([{"frame": 18446744073709551615, "tap": [1, 2]}])", "from 1 to 2147483648"},
+                 Case{R"([{"frame": 2147483649, "key": "G"}])", "from 1 to 2147483648"},
+                 Case{R"([{"frame": 0, "key": "G"}])", "from 1 to 2147483648"},
+                 Case{R"([{"frame": 1e400, "key": "G"}])", "field \"frame\": number overflow"},
+                 Case{R"([{"frame": 1, "tap": [1, 1e400]}])", "field \"tap[1]\": number overflow"}}) {
     eng::ScriptedInput script;
     std::string error;
     EXPECT_FALSE(script.Parse(c.text, error)) << c.text;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
     EXPECT_EQ(script.lastFrame(), 0);
   }
+}
+
+TEST(Input, TheLastFrameOfTheRangeIsPlayed) {
+  eng::ScriptedInput script;
+  std::string error;
+  ASSERT_TRUE(script.Parse(R"([{"frame": 2147483648, "key": "G"}])", error)) << error;
+  EXPECT_EQ(script.lastFrame(), eng::ScriptedInput::kMaxScriptFrame + 1);  // its release
 }
 
 TEST(Input, KeyNamesRoundTrip) {

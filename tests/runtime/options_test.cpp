@@ -1,6 +1,7 @@
 // Settings from files and the command line, through the game's argument parser.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -100,6 +101,49 @@ TEST(Settings, UnknownKeysAndBadValuesAreClearErrors) {
     std::string error;
     EXPECT_FALSE(runtime::ParseOptions(c.args, o, error));
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+// A settings file is read against a line and a size cap, never held whole: a wrong path to a
+// device or a huge file ends with a clear error.
+TEST(Settings, LinesAndFilesPastTheirCapsAreErrorsAndEndlessFilesAreNotReadWhole) {
+  const std::string title(eng::kMaxSettingsLineBytes - std::string("test.title = ").size(), 't');
+  {
+    // A line of exactly the cap, and a last line without its newline, are read.
+    SettingsFile atCap("test.title = " + title + "\ntest.width = 77");
+    eng::SettingValues values;
+    std::string error;
+    ASSERT_TRUE(values.LoadFile(atCap.path, error)) << error;
+    eng::Settings s(values);
+    EXPECT_EQ(s.Get(kTitle), title);
+    EXPECT_EQ(s.Get(kWidth), 77);
+  }
+  SettingsFile longLine("test.width = 5\ntest.title = " + title + "x\n");
+  std::string comments;
+  while (comments.size() <= eng::kMaxSettingsFileBytes) comments += "# a short comment line\n";
+  SettingsFile huge(comments);
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {longLine.path, longLine.path + ":2: line longer than 4096 bytes"},
+      {huge.path, "settings file \"" + huge.path + "\" is larger than 1048576 bytes"},
+      {"/dev/zero", "/dev/zero:1: line longer than 4096 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    runtime::Options o;
+    std::string error;
+    EXPECT_FALSE(runtime::ParseOptions({"--settings", c.path}, o, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    // Bound: the peak resident size grows by less than 64 MiB (kilobytes here); reading an
+    // endless file whole would take all memory.
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);
   }
 }
 
