@@ -180,15 +180,15 @@ eng::Routine ADLimit::GetLocationAndCheckLimit(std::string jsonUrl) {
     co_return;
   }
   isAdInit = true;
-  const std::string& body = request->body();
-  auto list = limitLocationDict().find(limitLocaltionType);
-  if (list == limitLocationDict().end()) co_return;
-  for (const std::string& city : list->second) {
-    if (body.find(city) != std::string::npos) {
-      isLimitLocation = true;
-      co_return;
-    }
-  }
+  if (MatchesLimitedCity(request->body(), limitLocaltionType)) isLimitLocation = true;
+}
+
+bool ADLimit::MatchesLimitedCity(std::string_view body, ADLocalEnum listType) {
+  auto list = limitLocationDict().find(listType);
+  if (list == limitLocationDict().end()) return false;
+  for (const std::string& city : list->second)
+    if (body.find(city) != std::string_view::npos) return true;
+  return false;
 }
 
 // NomalADLimit -----------------------------------------------------------------------------------

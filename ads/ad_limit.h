@@ -20,6 +20,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ads/ad_param.h"
@@ -87,6 +88,8 @@ class ADLimit : public eng::Component {
   bool CheckLimitLocalition();
   /// The location lookup.
   eng::Routine GetLocationAndCheckLimit(std::string jsonUrl);
+  /// Whether an IP-location reply names a city of the chosen list (anywhere in its text).
+  static bool MatchesLimitedCity(std::string_view body, ADLocalEnum listType);
 
   /// Seconds since 1970-01-01 00:00 UTC of a local date-time.
   static long ToUnixEpochDate(const LocalDateTime& dateTime);
