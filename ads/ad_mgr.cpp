@@ -11,7 +11,6 @@ namespace QVN::ADFrame {
 ENGINE_REGISTER_QUALIFIED(ADMgr, "QVN.ADFrame.ADMgr")
 
 namespace {
-constexpr const char* kParamsResource = "广告参数SO";
 constexpr const char* kDatesResource = "特殊屏蔽SO";
 }  // namespace
 
@@ -114,10 +113,9 @@ void ADMgr::OnInit() {
   if (!adParamSO) {
     eng::log::Warning("广告参数为空，请检查ADSDK");
     std::string error;
-    adParamSO = dynamic_cast<AdParamScriptObject*>(
-        assets.LoadData(kParamsResource, &AdParamScriptObject::StaticType(), error));
+    adParamSO = LoadAdParamAsset(assets, error);
     if (!adParamSO) {
-      if (assets.Exists(kParamsResource)) eng::log::Error(error);
+      if (!error.empty()) eng::log::Error(error);
       eng::log::Error(kNoParams);
       return;
     }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/optional_field.h"
+#include "engine/core/assets.h"
 #include "engine/core/type_builder.h"
 
 namespace QVN::ADFrame {
@@ -200,6 +201,12 @@ void SelectedDatesScriptObject::AddDate(const SerializableDateTime& date, int ty
   info.type = type;
   info.SetDateFromString(date);
   selectedDates.push_back(std::move(info));
+}
+
+AdParamScriptObject* LoadAdParamAsset(eng::AssetStore& assets, std::string& error) {
+  error.clear();
+  if (!assets.Exists(kAdParamAsset)) return nullptr;
+  return dynamic_cast<AdParamScriptObject*>(assets.LoadData(kAdParamAsset, &AdParamScriptObject::StaticType(), error));
 }
 
 }  // namespace QVN::ADFrame

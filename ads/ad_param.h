@@ -16,6 +16,10 @@
 #include "engine/core/reflect.h"
 #include "platform/start_up_data.h"
 
+namespace eng {
+class AssetStore;
+}
+
 namespace QVN::ADFrame {
 
 /// An optional text: unset is not the empty text.
@@ -209,5 +213,10 @@ class SelectedDatesScriptObject : public eng::DataAsset {
   std::vector<DateInfo>& GetSelectedDates() { return selectedDates; }
   const std::vector<DateInfo>& GetSelectedDates() const { return selectedDates; }
 };
+
+/// The parameter asset of the build (`kAdParamAsset`, "广告参数SO"), loaded once and then the
+/// asset store's copy. nullptr when the file is missing (`error` stays empty) or broken (`error`
+/// says why).
+AdParamScriptObject* LoadAdParamAsset(eng::AssetStore& assets, std::string& error);
 
 }  // namespace QVN::ADFrame

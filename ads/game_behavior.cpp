@@ -30,8 +30,6 @@ const eng::Setting<std::string> kBehaviorUrl{
     "scheme and host of the behaviour reporting service (its paths /api/ and /api/index/huawei "
     "are added)"};
 
-/// The resource the ad manager loads its parameters from when none is assigned.
-constexpr const char* kParamsResource = "广告参数SO";
 constexpr const char* kLog = "[GameBehavior] ";
 
 /// Play-time totals before the increment that reach a milestone (59 → time1, ...).
@@ -114,15 +112,14 @@ void GameBehaviorMgr::Reflect(eng::TypeBuilder<GameBehaviorMgr>& t) {
 
 eng::Prefs* GameBehaviorMgr::prefs() const { return world().service<eng::Prefs>(); }
 
-std::string GameBehaviorMgr::baseUrl() const {
+std::string GameBehaviorMgr::serviceHost() const {
   const eng::Settings* s = world().service<eng::Settings>();
-  return (s ? s->Get(kBehaviorUrl) : kBehaviorUrl.defaultValue()) + "/api/";
+  return s ? s->Get(kBehaviorUrl) : kBehaviorUrl.defaultValue();
 }
 
-std::string GameBehaviorMgr::actionUrl() const {
-  const eng::Settings* s = world().service<eng::Settings>();
-  return (s ? s->Get(kBehaviorUrl) : kBehaviorUrl.defaultValue()) + "/api/index/huawei";
-}
+std::string GameBehaviorMgr::baseUrl() const { return serviceHost() + "/api/"; }
+
+std::string GameBehaviorMgr::actionUrl() const { return serviceHost() + "/api/index/huawei"; }
 
 void GameBehaviorMgr::Awake() {
   if (Instance && Instance.get() != this) {
@@ -208,13 +205,9 @@ void GameBehaviorMgr::OnInit() {
   if (ADMgr* mgr = world().FindObjectOfType<ADMgr>()) asset = mgr->adParamSO.get();
   if (!asset) {
     // The asset store keeps one copy per resource: this is the asset the manager will use.
-    eng::AssetStore& assets = world().assets();
-    if (assets.Exists(kParamsResource)) {
-      std::string error;
-      asset = dynamic_cast<AdParamScriptObject*>(
-          assets.LoadData(kParamsResource, &AdParamScriptObject::StaticType(), error));
-      if (!asset) eng::log::Error(error);
-    }
+    std::string error;
+    asset = QVN::ADFrame::LoadAdParamAsset(world().assets(), error);
+    if (!error.empty()) eng::log::Error(error);
   }
   adParamScriptObject = asset;
   const QVN::ADFrame::AdParam* p = asset ? asset->GetAdParam(0) : nullptr;

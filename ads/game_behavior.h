@@ -153,6 +153,8 @@ class GameBehaviorMgr : public eng::Component {
 
  private:
   eng::Prefs* prefs() const;
+  /// The reporting service's scheme and host (the setting "ads.behavior_url").
+  std::string serviceHost() const;
   /// Starts `ReportAction(action)` as a routine of its own.
   void Report(std::string action);
 
