@@ -37,8 +37,10 @@ const eng::Color kBannerBack{0.12f, 0.55f, 0.35f, 0.95f};
 const eng::Color kWhite{1, 1, 1, 1};
 const eng::Color kDark{0.1f, 0.1f, 0.1f, 1};
 
-/// Width of the phone the banner sizes are scaled to, in the SDK's size units.
+/// The phone screen the banner sizes are scaled to, in the SDK's size units: the largest such
+/// screen that fits the window sets the scale, so a wide window does not get a tall banner.
 constexpr float kPhoneWidthUnits = 360.0f;
+constexpr float kPhoneHeightUnits = 640.0f;
 
 std::string Text(eng::AdPosition p) { return p == eng::AdPosition::Top ? "top" : "bottom"; }
 }  // namespace
@@ -332,7 +334,7 @@ ScreenRect MobileAdsStandIn::InterstitialCloseButton(eng::Vec2 screen) {
 }
 
 ScreenRect MobileAdsStandIn::BannerStrip(eng::Vec2 s, eng::AdSize size, eng::AdPosition position) {
-  const float scale = s.x / kPhoneWidthUnits;
+  const float scale = std::min(s.x / kPhoneWidthUnits, s.y / kPhoneHeightUnits);
   const eng::Vec2 px{std::min(s.x, size.width * scale), std::min(s.y, size.height * scale)};
   const float x = (s.x - px.x) * 0.5f;
   return {{x, position == eng::AdPosition::Top ? s.y - px.y : 0.0f}, px};

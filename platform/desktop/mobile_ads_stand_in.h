@@ -11,7 +11,8 @@
 /// - A shown interstitial covers the window with a close button and reports opening, then
 ///   closed when closed. Once shown it no longer reports loaded.
 /// - A banner is a strip at the top or the bottom of the window, centred, of the banner's size
-///   scaled to a phone 360 units wide, displayed from its load until hidden or let go.
+///   scaled to the largest phone screen (360 × 640 units) that fits the window, displayed from
+///   its load until hidden or let go.
 /// - Only one full-window ad is on screen at a time; showing another meanwhile, or an ad that
 ///   is not loaded, is refused with a warning, as is anything asked of an unknown ad.
 /// - The full-window ads take the whole pointer, banners their strip (from the interface,
