@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/settings/settings.h"
@@ -16,6 +19,7 @@
 #include "runtime/loops.h"
 #include "runtime/options.h"
 #include "runtime/recipe.h"
+#include "runtime/state_digest.h"
 
 namespace runtime {
 
@@ -27,6 +31,10 @@ const eng::Setting<int> kAutoplayLevels{"autoplay.levels", 0,
                                         "levels the autoplay player plays from its first one "
                                         "(0: on to the last level)",
                                         {.min = 0, .max = 1000}};
+
+const eng::Setting<std::string> kDigestItems{"digest.items_file", "",
+                                             "with --record or --replay: also write the items the "
+                                             "state digest hashes to this file, one a line"};
 
 int Code(Exit e) { return static_cast<int>(e); }
 
@@ -57,6 +65,72 @@ int Autoplay(eng::World& world, const Options& options, int scene, bool trace) {
   return Code(player.cleared() == player.levelCount() ? Exit::Ok : Exit::NotCleared);
 }
 
+/// A run's recording: the file is opened at the start, so that one that cannot be written is
+/// reported before the run, and written whole at its end.
+struct Recording {
+  std::string path;
+  std::ofstream file;
+  std::optional<eng::InputRecorder> recorder;
+};
+
+/// Far more than hours of play in a window; a device that never ends is not read whole.
+constexpr std::streamsize kMaxReplayBytes = std::streamsize{64} << 20;
+
+/// Reads and checks the recording to replay; false with `error` set.
+bool ReadReplay(const std::string& path, std::string& text, int64_t& lastFrame, std::string& error) {
+  std::error_code ec;
+  std::ifstream in;
+  if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
+  if (!in.is_open()) {
+    error = "--replay " + path + ": cannot read the file";
+    return false;
+  }
+  text.clear();
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (text.size() > static_cast<size_t>(kMaxReplayBytes)) {
+      error = "--replay " + path + ": larger than " + std::to_string(kMaxReplayBytes >> 20) + " MiB";
+      return false;
+    }
+  }
+  if (in.bad()) {
+    error = "--replay " + path + ": cannot read the file";
+    return false;
+  }
+  eng::ScriptedInput script;
+  if (!script.Parse(text, error, /*exact=*/true)) {
+    error = "--replay " + path + ": " + error;
+    return false;
+  }
+  lastFrame = script.lastFrame();
+  return true;
+}
+
+/// Ends a run that records or replays: writes the recording and prints the state digest.
+int Finish(eng::World& world, const std::string& program, Recording& recording, bool replayed, int code) {
+  if (recording.recorder) {
+    recording.file << recording.recorder->ScriptText(world.time().frameCount());
+    recording.file.close();
+    if (!recording.file) {
+      std::fprintf(stderr, "%s: --record %s: cannot write the recording\n", program.c_str(), recording.path.c_str());
+      code = Code(Exit::BadFiles);
+    }
+  }
+  if (recording.recorder || replayed) {
+    const std::string items = StateDigestText(world);
+    std::printf("state digest %s\n", Fnv1aHex(items).c_str());
+    std::fflush(stdout);
+    const auto* settings = world.service<eng::Settings>();
+    if (const std::string path = settings ? settings->Get(kDigestItems) : ""; !path.empty())
+      if (!(std::ofstream(path, std::ios::binary | std::ios::trunc) << items)) {
+        std::fprintf(stderr, "%s: %s %s: cannot write the file\n", program.c_str(), kDigestItems.key().c_str(), path.c_str());
+        code = Code(Exit::BadFiles);
+      }
+  }
+  return code;
+}
+
 }  // namespace
 
 int RunGame(const std::vector<std::string>& args, const char* argv0) {
@@ -72,7 +146,26 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
     return Code(Exit::Ok);
   }
   if (!options.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) options.headless = true;
-  if (options.headless && options.scene.empty() && !options.frames) options.autoplay = true;
+  const bool replay = !options.replayPath.empty();
+  if (options.headless && options.scene.empty() && !options.frames && !replay) options.autoplay = true;
+  // A replay starts from a fresh store, as the recorded autoplay did, unless a store is named.
+  if (replay && !options.settings.Find(eng::kPrefsPathKey)) options.memoryPrefs = true;
+  // A broken recording or a record file that cannot be written ends the run before it starts.
+  std::string replayText;
+  int64_t replayEnd = 0;
+  if (replay && !ReadReplay(options.replayPath, replayText, replayEnd, error)) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+    return Code(Exit::BadFiles);
+  }
+  Recording recording;
+  if (!options.recordPath.empty()) {
+    recording.path = options.recordPath;
+    recording.file.open(recording.path, std::ios::binary | std::ios::trunc);
+    if (!recording.file) {
+      std::fprintf(stderr, "%s: --record %s: cannot write the file\n", program.c_str(), recording.path.c_str());
+      return Code(Exit::BadFiles);
+    }
+  }
   // The player's coins are not the person's: autoplay keeps the store in memory unless a store
   // was named.
   if (options.autoplay && !options.settings.Find(eng::kPrefsPathKey)) options.memoryPrefs = true;
@@ -83,7 +176,11 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
 
   eng::World world({FindAssets(options.assetsRoot, ExecutablePath(argv0)).string(), options.seed});
   eng::log::Info("assets in " + world.assets().root().string());
-  if (const Installed installed = Install(world, RecipeFor(options)); !installed) return Code(installed.exit);
+  Recipe recipe = RecipeFor(options);
+  recipe.replayScript = std::move(replayText);
+  if (const Installed installed = Install(world, recipe); !installed) return Code(installed.exit);
+  if (recording.file.is_open())
+    if (eng::Input* input = world.service<eng::Input>()) recording.recorder.emplace(*input);
   if (!world.LoadSceneList("scenes")) {
     std::fprintf(stderr, "%s: cannot read the scene list in %s\n", program.c_str(),
                  world.assets().root().c_str());
@@ -112,14 +209,15 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
     return Code(Exit::BadFiles);
   }
 
-  if (options.autoplay) return Autoplay(world, options, scene, trace);
-  const auto never = [] { return false; };
+  if (options.autoplay) return Finish(world, program, recording, replay, Autoplay(world, options, scene, trace));
+  // A replay ends with its recording's last frame (its quit).
+  const auto stop = [&world, replayEnd] { return replayEnd > 0 && world.time().frameCount() >= replayEnd; };
   if (window)
-    RunWindow(world, *renderer, options.frames.value_or(0), never);
+    RunWindow(world, *renderer, options.frames.value_or(0), stop);
   else
-    RunHeadless(world, options.frames.value_or(kDefaultHeadlessFrames), never);
+    RunHeadless(world, options.frames.value_or(replay ? 0 : kDefaultHeadlessFrames), stop);
   eng::log::Info("ran " + std::to_string(world.time().frameCount()) + " frames");
-  return Code(Exit::Ok);
+  return Finish(world, program, recording, replay, Code(Exit::Ok));
 }
 
 }  // namespace runtime

@@ -82,6 +82,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         return false;
       }
       prefsPath = *v;
+    } else if (a == "--record" || a == "--replay") {
+      const std::string* v = value("a file");
+      if (!v) return false;
+      if (v->empty()) {
+        error = a + " needs a file";
+        return false;
+      }
+      (a == "--record" ? out.recordPath : out.replayPath) = *v;
     } else if (a == "--channel" || a == "--server" || a == "--native-trace") {
       const std::string* v = value(a == "--channel"  ? "a channel number 1..6"
                                    : a == "--server" ? "dev_server or public_server"
@@ -95,6 +103,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       error = "unknown argument \"" + a + "\"";
       return false;
     }
+  }
+  if (!out.replayPath.empty() && out.autoplay) {
+    error = "--replay plays a recording without the autoplay player; leave out --autoplay";
+    return false;
   }
   // Files first, then single values, so the command line wins whatever the order.
   for (const std::string& f : settingsFiles)
@@ -135,6 +147,20 @@ std::string UsageText(const std::string& program) {
          "  --set KEY=VALUE  set one setting (wins over settings files)\n"
          "  --prefs PATH     keep the preferences store in the file PATH (autoplay keeps them\n"
          "                   in memory unless this is given)\n"
+         "  --record FILE    write the input of this run (keys and pointer, the autoplay\n"
+         "                   player's too) to FILE in the input.script form, ending with a quit\n"
+         "                   at the run's last frame\n"
+         "  --replay FILE    play the input of FILE, a recording, in place of input.script and\n"
+         "                   without the autoplay player, and end when it ends; the preferences\n"
+         "                   stay in memory unless --prefs is given. Give it the options and\n"
+         "                   settings of the recorded run (--seed, --scene, headless.*). A\n"
+         "                   headless recording replays exactly, on the virtual clock; a window\n"
+         "                   replays the input at its own frame times.\n"
+         "                   Both end with a line \"state digest <16 hex digits>\", a hash of the\n"
+         "                   frame count and game time, the pose of every rigid body (0.1 mm,\n"
+         "                   1e-5 of a quaternion), each level manager's enemy count and shown\n"
+         "                   accuracy, and every preference (user_uuid by its length only);\n"
+         "                   digest.items_file writes what it hashes\n"
          "  --channel N      channel the native stand-in reports: 1 OPPO, 2 VIVO, 3 Huawei,\n"
          "                   4 Ohayoo, 5 XiaoMi, 6 HONOR (setting native.channel)\n"
          "  --server KIND    server kind it reports: dev_server or public_server (native.server)\n"

@@ -24,6 +24,10 @@ struct Options {
   /// Folder of the asset files; found next to the executable when empty.
   std::string assetsRoot;
   uint64_t seed = 1;
+  /// `--record FILE`: write the run's input to FILE in the scripted-input form.
+  std::string recordPath;
+  /// `--replay FILE`: play the input of FILE (a recording) and end when it ends.
+  std::string replayPath;
   /// Settings from `--settings FILE` (in order), then `--set key=value` (in order), then
   /// `--prefs PATH`, each checked against the declared settings.
   eng::SettingValues settings;

@@ -84,7 +84,13 @@ Installed Install(eng::World& world, const Recipe& recipe) {
   if (want.input) {
     auto& input = world.AddService<eng::Input>(world);
     if (!recipe.headless) input.AddSdlSource();
-    if (const std::string script = settings.Get(kInputScript); !script.empty()) {
+    if (!recipe.replayScript.empty()) {
+      auto source = std::make_unique<eng::ScriptedInput>();
+      std::string error;
+      if (!source->Parse(recipe.replayScript, error, /*exact=*/true))
+        return Fail(std::move(done), Exit::BadFiles, "the recording to replay: " + error);
+      input.AddSource(std::move(source));
+    } else if (const std::string script = settings.Get(kInputScript); !script.empty()) {
       std::ifstream in(script);
       std::stringstream text;
       text << in.rdbuf();

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <charconv>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/json_read.h"
@@ -51,6 +53,13 @@ Key KeyFromName(std::string_view name) {
     }
     if (n >= 1 && n <= 12) return static_cast<Key>(static_cast<int32_t>(Key::F1) + n - 1);
   }
+  // The name KeyName gives a key without one of its own.
+  if (name.size() > 3 && name.substr(0, 3) == "Key") {
+    int32_t code = 0;
+    const char* end = name.data() + name.size();
+    auto [p, ec] = std::from_chars(name.data() + 3, end, code);
+    if (ec == std::errc() && p == end && code > 0) return static_cast<Key>(code);
+  }
   return Key::None;
 }
 
@@ -93,6 +102,7 @@ void Input::Press(Key k) {
   if (GetKey(k)) return;
   held_.push_back(k);
   down_.push_back(k);
+  changeListeners_.Call(InputChange{InputChange::Kind::Press, k});
 }
 
 void Input::Release(Key k) {
@@ -100,6 +110,7 @@ void Input::Release(Key k) {
   if (it == held_.end()) return;
   held_.erase(it);
   up_.push_back(k);
+  changeListeners_.Call(InputChange{InputChange::Kind::Release, k});
 }
 
 void Input::Pointer(PointerPhase phase, Vec2 p) {
@@ -124,6 +135,11 @@ void Input::Pointer(PointerPhase phase, Vec2 p) {
   }
   pointerPos_ = p;
   events_.push_back({phase, p});
+  changeListeners_.Call(InputChange{InputChange::Kind::Pointer, Key::None, phase, p});
+}
+
+Connection Input::AddChangeListener(std::function<void(const InputChange&)> listener) {
+  return changeListeners_.Add(std::move(listener));
 }
 
 Connection Input::AddRawEventListener(std::function<void(const SDL_Event&)> listener) {
@@ -280,7 +296,12 @@ void ScriptedInput::Poll(Input& input) {
   }
 }
 
-bool ScriptedInput::Parse(std::string_view text, std::string& error) {
+namespace {
+const std::set<std::string, std::less<>> kActionFields = {"key", "hold", "release", "down", "move",
+                                                           "up",  "tap",  "quit"};
+}  // namespace
+
+bool ScriptedInput::Parse(std::string_view text, std::string& error, bool exact) {
   nlohmann::json j;
   if (!ParseJsonText(text, j, error)) return false;
   if (!j.is_array()) {
@@ -300,6 +321,15 @@ bool ScriptedInput::Parse(std::string_view text, std::string& error) {
       return false;
     }
     const int64_t frame = a["frame"].get<int64_t>();
+    if (exact && a.size() != 2) {
+      for (const auto& [field, value] : a.items())
+        if (field != "frame" && !kActionFields.contains(field)) {
+          error = where + "unknown field \"" + field + "\"";
+          return false;
+        }
+      error = where + "holds more than one action";
+      return false;
+    }
     auto point = [&](const char* key, Vec2& out) {
       const auto& v = a[key];
       if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
@@ -348,6 +378,37 @@ bool ScriptedInput::Parse(std::string_view text, std::string& error) {
   }
   for (const Action& a : parsed.actions_) Add(a);
   return true;
+}
+
+// InputRecorder --------------------------------------------------------------------------------
+
+InputRecorder::InputRecorder(Input& input) : world_(input.world()) {
+  connection_ = input.AddChangeListener(
+      [this](const InputChange& c) { changes_.push_back({world_.time().frameCount(), c}); });
+}
+
+std::string InputRecorder::ScriptText(int64_t endFrame) const {
+  auto point = [](Vec2 p) {
+    // Stored as doubles, which hold every float exactly; the reader's float is the one written.
+    return nlohmann::ordered_json::array({static_cast<double>(p.x), static_cast<double>(p.y)});
+  };
+  std::string out = "[\n";
+  for (const Entry& e : changes_) {
+    // A change fed outside the frame (before the first one) plays in the first frame.
+    nlohmann::ordered_json a = {{"frame", std::max<int64_t>(e.frame, 1)}};
+    const InputChange& c = e.change;
+    switch (c.kind) {
+      case InputChange::Kind::Press: a["hold"] = KeyName(c.key); break;
+      case InputChange::Kind::Release: a["release"] = KeyName(c.key); break;
+      case InputChange::Kind::Pointer:
+        a[c.phase == PointerPhase::Down ? "down" : c.phase == PointerPhase::Up ? "up" : "move"] = point(c.position);
+        break;
+    }
+    out += a.dump() + ",\n";
+  }
+  const int64_t last = changes_.empty() ? 1 : std::max<int64_t>(changes_.back().frame, 1);
+  out += nlohmann::ordered_json({{"frame", std::max(endFrame, last)}, {"quit", true}}).dump() + "\n]\n";
+  return out;
 }
 
 }  // namespace eng

@@ -43,7 +43,8 @@ enum class Key : int32_t {
 constexpr Key KeyOf(char c) {
   return static_cast<Key>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
 }
-/// "G", "Escape", "F11"...; for logs and scripts. KeyFromName is its inverse (None if unknown).
+/// "G", "Escape", "F11"...; for logs and scripts; a key without a name of its own is "Key" and
+/// its code ("Key1073742053"). KeyFromName is its inverse (None if unknown).
 std::string KeyName(Key k);
 Key KeyFromName(std::string_view name);
 
@@ -52,6 +53,17 @@ enum class PointerPhase { Down, Move, Up };
 struct PointerEvent {
   PointerPhase phase = PointerPhase::Move;
   Vec2 position{0.0f};  ///< screen pixels, origin bottom left
+};
+
+/// One change fed into the input: a key going down or up, or a pointer event. Only changes that
+/// take effect are reported (a press of a key already held is not), so playing the reported
+/// changes again in the same order leaves the input in the same states.
+struct InputChange {
+  enum class Kind { Press, Release, Pointer };
+  Kind kind = Kind::Press;
+  Key key = Key::None;                      ///< Press and Release
+  PointerPhase phase = PointerPhase::Move;  ///< Pointer
+  Vec2 position{0.0f};                      ///< Pointer: screen pixels, origin bottom left
 };
 
 class Input;
@@ -108,6 +120,11 @@ class Input final : public Service {
   void Scroll(float steps) { scroll_ += steps; }
   void Type(std::string_view utf8) { text_ += utf8; }
 
+  /// Listeners that see every change as it is fed (from any source or a direct call), in order;
+  /// the world's frame count tells the frame. The listener stays while the connection lives.
+  /// Scroll steps and typed text are not changes of this kind.
+  Connection AddChangeListener(std::function<void(const InputChange&)> listener);
+
   /// Listeners that see every raw SDL event of the SDL source (panels, the window). The
   /// listener stays while the returned connection lives; keep it in the object the listener
   /// captures.
@@ -140,6 +157,7 @@ class Input final : public Service {
   std::vector<PointerEvent> events_;
   ListenerList<std::function<void(const SDL_Event&)>> rawListeners_;
   ListenerList<std::function<void()>> polledListeners_;
+  ListenerList<std::function<void(const InputChange&)>> changeListeners_;
 };
 
 /// Input played from a script: actions at given frame numbers (the world's frame count at the
@@ -167,8 +185,10 @@ class ScriptedInput final : public InputSource {
   ScriptedInput& Drag(int64_t frame, Vec2 from, Vec2 to, int frames);
   ScriptedInput& Quit(int64_t frame);
 
-  /// Parses the script file form; false with `error` set on a malformed script.
-  bool Parse(std::string_view json, std::string& error);
+  /// Parses the script file form; false with `error` set on a malformed script. With `exact`,
+  /// an action that carries a field besides "frame" and its one action is malformed too (a
+  /// recording is read this way, so that a damaged one is not played half understood).
+  bool Parse(std::string_view json, std::string& error, bool exact = false);
   /// Frame of the last action (0 when empty).
   int64_t lastFrame() const;
 
@@ -183,6 +203,37 @@ class ScriptedInput final : public InputSource {
   };
   ScriptedInput& Add(Action a);
   std::vector<Action> actions_;  // sorted by frame, stable
+};
+
+/// Keeps every change fed to an Input from its making on, with the frame of each, and writes
+/// them in the script file form of `ScriptedInput`: played from frame 1 of a World run the same
+/// way, the script feeds the same changes in the same order at the same frames.
+///
+/// Keys become "hold" and "release", pointer events "down", "move" and "up"; the script ends
+/// with a "quit" at the frame the recording ends, so that its playback stops after that frame.
+/// Positions are written exactly (a float read back is the float written). Scroll steps and
+/// typed text (read by the developer panels only) are not kept.
+class InputRecorder {
+ public:
+  /// Records `input` while this recorder lives; it must not outlive the input's World.
+  explicit InputRecorder(Input& input);
+  InputRecorder(const InputRecorder&) = delete;
+  InputRecorder& operator=(const InputRecorder&) = delete;
+
+  /// The script text of the changes so far, one action a line, ending with a quit at `endFrame`
+  /// (at least the frame of the last change).
+  std::string ScriptText(int64_t endFrame) const;
+  /// Changes kept so far.
+  size_t size() const { return changes_.size(); }
+
+ private:
+  struct Entry {
+    int64_t frame;
+    InputChange change;
+  };
+  const World& world_;
+  std::vector<Entry> changes_;
+  Connection connection_;
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <limits>
@@ -363,6 +364,21 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
 }
 
 bool Prefs::HasKey(std::string_view key) const { return impl_->values.find(key) != impl_->values.end(); }
+
+Prefs::Type Prefs::TypeOf(std::string_view key) const {
+  auto it = impl_->values.find(key);
+  if (it == impl_->values.end()) return Type::None;
+  if (std::holds_alternative<int>(it->second)) return Type::Int;
+  return std::holds_alternative<float>(it->second) ? Type::Float : Type::String;
+}
+
+std::vector<std::string> Prefs::Keys() const {
+  std::vector<std::string> keys;
+  keys.reserve(impl_->values.size());
+  for (const auto& [key, value] : impl_->values) keys.push_back(key);
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
 
 void Prefs::DeleteKey(std::string_view key) {
   auto it = impl_->values.find(key);

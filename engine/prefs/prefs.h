@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/world.h"
 
@@ -62,6 +63,11 @@ class Prefs final : public Service {
   void SetFloat(std::string_view key, float value);
   void SetString(std::string_view key, std::string_view value);
   bool HasKey(std::string_view key) const;
+  /// The kind of value stored under `key` (None when absent).
+  enum class Type { None, Int, Float, String };
+  Type TypeOf(std::string_view key) const;
+  /// Every key that holds a value, in byte order.
+  std::vector<std::string> Keys() const;
   void DeleteKey(std::string_view key);
   void DeleteAll();
   /// Commits every write made so far, waiting a bounded time for a locked file (see Rules).

@@ -1,4 +1,4 @@
-// A scripted-input file.
+// A scripted-input file, read as a script and as a recording to replay (exactly).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,7 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::QuietLog();
   eng::ScriptedInput script;
   std::string error;
-  if (script.Parse(std::string_view(reinterpret_cast<const char*>(data), size), error))
-    (void)script.lastFrame();
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (script.Parse(text, error)) (void)script.lastFrame();
+  eng::ScriptedInput recording;
+  if (recording.Parse(text, error, /*exact=*/true)) (void)recording.lastFrame();
   return 0;
 }

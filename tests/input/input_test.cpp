@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/input/input.h"
@@ -149,9 +150,81 @@ TEST(Input, TheLastFrameOfTheRangeIsPlayed) {
 }
 
 TEST(Input, KeyNamesRoundTrip) {
-  for (Key k : {eng::KeyOf('g'), eng::KeyOf('7'), Key::Escape, Key::F1, Key::F12, Key::Left, Key::Space})
+  // 0x400000E5 (the right shift key) has no name of its own.
+  for (Key k : {eng::KeyOf('g'), eng::KeyOf('7'), Key::Escape, Key::F1, Key::F12, Key::Left, Key::Space,
+                static_cast<Key>(0x400000E5)})
     EXPECT_EQ(eng::KeyFromName(eng::KeyName(k)), k) << eng::KeyName(k);
   EXPECT_EQ(eng::KeyName(eng::KeyOf('g')), "G");
+  for (const char* bad : {"Key", "Key0", "Key-5", "Key12x", "Key99999999999"})
+    EXPECT_EQ(eng::KeyFromName(bad), Key::None) << bad;
+}
+
+// Recording -----------------------------------------------------------------------------------
+
+/// Every change a World's input saw, with its frame, as text.
+struct ChangeLog {
+  std::vector<std::string> lines;
+  eng::Connection connection;
+  explicit ChangeLog(eng::Input& input) {
+    connection = input.AddChangeListener([this, &input](const eng::InputChange& c) {
+      lines.push_back(std::to_string(input.world().time().frameCount()) + " " +
+                      std::to_string(static_cast<int>(c.kind)) + " " + eng::KeyName(c.key) + " " +
+                      std::to_string(static_cast<int>(c.phase)) + " " + std::to_string(c.position.x) + "," +
+                      std::to_string(c.position.y));
+    });
+  }
+};
+
+TEST(Input, ARecordingPlaysBackTheSameChangesAtTheSameFrames) {
+  Scripted played;
+  // Keys held across frames, a key without a name, a tap, a drag through positions that are not
+  // whole pixels, a second down while held, an up without a down, repeated presses.
+  played.script->KeyHold(2, Key::Space).KeyHold(3, Key::Space).KeyRelease(6, Key::Space);
+  played.script->KeyTap(4, static_cast<Key>(0x400000E5)).KeyTap(4, eng::KeyOf('g'));
+  played.script->Tap(5, {10.25f, 20.5f}).Drag(8, {1.0f / 3.0f, 7.1f}, {300.7f, 0.1f}, 5);
+  played.script->PointerDown(9, {50, 50}).PointerUp(20, {5, 5}).PointerUp(21, {6, 6});
+  eng::InputRecorder recorder(*played.input);
+  ChangeLog original(*played.input);
+  for (int i = 0; i < 25; ++i) played.Frame();
+  ASSERT_GT(recorder.size(), 10u);
+  const std::string text = recorder.ScriptText(played.world.time().frameCount());
+
+  Scripted replayed;
+  std::string error;
+  ASSERT_TRUE(replayed.script->Parse(text, error, /*exact=*/true)) << error << "\n" << text;
+  ChangeLog again(*replayed.input);
+  eng::InputRecorder rerecorded(*replayed.input);
+  for (int i = 0; i < 25 && !replayed.world.quitRequested(); ++i) replayed.Frame();
+  EXPECT_EQ(again.lines, original.lines);
+  // The script ends with a quit at the recording's last frame, and says the same again.
+  EXPECT_TRUE(replayed.world.quitRequested());
+  EXPECT_EQ(replayed.world.time().frameCount(), 25);
+  EXPECT_EQ(rerecorded.ScriptText(replayed.world.time().frameCount()), text);
+}
+
+TEST(Input, AnEmptyRecordingIsAQuitAtItsLastFrame) {
+  Scripted s;
+  eng::InputRecorder recorder(*s.input);
+  eng::ScriptedInput back;
+  std::string error;
+  ASSERT_TRUE(back.Parse(recorder.ScriptText(40), error, true)) << error;
+  EXPECT_EQ(back.lastFrame(), 40);
+}
+
+TEST(Input, AnExactReadRejectsFieldsItDoesNotKnowWhereAPlainReadIgnoresThem) {
+  struct Case {
+    const char* text;
+    const char* says;
+  };
+  for (Case c : {Case{R"([{"frame": 1, "hold": "G", "colour": 3}])", "unknown field \"colour\""},
+                 Case{R"([{"frame": 1, "hold": "G", "tap": [1, 2]}])", "more than one action"},
+                 Case{R"([{"frame": 1, "hold": "NoSuchKey"}])", "unknown key"}}) {
+    std::string error;
+    EXPECT_FALSE(eng::ScriptedInput().Parse(c.text, error, true)) << c.text;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
+  }
+  std::string error;
+  EXPECT_TRUE(eng::ScriptedInput().Parse(R"([{"frame": 1, "hold": "G", "colour": 3}])", error)) << error;
 }
 
 }  // namespace

@@ -94,6 +94,9 @@ TEST(Settings, UnknownKeysAndBadValuesAreClearErrors) {
       {{"--set", "test.mode=c"}, "test.mode: \"c\" is not one of \"a\", \"b\""},
       {{"--set"}, "--set needs key=value"},
       {{"--prefs", ""}, "--prefs needs a file"},
+      {{"--record"}, "--record needs a file"},
+      {{"--replay", ""}, "--replay needs a file"},
+      {{"--autoplay", "--replay", "run.json"}, "--replay plays a recording without the autoplay player"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + (c.args.size() > 1 ? c.args[1] : ""));
