@@ -85,8 +85,15 @@ TEST(Screenshots, GAndHInOneFrameWriteTwoFilesWithConsecutiveNumbers) {
   EXPECT_EQ(files, 3);
 }
 
+/// Turns the developer setting of the game-time label on (before the scene loads).
+void ShowGameTime(gptest::Game& game) {
+  std::string error;
+  ASSERT_TRUE(game.world.service<eng::Settings>()->Set("dev.game_time", "true", error)) << error;
+}
+
 TEST(GameTime, TheLabelShowsGameSecondsWithTwoDecimals) {
   gptest::Game game;
+  ShowGameTime(game);
   ASSERT_TRUE(game.Load("Scenes/TestLevel"));
   game.Run(30);
   auto* clock = game.world.FindObjectOfType<gameplay::Test_GameTime>();
@@ -99,6 +106,23 @@ TEST(GameTime, TheLabelShowsGameSecondsWithTwoDecimals) {
   game.world.time().SetTimeScale(0.5f);
   game.Run(60);
   EXPECT_EQ(clock->timeText->text, "Time: 1.00");
+}
+
+TEST(GameTime, TheLevelsLabelIsOffUnlessTheDeveloperSettingIsOn) {
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "setting on" : "default settings");
+    gptest::Game game;
+    if (on) ShowGameTime(game);
+    ASSERT_TRUE(game.Load("Scenes/Level01"));
+    game.Run(30);
+    eng::GameObject* label = game.Find("HUD/Top/GameTime");
+    ASSERT_NE(label, nullptr);
+    auto* text = label->GetComponent<eng::ui::Text>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->isActiveAndEnabled(), on);
+    EXPECT_EQ(label->GetComponent<gameplay::Test_GameTime>()->isActiveAndEnabled(), on);
+    EXPECT_EQ(text->text, on ? "Time: 0.50" : "");
+  }
 }
 
 TEST(GameTime, WithoutALabelItSaysSoOnceAndDoesNothing) {
