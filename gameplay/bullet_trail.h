@@ -32,7 +32,7 @@ class BulletTrail : public eng::Component {
   float trailLength = 0.8f;
   float trailSeconds = 0.012f;
   /// Width of the trail at the slug, metres; the last segment is 30 % of it.
-  float trailWidth = 0.008f;
+  float trailWidth = 0.011f;
 
   /// The look made for this bullet (absent before Start and after the bullet has gone).
   eng::GameObject* lookObject() const { return look_.get(); }
