@@ -7,6 +7,7 @@
 #include "engine/render/particle_system.h"
 #include "gameplay/blackobstacles.h"
 #include "gameplay/figure_animator.h"
+#include "gameplay/hit_marker.h"
 #include "gameplay/ingamemanager.h"
 #include "gameplay/soundmanager.h"
 
@@ -191,6 +192,7 @@ void Head::bullethit(eng::GameObject* other) {
   if (gameObject()->CompareTag("Head")) {
     _Head();
     soundmanager::PlayClip(&soundmanager::headshot);
+    HitMarker::ShowAll(w);
     coininstatiation(other);
     PlayBloodparticle(other);
     gameObject()->SetTag("Untagged");

@@ -8,6 +8,7 @@
 #include "engine/tween/tween.h"
 #include "framework/event_mgr.h"
 #include "gameplay/enemy.h"
+#include "gameplay/shot_feel.h"
 #include "gameplay/soundmanager.h"
 
 namespace gameplay {
@@ -132,6 +133,7 @@ void SniperHolder::Shoot() {
   eng::GameObject* bullet = nullptr;
   if (Bullet) bullet = world().Instantiate(Bullet.get(), o, Bullet->transform().rotation());
   shootingsound();
+  if (ShotFeel* feel = GetComponent<ShotFeel>()) feel->Fire();
   load = false;
   if (!bullet) {
     eng::log::Warning("SniperHolder: no bullet template set");

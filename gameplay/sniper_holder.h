@@ -13,6 +13,9 @@
 ///
 /// The state is not stored: it is carried by the objects the controller switches (see
 /// `SniperState`). No operation checks it: `Shoot` fires from the lowered rifle too.
+///
+/// A shot that fires also starts the rifle's flash, recoil and view kick (`ShotFeel` on the
+/// same object, if it has one); they change nothing of the shot.
 
 #include <cstdint>
 

@@ -65,10 +65,12 @@ void LevelSelectWnd::OnShow() {
 
 void SettingsWnd::Reflect(eng::TypeBuilder<SettingsWnd>& t) {
   t.Field("soundToggle", &SettingsWnd::soundToggle)
+      .Field("musicToggle", &SettingsWnd::musicToggle)
       .Field("sensitivityText", &SettingsWnd::sensitivityText)
       .Field("slowerButton", &SettingsWnd::slowerButton)
       .Field("fasterButton", &SettingsWnd::fasterButton)
       .Method("SetSound", &SettingsWnd::SetSound)
+      .Method("SetMusic", &SettingsWnd::SetMusic)
       .Method("Slower", &SettingsWnd::Slower)
       .Method("Faster", &SettingsWnd::Faster);
 }
@@ -77,6 +79,10 @@ void SettingsWnd::Start() {
   if (eng::ui::Toggle* toggle = soundToggle.get())
     toggle->onValueChanged.AddListener([ref = eng::Ref<SettingsWnd>(this)](const eng::Arg& a) {
       if (SettingsWnd* self = ref.get()) self->SetSound(a.flag);
+    });
+  if (eng::ui::Toggle* toggle = musicToggle.get())
+    toggle->onValueChanged.AddListener([ref = eng::Ref<SettingsWnd>(this)](const eng::Arg& a) {
+      if (SettingsWnd* self = ref.get()) self->SetMusic(a.flag);
     });
   eng::ui::WhenClicked(slowerButton.get(), this, [this] { Slower(); });
   eng::ui::WhenClicked(fasterButton.get(), this, [this] { Faster(); });
@@ -90,6 +96,7 @@ void SettingsWnd::OnShow() {
 void SettingsWnd::ShowValues() {
   const eng::Prefs* prefs = world().service<eng::Prefs>();
   if (eng::ui::Toggle* toggle = soundToggle.get()) toggle->SetIsOnWithoutNotify(settings::SoundOn(prefs));
+  if (eng::ui::Toggle* toggle = musicToggle.get()) toggle->SetIsOnWithoutNotify(settings::MusicOn(prefs));
   const float f = settings::AimSensitivity(prefs);
   if (eng::ui::Text* label = sensitivityText.get()) {
     char text[16];
@@ -102,6 +109,11 @@ void SettingsWnd::ShowValues() {
 
 void SettingsWnd::SetSound(bool on) {
   settings::SetSoundOn(world().service<eng::Prefs>(), on);
+  ShowValues();
+}
+
+void SettingsWnd::SetMusic(bool on) {
+  settings::SetMusicOn(world().service<eng::Prefs>(), on);
   ShowValues();
 }
 

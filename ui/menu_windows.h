@@ -4,7 +4,7 @@
 /// - LevelSelectWnd: the levels in a grid (one LevelButton each). A level is open when its
 ///   scene index is at most the stored "level" (default 2, the first level); a tap on an open
 ///   level enters it behind the loading window.
-/// - SettingsWnd: sound effects on or off and the aim sensitivity (ui/game_settings.h), written
+/// - SettingsWnd: sound effects and music on or off, and the aim sensitivity (ui/game_settings.h), written
 ///   to the preferences store at each change.
 /// - WndButton: a click opens (or closes) the registered window of the type it names, e.g.
 ///   {"type": "WndButton", "window": "SettingsWnd"}.
@@ -54,6 +54,8 @@ class SettingsWnd : public UIWindowEntity {
 
  public:
   eng::Ref<eng::ui::Toggle> soundToggle;
+  /// Background music on or off; optional.
+  eng::Ref<eng::ui::Toggle> musicToggle;
   eng::Ref<eng::ui::Text> sensitivityText;
   eng::Ref<eng::ui::Button> slowerButton;
   eng::Ref<eng::ui::Button> fasterButton;
@@ -61,6 +63,7 @@ class SettingsWnd : public UIWindowEntity {
   /// Shows the stored settings, then the window.
   void OnShow() override;
   void SetSound(bool on);
+  void SetMusic(bool on);
   void Slower();
   void Faster();
 

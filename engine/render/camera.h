@@ -4,7 +4,8 @@
 /// Several cameras draw in one frame in order of `depth` (later ones over earlier ones); a
 /// camera draws only objects whose layer is in its `cullingMask`. The main camera is the enabled
 /// camera on an active object tagged "MainCamera". The conversions below use exactly the
-/// matrices the renderer draws with, at the renderer's screen size.
+/// matrices the renderer draws with, at the renderer's screen size, except `viewOffset`: a turn
+/// for drawing only (a kick or a shake) that the conversions, like everything else, ignore.
 
 #include <cstdint>
 
@@ -39,6 +40,15 @@ class Camera : public Component {
   bool orthographic = false;
   /// Half the view height in metres, for orthographic cameras.
   float orthographicSize = 5.0f;
+  /// A rotation on top of the object's own, in its local axes, applied when drawing only: the
+  /// view turns, the pose and every conversion stay as they are. Identity by default; set by
+  /// code (not read from files).
+  Quat viewOffset{1.0f, 0.0f, 0.0f, 0.0f};
+
+  /// The rotation the renderer draws with: the object's rotation turned by `viewOffset`.
+  Quat drawRotation() const;
+  /// World to view space as drawn (with `viewOffset`).
+  Mat4 drawWorldToCameraMatrix() const;
 
   /// The enabled camera tagged "MainCamera" of the world's renderer; nullptr if none.
   static Camera* main(World& world);

@@ -93,6 +93,13 @@ Mat4 Camera::worldToCameraMatrix() const {
   return glm::inverse(pose);
 }
 
+Quat Camera::drawRotation() const { return transform().rotation() * viewOffset; }
+
+Mat4 Camera::drawWorldToCameraMatrix() const {
+  const Mat4 pose = glm::translate(Mat4(1.0f), transform().position()) * glm::mat4_cast(drawRotation());
+  return glm::inverse(pose);
+}
+
 Mat4 Camera::projectionMatrix() const { return projectionMatrix(aspect()); }
 
 Mat4 Camera::projectionMatrix(float a) const {

@@ -257,9 +257,9 @@ void Renderer::BuildFrame(render::FrameDesc& f) const {
   const float aspect = height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
   for (Camera* c : cameras()) {
     render::CameraView v;
-    v.view = c->worldToCameraMatrix();
+    v.view = c->drawWorldToCameraMatrix();
     v.projection = c->projectionMatrix(aspect);
-    const Quat r = c->transform().rotation();
+    const Quat r = c->drawRotation();
     v.position = c->transform().position();
     v.right = r * Vec3(1, 0, 0);
     v.up = r * Vec3(0, 1, 0);

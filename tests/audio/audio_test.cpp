@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
+#include <vector>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
@@ -64,7 +66,42 @@ TEST(AudioClips, CommittedClipsAreWhatTheGeneratorWrites) {
     }
   }
   fs::remove_all(out);
-  EXPECT_EQ(files, 8);
+  EXPECT_EQ(files, 9) << "eight effects and the music";
+}
+
+// The music is one loop of half a minute or more that repeats without a click: its last sample
+// runs into its first as smoothly as its samples run into each other elsewhere.
+TEST(AudioClips, TheMusicIsALongLoopWithoutASeam) {
+  SilentWorld w;
+  eng::AudioClip* music = w.Clip("music");
+  ASSERT_NE(music, nullptr);
+  const float seconds = w.audio->Length(*music);
+  EXPECT_GE(seconds, 30.0f);
+  EXPECT_LE(seconds, 60.0f);
+  EXPECT_LT(music->volume, 1.0f) << "kept under the sound effects";
+
+  std::ifstream in(std::filesystem::path(SCOPESHOT_ASSETS) / "Audio" / "music.wav", std::ios::binary);
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 44u + 4);
+  auto sample = [&](size_t i) { return static_cast<int>(static_cast<int16_t>(bytes[44 + 2 * i] | (bytes[45 + 2 * i] << 8))); };
+  const size_t n = (bytes.size() - 44) / 2;
+  // The steepest step anywhere, and how loud the ends are: a fade or a cut at the ends would
+  // make them quiet, a tail that does not wrap would jump.
+  int steepest = 0, loudest = 0;
+  for (size_t i = 1; i < n; ++i) {
+    steepest = std::max(steepest, std::abs(sample(i) - sample(i - 1)));
+    loudest = std::max(loudest, std::abs(sample(i)));
+  }
+  EXPECT_LE(std::abs(sample(0) - sample(n - 1)), steepest);
+  int endLevel = 0;
+  for (size_t i = 0; i < 200; ++i) endLevel = std::max({endLevel, std::abs(sample(i)), std::abs(sample(n - 1 - i))});
+  EXPECT_GT(endLevel, loudest / 20) << "no fade to silence at the loop point";
+
+  w.source->clip = music;
+  w.source->loop = true;
+  w.source->Play();
+  w.world.RunFrames(static_cast<int>(seconds * 60) + 120, 1.0 / 60.0);
+  EXPECT_TRUE(w.source->isPlaying()) << "still playing after one pass";
 }
 
 TEST(AudioSource, OneShotsOverlapAndPlayingEndsWithTheLongest) {

@@ -3,7 +3,8 @@
 //   soundgen OUTPUT_FOLDER
 //
 // Each clip is a short synthesised effect: a shot, a rifle reload, a head hit, a body hit,
-// a bomb, a bullet hitting a wall, a coin and a level-complete jingle.
+// a bomb, a bullet hitting a wall, a coin and a level-complete jingle; and one seamless loop of
+// gentle background music (32 s).
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +137,87 @@ Signal LevelComplete() {
   });
 }
 
+double Midi(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+
+/// Adds a note to `s` from `start` seconds, wrapping what runs past the end to the beginning,
+/// so that the clip loops without a seam.
+void AddWrapped(Signal& s, double start, double seconds, const std::function<double(double u)>& f) {
+  const auto first = static_cast<long>(start * kRate);
+  const auto count = static_cast<long>(seconds * kRate);
+  const auto n = static_cast<long>(s.size());
+  for (long i = 0; i < count; ++i) s[static_cast<size_t>(((first + i) % n + n) % n)] += f(static_cast<double>(i) / kRate);
+}
+
+/// A soft attack, a hold and a smooth release: 0 .. 1.
+double Swell(double u, double attack, double hold, double release) {
+  if (u < attack) return 0.5 - 0.5 * std::cos(kPi * u / attack);
+  if (u < attack + hold) return 1.0;
+  const double r = (u - attack - hold) / release;
+  return r < 1.0 ? 0.5 + 0.5 * std::cos(kPi * r) : 0.0;
+}
+
+/// Gentle background music: A minor, 90 beats a minute, twelve bars of Am F C G (three passes:
+/// pad, arpeggio and bass; then a melody over them; then a second melody), 32 s that loop.
+Signal Music() {
+  constexpr double beat = 60.0 / 90.0;
+  constexpr double bar = 4 * beat;
+  constexpr int bars = 12;
+  Signal s(static_cast<size_t>(bars * bar * kRate), 0.0);
+  const int chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}};  // Am F C G
+  const int bass[4] = {45, 41, 48, 43};
+  struct Note {
+    int bar;
+    double at, length;
+    int midi;
+  };
+  const Note melody[] = {
+      {4, 0, 1.5, 76}, {4, 1.5, 0.5, 74}, {4, 2, 2, 72},  {5, 0, 1, 69},    {5, 1, 1, 72},  {5, 2, 2, 74},
+      {6, 0, 1.5, 76}, {6, 1.5, 0.5, 79}, {6, 2, 2, 76},  {7, 0, 2, 74},    {7, 2, 2, 71},  {8, 0, 1, 72},
+      {8, 1, 1, 76},   {8, 2, 2, 81},     {9, 0, 1.5, 79}, {9, 1.5, 0.5, 77}, {9, 2, 2, 76}, {10, 0, 1, 74},
+      {10, 1, 1, 72},  {10, 2, 2, 76},    {11, 0, 3, 74}, {11, 3, 1, 71},
+  };
+  for (int b = 0; b < bars; ++b) {
+    const int* c = chords[b % 4];
+    const double t0 = b * bar;
+    // Pad: each chord tone as two slightly detuned sines, swelling over the bar.
+    for (int k = 0; k < 3; ++k) {
+      const double f = Midi(c[k]);
+      AddWrapped(s, t0, bar + 1.2, [f](double u) {
+        const double v = std::sin(2 * kPi * f * 0.9985 * u) + std::sin(2 * kPi * f * 1.0015 * u);
+        return 0.11 * v * Swell(u, 0.9, bar - 0.9, 1.2);
+      });
+    }
+    // Arpeggio: eighth notes over two octaves of the chord, plucked.
+    const int arp[8] = {c[0], c[2], c[0] + 12, c[1] + 12, c[2] + 12, c[1] + 12, c[0] + 12, c[2]};
+    for (int i = 0; i < 8; ++i) {
+      const double f = Midi(arp[i] + 12);
+      AddWrapped(s, t0 + i * beat / 2, 1.2, [f](double u) {
+        const double v = std::sin(2 * kPi * f * u) + 0.25 * std::sin(2 * kPi * 2 * f * u);
+        return 0.16 * v * Env(u, 0.004, 0.28);
+      });
+    }
+    // Bass on beats one and three.
+    for (int i = 0; i < 2; ++i) {
+      const double f = Midi(bass[b % 4]);
+      AddWrapped(s, t0 + i * 2 * beat, 2 * beat + 0.6, [f](double u) {
+        const double v = std::sin(2 * kPi * f * u) + 0.3 * std::sin(2 * kPi * 2 * f * u);
+        return 0.3 * v * Swell(u, 0.02, 0.1, 2 * beat + 0.4) * Env(u, 0.0, 1.2);
+      });
+    }
+  }
+  // Melody: a soft flute-like sine with a slow vibrato.
+  for (const Note& n : melody) {
+    const double f = Midi(n.midi);
+    const double hold = std::max(0.0, n.length * beat - 0.08);
+    AddWrapped(s, n.bar * bar + n.at * beat, hold + 0.5, [f, hold](double u) {
+      const double vib = 1.0 + 0.003 * std::sin(2 * kPi * 5.0 * u);
+      const double v = std::sin(2 * kPi * f * vib * u) + 0.15 * std::sin(2 * kPi * 3 * f * u);
+      return 0.22 * v * Swell(u, 0.06, hold, 0.45);
+    });
+  }
+  return s;
+}
+
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v & 0xff));
   out.push_back(static_cast<uint8_t>((v >> 8) & 0xff));
@@ -145,11 +227,12 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-bool WriteWav(const std::string& path, const Signal& s) {
-  // Normalise to 90 % of full scale, with 5 ms fades at both ends so nothing clicks.
+/// Writes `s` normalised to `level` of full scale. A one-shot gets 5 ms fades at both ends so
+/// nothing clicks; a loop (`loop`) none, its ends already meet.
+bool WriteWav(const std::string& path, const Signal& s, double level = 0.9, bool loop = false) {
   double peak = 1e-9;
   for (double v : s) peak = std::max(peak, std::abs(v));
-  const size_t fade = kRate / 200;
+  const size_t fade = loop ? 0 : kRate / 200;
   std::vector<uint8_t> out;
   const auto dataBytes = static_cast<uint32_t>(s.size() * 2);
   for (char c : std::string("RIFF")) out.push_back(static_cast<uint8_t>(c));
@@ -165,7 +248,7 @@ bool WriteWav(const std::string& path, const Signal& s) {
   for (char c : std::string("data")) out.push_back(static_cast<uint8_t>(c));
   Put32(out, dataBytes);
   for (size_t i = 0; i < s.size(); ++i) {
-    double g = 0.9 / peak;
+    double g = level / peak;
     if (i < fade) g *= static_cast<double>(i) / fade;
     if (s.size() - i < fade) g *= static_cast<double>(s.size() - i) / fade;
     const auto v = static_cast<int16_t>(std::lround(std::clamp(s[i] * g, -1.0, 1.0) * 32767));
@@ -195,6 +278,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: cannot write %s\n", argv[0], path.c_str());
       return 1;
     }
+  }
+  const std::string music = dir + "/music.wav";
+  if (!WriteWav(music, Music(), 0.7, true)) {
+    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], music.c_str());
+    return 1;
   }
   return 0;
 }
