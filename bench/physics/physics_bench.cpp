@@ -121,6 +121,7 @@ struct Result {
   double simulate = 0;        // of which inside Bullet's step
   double sync = 0, writeBack = 0;
   double bytes = 0;  // heap bytes of the built world (see the file comment)
+  double awake = 0;  // awake bodies after each step, summed over the steps
   int hits = 0;
 };
 
@@ -247,6 +248,7 @@ Result RunOurs(int figures) {
     r.simulate += physics.lastStep().simulate;
     r.sync += physics.lastStep().sync;
     r.writeBack += physics.lastStep().writeBack;
+    r.awake += physics.stats().awakeBodies;
     world.Frame(kStep);  // end of frame: frees what was destroyed (no step at time scale 0)
   }
   eng::log::SetEchoToStderr(true);
@@ -411,6 +413,9 @@ Result RunBullet(int figures, Policy policy) {
     f.head->setLinearFactor(btVector3(0, 0, 0));
     f.head->setAngularFactor(btVector3(0, 0, 0));
     if (same) {
+      // A massless body is marked static by Bullet, which puts it to sleep at once; our layer
+      // keeps kinematic bodies kinematic only, so that they sleep when idle like any other.
+      f.root->setCollisionFlags(f.root->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
       f.root->setUserIndex3(i + 1);
       f.head->setUserIndex3(i + 1);
       w.world.addRigidBody(f.root, kGroupKinematic, kMaskKinematic);
@@ -477,6 +482,8 @@ Result RunBullet(int figures, Policy policy) {
     const auto t3 = SteadyClock::now();
     r.steps.push_back(Micros(t0, t3));
     r.rays += Micros(t1, t2);
+    for (const auto& b : w.bodies)
+      if (b->isInWorld() && b->isActive() && !b->isStaticObject()) ++r.awake;
   }
   return r;
 }
@@ -512,6 +519,7 @@ void Report(benchmark::State& state, const Result& r) {
   state.counters["worst_vs_median"] = WorstAfterFirst(r.steps) / Median(r.steps);
   state.counters["first_step_us"] = r.steps.front();
   state.counters["ray_hits"] = r.hits;
+  state.counters["awake_bodies"] = r.awake / kSteps;
   state.counters["heap_bytes"] = r.bytes;
 }
 
