@@ -1288,13 +1288,10 @@ bool PhysicsWorld::Impl::Raycast(const Vec3& origin, const Vec3& direction, floa
       return layer >= 0 && layer < 32 && (mask_ >> layer) & 1u;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (o->getUserIndex() == kKindBody) {
-        const BodySim& b = *impl_.bodies[static_cast<size_t>(o->getUserIndex2())].sim;
-        if (b.solids.empty()) return false;
-        return b.compound || Accept(b.solids[0]);  // compound children are checked per hit
-      }
-      return Accept(o->getUserIndex2());
+      // A body without solid colliders (triggers only) is in no broadphase group. Layers are
+      // checked per hit (addSingleResult), which spares the lookups for the many candidates
+      // whose shapes the ray misses; a rejected hit leaves the closest one as it was.
+      return proxy->m_collisionFilterGroup != 0;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
       const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
