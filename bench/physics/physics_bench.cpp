@@ -15,7 +15,8 @@
 //              what a layer without that policy would cost.
 // Prints microseconds per step for each, the share of a step spent on contact began/ended
 // bookkeeping, the ray-cast cost against Bullet's own ray query, the worst step after the first
-// against the median, and the heap bytes of the built world (heap_bytes; ours: the physics
+// against the median, the bodies awake after a step (on average: the same in ours and the
+// same-policy reference when the policies match), and the heap bytes of the built world (heap_bytes; ours: the physics
 // service and its Bullet objects, over the same scene without the service; the plain runs:
 // Bullet's world and bodies), as counters of the benchmarks "physics-f10-vs-bullet",
 // "physics-vs-bullet" (F = 100) and "physics-f1000-vs-bullet" (the naive runs: "naive-bullet-fF").

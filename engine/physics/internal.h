@@ -6,12 +6,17 @@
 // user index 2 = slot in the matching table, user index 3 = figure id (bodies that share their
 // topmost rigid body never pair). Slots hold Refs to their components and are released at the
 // next flush after their component left.
+//
+// Memory: a level holds many more rigid bodies than simulated ones (a living enemy's bones
+// have their colliders off), so a body's slot is small and its Bullet body, shapes and lists
+// live in a BodySim made only when a collider joins it; forces, joint frames and joints
+// waiting for a body are kept apart for the few that have them. Slots live in fixed chunks
+// (SlotTable), so a slot never moves.
 
 #include <btBulletDynamicsCommon.h>
 
 #include <chrono>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/physics/physics.h"
