@@ -18,19 +18,21 @@
 //                     the same bodies: bench/levels/plain_copy.h) and peak_MB (the process's
 //                     peak resident memory so far).
 //   headless-frame-vs-physics-floor/ours       one frame of the level as shipped.
-//   headless-frame-vs-physics-floor/reference  the floor of that frame: 600 frames of the level
-//                     are recorded first (every object's local pose that changed, every pose
-//                     Bullet objects follow, the physics steps taken); an iteration replays one
-//                     of them: the same local pose writes into the same transforms, the same
-//                     poses into a plain Bullet world holding the level's bodies, and the same
-//                     Bullet steps.
+//   headless-frame-vs-physics-floor/reference  the floor of that frame: as many frames of the
+//                     level as the benchmark has iterations are recorded first (every object's
+//                     local pose that changed, every pose Bullet objects follow, the physics
+//                     steps taken); an iteration replays one of them: the same local pose writes
+//                     into the same transforms, the same poses into a plain Bullet world holding
+//                     the level's bodies, and the same Bullet steps.
+//   headless-frame-f1000-vs-physics-floor/...  the same for the copy with 1000 figures.
 // Derived figures (shared main, bench/ratio.h), from the medians of the repetitions:
 //   RATIO per-figure-1000-vs-100   ((f1000 - f100) / 900) / ((f100 - f10) / 90), f = frame time:
 //                                  the cost of one more figure at 1000 over that at 100 (near 1:
 //                                  frame cost linear in the figures).
 //   RATIO per-figure-3000-vs-1000  ((f3000 - f1000) / 2000) / ((f1000 - f100) / 900).
 //   RATIO level-load-1000-vs-100   load time per figure at 1000 over that at 100.
-//   RATIO headless-frame-vs-physics-floor  the shipped level's frame over its floor.
+//   RATIO headless-frame-vs-physics-floor  the shipped level's frame over its floor (and
+//                                  "-f1000-" beside it).
 //   FIGURE bytes-per-figure        (level_bytes(1000) - level_bytes(100)) / 900.
 //   RATIO bytes-per-figure-vs-bullet  that over the same difference of bullet_bytes.
 // Iteration counts are fixed, so that each repetition builds its World once (a 3000-figure
@@ -397,10 +399,17 @@ std::vector<RecordedFrame> Record(LoadedLevel& level, bench::PlainCopy& copy, St
   return out;
 }
 
-void ShippedFrame(benchmark::State& state) {
+/// The level of a floor benchmark: as shipped (0 figures asked) or the copy with that many.
+std::string FloorLevel(int figures) { return figures == 0 ? Assets().largest() : Assets().Copy(figures); }
+
+std::string FloorLabel(int figures) {
+  return Assets().largest() + (figures == 0 ? " as shipped" : " with " + std::to_string(figures) + " figures");
+}
+
+void HeadlessFrame(benchmark::State& state, int figures) {
   const bool echo = eng::log::SetEchoToStderr(false);
   {
-    LoadedLevel level(Assets().largest());
+    LoadedLevel level(FloorLevel(figures));
     if (!level.error.empty()) {
       state.SkipWithError(level.error.c_str());
       eng::log::SetEchoToStderr(echo);
@@ -409,13 +418,13 @@ void ShippedFrame(benchmark::State& state) {
     for (auto _ : state) level.world.Frame(kFrameSeconds);
   }
   eng::log::SetEchoToStderr(echo);
-  state.SetLabel(Assets().largest() + " as shipped");
+  state.SetLabel(FloorLabel(figures));
 }
 
-void PhysicsFloor(benchmark::State& state) {
+void PhysicsFloor(benchmark::State& state, int figures) {
   const bool echo = eng::log::SetEchoToStderr(false);
   {
-    LoadedLevel level(Assets().largest());
+    LoadedLevel level(FloorLevel(figures));
     if (!level.error.empty()) {
       state.SkipWithError(level.error.c_str());
       eng::log::SetEchoToStderr(echo);
@@ -423,7 +432,8 @@ void PhysicsFloor(benchmark::State& state) {
     }
     StepCounter& steps = level.world.AddService<StepCounter>();
     bench::PlainCopy copy(level.world);
-    const std::vector<RecordedFrame> frames = Record(level, copy, steps, kFloorFrames);
+    const std::vector<RecordedFrame> frames =
+        Record(level, copy, steps, static_cast<int>(state.max_iterations));
     size_t next = 0, writes = 0, moves = 0;
     int stepped = 0;
     for (auto _ : state) {
@@ -450,7 +460,7 @@ void PhysicsFloor(benchmark::State& state) {
     state.counters["objects"] = copy.objects();
   }
   eng::log::SetEchoToStderr(echo);
-  state.SetLabel(Assets().largest() + ": Bullet step and pose writes");
+  state.SetLabel(FloorLabel(figures) + ": Bullet step and pose writes");
 }
 
 void Figures(benchmark::State& state) { RunLevel(state, static_cast<int>(state.range(0))); }
@@ -459,16 +469,20 @@ BENCHMARK(Figures)->Name("level-figures-10")->Arg(10)->Unit(benchmark::kMillisec
 BENCHMARK(Figures)->Name("level-figures-100")->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(5);
 BENCHMARK(Figures)->Name("level-figures-1000")->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(60)->Repetitions(5);
 BENCHMARK(Figures)->Name("level-figures-3000")->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
-BENCHMARK(ShippedFrame)
-    ->Name("headless-frame-vs-physics-floor/ours")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kFloorFrames)
-    ->Repetitions(5);
-BENCHMARK(PhysicsFloor)
-    ->Name("headless-frame-vs-physics-floor/reference")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kFloorFrames)
-    ->Repetitions(5);
+[[maybe_unused]] const bool kFloors = [] {
+  // The shipped level, and beside it the copy with 1000 figures, where the figures' own cost
+  // outweighs the level's fixed one.
+  for (int figures : {0, 1000}) {
+    const std::string name = figures == 0 ? "headless-frame-vs-physics-floor"
+                                          : "headless-frame-f1000-vs-physics-floor";
+    const int frames = figures == 0 ? kFloorFrames : kFloorFrames / 5;
+    benchmark::RegisterBenchmark((name + "/ours").c_str(), HeadlessFrame, figures)
+        ->Unit(benchmark::kMillisecond)->Iterations(frames)->Repetitions(5);
+    benchmark::RegisterBenchmark((name + "/reference").c_str(), PhysicsFloor, figures)
+        ->Unit(benchmark::kMillisecond)->Iterations(frames)->Repetitions(5);
+  }
+  return true;
+}();
 
 // Derived figures --------------------------------------------------------------------------------
 
