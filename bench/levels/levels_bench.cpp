@@ -50,13 +50,12 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "bench/levels/plain_copy.h"
 #include "bench/ratio.h"
@@ -103,7 +102,9 @@ Json ReadScene(const fs::path& file) {
   return Json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
 }
 
-bool IsEnemy(const Json& o) { return o.value("template", "").rfind("Prefabs/Enemy/", 0) == 0; }
+bool IsEnemy(const Json& o) {
+  return o.value("template", "").rfind("Prefabs/Enemy/", 0) == 0;
+}
 bool IsWalkers(const Json& o) {
   if (!o.contains("components")) return false;
   for (const Json& c : o["components"])
@@ -210,7 +211,8 @@ class BenchAssets {
         walkerList.push_back(w);
       }
     }
-    if (walkers.is_null()) walkers = {{"name", "Walkers"}, {"components", {{{"type", "characters"}}}}};
+    if (walkers.is_null())
+      walkers = {{"name", "Walkers"}, {"components", {{{"type", "characters"}}}}};
     walkers["children"] = walkerList;
     kept.push_back(walkers);
     scene["objects"] = kept;
@@ -400,10 +402,13 @@ std::vector<RecordedFrame> Record(LoadedLevel& level, bench::PlainCopy& copy, St
 }
 
 /// The level of a floor benchmark: as shipped (0 figures asked) or the copy with that many.
-std::string FloorLevel(int figures) { return figures == 0 ? Assets().largest() : Assets().Copy(figures); }
+std::string FloorLevel(int figures) {
+  return figures == 0 ? Assets().largest() : Assets().Copy(figures);
+}
 
 std::string FloorLabel(int figures) {
-  return Assets().largest() + (figures == 0 ? " as shipped" : " with " + std::to_string(figures) + " figures");
+  return Assets().largest() +
+         (figures == 0 ? " as shipped" : " with " + std::to_string(figures) + " figures");
 }
 
 void HeadlessFrame(benchmark::State& state, int figures) {
@@ -463,30 +468,58 @@ void PhysicsFloor(benchmark::State& state, int figures) {
   state.SetLabel(FloorLabel(figures) + ": Bullet step and pose writes");
 }
 
-void Figures(benchmark::State& state) { RunLevel(state, static_cast<int>(state.range(0))); }
+void Figures(benchmark::State& state) {
+  RunLevel(state, static_cast<int>(state.range(0)));
+}
 
-BENCHMARK(Figures)->Name("level-figures-10")->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(600)->Repetitions(5);
-BENCHMARK(Figures)->Name("level-figures-100")->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(5);
-BENCHMARK(Figures)->Name("level-figures-1000")->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(60)->Repetitions(5);
-BENCHMARK(Figures)->Name("level-figures-3000")->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+BENCHMARK(Figures)
+    ->Name("level-figures-10")
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600)
+    ->Repetitions(5);
+BENCHMARK(Figures)
+    ->Name("level-figures-100")
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300)
+    ->Repetitions(5);
+BENCHMARK(Figures)
+    ->Name("level-figures-1000")
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60)
+    ->Repetitions(5);
+BENCHMARK(Figures)
+    ->Name("level-figures-3000")
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(3);
 [[maybe_unused]] const bool kFloors = [] {
   // The shipped level, and beside it the copy with 1000 figures, where the figures' own cost
   // outweighs the level's fixed one.
   for (int figures : {0, 1000}) {
-    const std::string name = figures == 0 ? "headless-frame-vs-physics-floor"
-                                          : "headless-frame-f1000-vs-physics-floor";
+    const std::string name =
+        figures == 0 ? "headless-frame-vs-physics-floor" : "headless-frame-f1000-vs-physics-floor";
     const int frames = figures == 0 ? kFloorFrames : kFloorFrames / 5;
     benchmark::RegisterBenchmark((name + "/ours").c_str(), HeadlessFrame, figures)
-        ->Unit(benchmark::kMillisecond)->Iterations(frames)->Repetitions(5);
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(frames)
+        ->Repetitions(5);
     benchmark::RegisterBenchmark((name + "/reference").c_str(), PhysicsFloor, figures)
-        ->Unit(benchmark::kMillisecond)->Iterations(frames)->Repetitions(5);
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(frames)
+        ->Repetitions(5);
   }
   return true;
 }();
 
 // Derived figures --------------------------------------------------------------------------------
 
-std::string Level(int figures) { return "level-figures-" + std::to_string(figures); }
+std::string Level(int figures) {
+  return "level-figures-" + std::to_string(figures);
+}
 
 /// Marginal frame cost per figure between two sizes, seconds.
 std::optional<double> Marginal(const bench::Results& r, int from, int to) {
@@ -501,7 +534,8 @@ std::optional<double> Over(std::optional<double> a, std::optional<double> b) {
 }
 
 /// A counter's growth per figure between two sizes.
-std::optional<double> CounterPerFigure(const bench::Results& r, const char* name, int from, int to) {
+std::optional<double> CounterPerFigure(const bench::Results& r, const char* name, int from,
+                                       int to) {
   const auto a = r.counter(Level(from), name), b = r.counter(Level(to), name);
   if (!a || !b) return std::nullopt;
   return (*b - *a) / (to - from);

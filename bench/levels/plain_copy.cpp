@@ -29,8 +29,12 @@ constexpr int kMaskTrigger = kGroupDynamic | kGroupKinematic | kGroupBodyTrigger
 constexpr int kMaskBodyTrigger =
     kGroupDynamic | kGroupKinematic | kGroupStatic | kGroupTrigger | kGroupBodyTrigger;
 
-btVector3 ToBt(const eng::Vec3& v) { return btVector3(v.x, v.y, v.z); }
-btQuaternion ToBt(const eng::Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+btVector3 ToBt(const eng::Vec3& v) {
+  return btVector3(v.x, v.y, v.z);
+}
+btQuaternion ToBt(const eng::Quat& q) {
+  return btQuaternion(q.x, q.y, q.z, q.w);
+}
 
 btTransform PoseOf(const eng::GameObject* o) {
   return btTransform(ToBt(o->transform().rotation()), ToBt(o->transform().position()));
@@ -43,7 +47,8 @@ struct FigureFilter : btOverlapFilterCallback {
         !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
       return false;
     const int fa = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex3();
-    return fa == 0 || fa != static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex3();
+    return fa == 0 ||
+           fa != static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex3();
   }
 };
 
@@ -54,9 +59,11 @@ std::unique_ptr<btCollisionShape> MakeShape(const eng::Collider& c) {
   constexpr float kMin = 1e-4f;
   switch (s.kind) {
     case eng::Collider::Shape::Kind::Box:
-      return std::make_unique<btBoxShape>(ToBt(glm::max(glm::abs(s.size) * a * 0.5f, eng::Vec3(kMin))));
+      return std::make_unique<btBoxShape>(
+          ToBt(glm::max(glm::abs(s.size) * a * 0.5f, eng::Vec3(kMin))));
     case eng::Collider::Shape::Kind::Sphere:
-      return std::make_unique<btSphereShape>(std::max(std::abs(s.size.x) * std::max({a.x, a.y, a.z}), kMin));
+      return std::make_unique<btSphereShape>(
+          std::max(std::abs(s.size.x) * std::max({a.x, a.y, a.z}), kMin));
     case eng::Collider::Shape::Kind::Capsule: {
       const int k = std::clamp(s.axis, 0, 2);
       float radial = 0;
@@ -230,8 +237,12 @@ PlainCopy::~PlainCopy() {
   for (auto& o : m.objects) m.world.removeCollisionObject(o.get());
 }
 
-int PlainCopy::bodies() const { return static_cast<int>(impl_->bodies.size()); }
-int PlainCopy::objects() const { return static_cast<int>(impl_->objects.size()); }
+int PlainCopy::bodies() const {
+  return static_cast<int>(impl_->bodies.size());
+}
+int PlainCopy::objects() const {
+  return static_cast<int>(impl_->objects.size());
+}
 
 void PlainCopy::Step(float seconds) {
   Impl& m = *impl_;

@@ -16,14 +16,14 @@
 // Prints microseconds per step for each, the share of a step spent on contact began/ended
 // bookkeeping, the ray-cast cost against Bullet's own ray query, the worst step after the first
 // against the median, the bodies awake after a step (on average: the same in ours and the
-// same-policy reference when the policies match), and the heap bytes of the built world (heap_bytes; ours: the physics
-// service and its Bullet objects, over the same scene without the service; the plain runs:
-// Bullet's world and bodies), as counters of the benchmarks "physics-f10-vs-bullet",
-// "physics-vs-bullet" (F = 100) and "physics-f1000-vs-bullet" (the naive runs: "naive-bullet-fF").
-// The shared main prints their "RATIO" lines (ours over the same-policy reference),
-// "RATIO physics-vs-naive-bullet" (ours over the naive reference at F = 100; "-f10-", "-f1000-"
-// beside it) and, from the growth of the heap between 100 and 1000 figures, the bytes per figure
-// of ours ("FIGURE physics-bytes-per-figure"), of the same-policy reference
+// same-policy reference when the policies match), and the heap bytes of the built world
+// (heap_bytes; ours: the physics service and its Bullet objects, over the same scene without the
+// service; the plain runs: Bullet's world and bodies), as counters of the benchmarks
+// "physics-f10-vs-bullet", "physics-vs-bullet" (F = 100) and "physics-f1000-vs-bullet" (the naive
+// runs: "naive-bullet-fF"). The shared main prints their "RATIO" lines (ours over the same-policy
+// reference), "RATIO physics-vs-naive-bullet" (ours over the naive reference at F = 100; "-f10-",
+// "-f1000-" beside it) and, from the growth of the heap between 100 and 1000 figures, the bytes per
+// figure of ours ("FIGURE physics-bytes-per-figure"), of the same-policy reference
 // ("physics-bullet-bytes-per-figure") and their difference, the service's own records
 // ("physics-slot-bytes-per-figure"). Three interleaved repetitions; ratios of medians.
 
@@ -276,7 +276,8 @@ struct FigureFilter : btOverlapFilterCallback {
         !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
       return false;
     const int fa = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex3();
-    return fa == 0 || fa != static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex3();
+    return fa == 0 ||
+           fa != static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex3();
   }
 };
 
@@ -511,7 +512,9 @@ std::string NameFor(int figures) {
   return figures == 100 ? "physics-vs-bullet" : "physics-f" + std::to_string(figures) + "-vs-bullet";
 }
 
-std::string NaiveNameFor(int figures) { return "naive-bullet-f" + std::to_string(figures); }
+std::string NaiveNameFor(int figures) {
+  return "naive-bullet-f" + std::to_string(figures);
+}
 
 void Report(benchmark::State& state, const Result& r) {
   state.SetIterationTime(Mean(r.steps) * kSteps / 1e6);
@@ -546,12 +549,20 @@ void PlainBullet(benchmark::State& state, int figures, Policy policy) {
     benchmark::RegisterBenchmark((name + "/ours").c_str(), OurLayer, figures)
         ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((name + "/reference").c_str(), PlainBullet, figures, Policy::kSame)
-        ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(NaiveNameFor(figures).c_str(), PlainBullet, figures, Policy::kNaive)
-        ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(NaiveNameFor(figures).c_str(), PlainBullet, figures,
+                                 Policy::kNaive)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     // What the policy wins: ours over the always-present reference.
-    const std::string ratio = figures == 100 ? "physics-vs-naive-bullet"
-                                             : "physics-f" + std::to_string(figures) + "-vs-naive-bullet";
+    const std::string ratio = figures == 100
+                                  ? "physics-vs-naive-bullet"
+                                  : "physics-f" + std::to_string(figures) + "-vs-naive-bullet";
     bench::AddRatio(ratio, [name, figures](const bench::Results& r) -> std::optional<double> {
       const auto ours = r.seconds(name + "/ours");
       const auto naive = r.seconds(NaiveNameFor(figures));
@@ -562,7 +573,8 @@ void PlainBullet(benchmark::State& state, int figures, Policy policy) {
   // Heap bytes per figure, from the growth between 100 and 1000 figures (the worlds' fixed
   // costs cancel): our service with its Bullet objects, plain Bullet with the same policy, and
   // the difference, the service's own records.
-  auto perFigure = [](const bench::Results& r, const std::string& benchmark) -> std::optional<double> {
+  auto perFigure = [](const bench::Results& r,
+                      const std::string& benchmark) -> std::optional<double> {
     const auto a = r.counter(NameFor(100) + benchmark, "heap_bytes");
     const auto b = r.counter(NameFor(1000) + benchmark, "heap_bytes");
     if (!a || !b) return std::nullopt;

@@ -203,8 +203,9 @@ Vec3 Rigidbody::worldCenterOfMass() const {
   if (physics_)
     if (btRigidBody* b = SimulatedBody(physics_->impl_.get(), slot_))
       return FromBt(b->getWorldTransform().getOrigin());
-  const Vec3 com =
-      physics_ && slot_ >= 0 ? physics_->impl_->bodies[static_cast<size_t>(slot_)].com() : Vec3(0.0f);
+  const Vec3 com = physics_ && slot_ >= 0
+                       ? physics_->impl_->bodies[static_cast<size_t>(slot_)].com()
+                       : Vec3(0.0f);
   return transform().position() + transform().rotation() * com;
 }
 

@@ -118,7 +118,8 @@ struct PendingForces {
 
 /// Where a joint's two bodies were when it first took effect.
 struct JointFrames {
-  btTransform inA = btTransform::getIdentity();  // in the objects' frames (or world for B without a body)
+  btTransform inA =
+      btTransform::getIdentity();  // in the objects' frames (or world for B without a body)
   btTransform inB = btTransform::getIdentity();
 };
 

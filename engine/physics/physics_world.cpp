@@ -119,8 +119,12 @@ void EraseValue(std::vector<T>& v, const T& value) {
 }
 
 /// A slot's position in the one list (statics, triggers, dynamics or kinematics) it is on.
-int& ListIndex(ColliderSlot& c) { return c.listIndex; }
-int& ListIndex(BodySlot& b) { return b.sim->listIndex; }
+int& ListIndex(ColliderSlot& c) {
+  return c.listIndex;
+}
+int& ListIndex(BodySlot& b) {
+  return b.sim->listIndex;
+}
 
 /// Removes slot `s` from a list that records each member's position in its ListIndex.
 template <class Slots>
@@ -234,8 +238,8 @@ void PhysicsWorld::Impl::TakeWaiting(const void* rb, std::vector<int>& out) {
     std::stable_sort(waitingJoints.begin(), waitingJoints.end(), less);
     waitingSorted = true;
   }
-  auto [first, last] = std::equal_range(waitingJoints.begin(), waitingJoints.end(),
-                                        WaitingJoint{rb, -1}, less);
+  auto [first, last] =
+      std::equal_range(waitingJoints.begin(), waitingJoints.end(), WaitingJoint{rb, -1}, less);
   for (auto it = first; it != last; ++it) {
     if (it->joint < 0) continue;
     out.push_back(it->joint);
@@ -774,7 +778,8 @@ void PhysicsWorld::Impl::RemoveConstraint(int j) {
   js.constraint.reset();
   --activeJoints;
   for (int b : {js.bodyA, js.bodyB})
-    if (b >= 0 && bodies[static_cast<size_t>(b)].sim) EraseValue(bodies[static_cast<size_t>(b)].sim->joints, j);
+    if (b >= 0 && bodies[static_cast<size_t>(b)].sim)
+      EraseValue(bodies[static_cast<size_t>(b)].sim->joints, j);
   js.bodyA = js.bodyB = -1;
 }
 

@@ -73,10 +73,12 @@ TEST_F(RecordsTest, JointsWaitForTheirBodiesInAnyOrderAndAgainAfterTheyLeave) {
   EXPECT_EQ(physics.stats().joints, kPairs);
 
   // One side leaves (its rigid body off) and comes back: the joint waits for it again.
-  for (int i = 0; i < kPairs; i += 2) other[static_cast<size_t>(i)]->GetComponent<eng::Rigidbody>()->SetEnabled(false);
+  for (int i = 0; i < kPairs; i += 2)
+    other[static_cast<size_t>(i)]->GetComponent<eng::Rigidbody>()->SetEnabled(false);
   Steps(1);
   EXPECT_EQ(physics.stats().joints, kPairs / 2);
-  for (int i = 0; i < kPairs; i += 2) other[static_cast<size_t>(i)]->GetComponent<eng::Rigidbody>()->SetEnabled(true);
+  for (int i = 0; i < kPairs; i += 2)
+    other[static_cast<size_t>(i)]->GetComponent<eng::Rigidbody>()->SetEnabled(true);
   Steps(1);
   EXPECT_EQ(physics.stats().joints, kPairs);
   for (auto* h : hinges) EXPECT_TRUE(h->active());
