@@ -15,8 +15,10 @@
 //                     bookkeeping). Counters: load_ms (LoadSceneNow of the copy),
 //                     level_bytes (heap the World holds after the load and the settling, over
 //                     what it held before), bullet_bytes (heap of a plain Bullet world holding
-//                     the same bodies: bench/levels/plain_copy.h) and peak_MB (the process's
-//                     peak resident memory so far).
+//                     the same bodies: bench/levels/plain_copy.h), peak_MB (the process's
+//                     peak resident memory so far) and touching_pairs (collider pairs in contact
+//                     after the settling: the level's own props', as many at every size while no
+//                     two figures overlap).
 //   headless-frame-vs-physics-floor/ours       one frame of the level as shipped.
 //   headless-frame-vs-physics-floor/reference  the floor of that frame: as many frames of the
 //                     level as the benchmark has iterations are recorded first (every object's
@@ -61,6 +63,7 @@
 #include "bench/ratio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
 #include "gameplay/enemy.h"
 #include "runtime/recipe.h"
 
@@ -314,6 +317,8 @@ void RunLevel(benchmark::State& state, int figures) {
     state.counters["level_bytes"] = bytes;
     state.counters["bullet_bytes"] = bulletBytes;
     state.counters["peak_MB"] = PeakMB();
+    if (const auto* physics = level.world.service<eng::PhysicsWorld>())
+      state.counters["touching_pairs"] = physics->stats().touchingPairs;
   }
   eng::log::SetEchoToStderr(echo);
   state.SetLabel(Assets().largest() + " with " + std::to_string(figures) + " figures");
