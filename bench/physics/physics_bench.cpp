@@ -3,26 +3,44 @@
 // ground, one figure killed every ten steps (capsule and head off, root body destroyed, bones
 // dynamic with colliders on), ten 1000 m ray casts per step, 500 steps.
 //
-// The same bodies run twice in one process: through our physics layer (components and the
-// PhysicsWorld service) and through plain Bullet calls, where the bones stay in the world as
-// never-sleeping kinematic bodies (masked out of collisions while alive). Prints microseconds per
-// step for both, their ratio, the share of a step spent on contact began/ended bookkeeping, the
-// ray-cast cost against Bullet's own ray query, the worst step after the first against the
-// median, as counters of the benchmarks "physics-f10-vs-bullet", "physics-vs-bullet" (F = 100)
-// and "physics-f1000-vs-bullet"; the shared main prints their "RATIO" lines, the one for F = 100
-// ("RATIO physics-vs-bullet <value>") last. Three interleaved repetitions; ratios of medians.
+// The same bodies run three times in one process:
+//   ours       our physics layer (components and the PhysicsWorld service);
+//   reference  plain Bullet calls with the layer's policy: a body without an enabled collider is
+//              not in the Bullet world (a living figure's bones join it at the kill), every body
+//              may fall asleep when idle (the standing roots and the frozen heads do), a static
+//              object sleeps after its first step, bodies of one figure never pair (an overlap
+//              filter on a figure id) and the broadphase groups are the layer's;
+//   naive      plain Bullet where the bones stay in the world from the start as never-sleeping
+//              kinematic bodies (masked out of collisions while alive) and the roots never sleep:
+//              what a layer without that policy would cost.
+// Prints microseconds per step for each, the share of a step spent on contact began/ended
+// bookkeeping, the ray-cast cost against Bullet's own ray query, the worst step after the first
+// against the median, the bodies awake after a step (on average: the same in ours and the
+// same-policy reference when the policies match), and the heap bytes of the built world
+// (heap_bytes; ours: the physics service and its Bullet objects, over the same scene without the
+// service; the plain runs: Bullet's world and bodies), as counters of the benchmarks
+// "physics-f10-vs-bullet", "physics-vs-bullet" (F = 100) and "physics-f1000-vs-bullet" (the naive
+// runs: "naive-bullet-fF"). The shared main prints their "RATIO" lines (ours over the same-policy
+// reference), "RATIO physics-vs-naive-bullet" (ours over the naive reference at F = 100; "-f10-",
+// "-f1000-" beside it) and, from the growth of the heap between 100 and 1000 figures, the bytes per
+// figure of ours ("FIGURE physics-bytes-per-figure"), of the same-policy reference
+// ("physics-bullet-bytes-per-figure") and their difference, the service's own records
+// ("physics-slot-bytes-per-figure"). Three interleaved repetitions; ratios of medians.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/ratio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
@@ -43,6 +61,12 @@ constexpr float kBoneAngularDrag = 2.0f;
 
 double Micros(SteadyClock::time_point a, SteadyClock::time_point b) {
   return std::chrono::duration<double, std::micro>(b - a).count();
+}
+
+/// Heap bytes in use (what the allocator has handed out and not taken back).
+double HeapBytes() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd);
 }
 
 // The figure's layout, shared by both runs -----------------------------------------------------
@@ -97,6 +121,8 @@ struct Result {
   double stepped = 0;         // profiled physics steps (our layer only)
   double simulate = 0;        // of which inside Bullet's step
   double sync = 0, writeBack = 0;
+  double bytes = 0;  // heap bytes of the built world (see the file comment)
+  double awake = 0;  // awake bodies after each step, summed over the steps
   int hits = 0;
 };
 
@@ -108,13 +134,8 @@ struct OurFigure {
   std::vector<eng::GameObject*> bones;
 };
 
-Result RunOurs(int figures) {
-  eng::log::SetEchoToStderr(false);
-  eng::World world;
-  auto& physics = world.AddService<eng::PhysicsWorld>();
-  physics.SetProfiling(true);
-  world.time().SetTimeScale(0);  // the benchmark drives the steps itself
-
+/// Builds the ground and the figures in `world` (with or without its physics service).
+std::vector<OurFigure> BuildOurs(eng::World& world, int figures) {
   eng::GameObject* ground = world.CreateObject("Ground");
   ground->transform().SetPosition({0, -0.5f, 0});
   ground->AddComponent<eng::BoxCollider>()->SetSize({2000, 1, 2000});
@@ -172,9 +193,31 @@ Result RunOurs(int figures) {
     }
     all.push_back(std::move(f));
   }
+  return all;
+}
+
+/// Heap bytes the same scene holds without the physics service.
+double BytesWithoutPhysics(int figures) {
+  const double before = HeapBytes();
+  eng::World world;
+  world.time().SetTimeScale(0);
+  const std::vector<OurFigure> all = BuildOurs(world, figures);
+  return HeapBytes() - before;
+}
+
+Result RunOurs(int figures) {
+  eng::log::SetEchoToStderr(false);
+  const double scene = BytesWithoutPhysics(figures);
+  const double before = HeapBytes();
+  eng::World world;
+  auto& physics = world.AddService<eng::PhysicsWorld>();
+  physics.SetProfiling(true);
+  world.time().SetTimeScale(0);  // the benchmark drives the steps itself
+  std::vector<OurFigure> all = BuildOurs(world, figures);
   physics.Prepare();  // what a scene load does
 
   Result r;
+  r.bytes = HeapBytes() - before - scene;
   r.steps.reserve(kSteps);
   int killed = 0;
   for (int step = 0; step < kSteps; ++step) {
@@ -206,6 +249,7 @@ Result RunOurs(int figures) {
     r.simulate += physics.lastStep().simulate;
     r.sync += physics.lastStep().sync;
     r.writeBack += physics.lastStep().writeBack;
+    r.awake += physics.stats().awakeBodies;
     world.Frame(kStep);  // end of frame: frees what was destroyed (no step at time scale 0)
   }
   eng::log::SetEchoToStderr(true);
@@ -214,24 +258,51 @@ Result RunOurs(int figures) {
 
 // Plain Bullet ----------------------------------------------------------------------------------
 
+/// How a plain run keeps its bodies (see the file comment).
+enum class Policy { kSame, kNaive };
+
+// The layer's broadphase groups, mirrored: who may pair with whom.
+constexpr int kGroupDynamic = 1 << 0;
+constexpr int kGroupKinematic = 1 << 1;
+constexpr int kGroupStatic = 1 << 2;
+constexpr int kMaskDynamic = kGroupDynamic | kGroupKinematic | kGroupStatic;
+constexpr int kMaskKinematic = kGroupDynamic;
+constexpr int kMaskStatic = kGroupDynamic;
+
+/// Bodies with the same figure id (user index 3, 0 for none) never pair.
+struct FigureFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    const int fa = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex3();
+    return fa == 0 ||
+           fa != static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex3();
+  }
+};
+
 struct PlainWorld {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  FigureFilter filter;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> statics;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::vector<std::unique_ptr<btTypedConstraint>> constraints;
 
-  PlainWorld() {
+  explicit PlainWorld(Policy policy) {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);  // as our layer runs it
+    if (policy == Policy::kSame) world.getPairCache()->setOverlapFilterCallback(&filter);
   }
   ~PlainWorld() {
     for (auto& c : constraints) world.removeConstraint(c.get());
     for (auto& b : bodies)
       if (b->isInWorld()) world.removeRigidBody(b.get());
+    for (auto& o : statics) world.removeCollisionObject(o.get());
   }
   btRigidBody* Body(btCollisionShape* shape, const Vec3& pos, float mass) {
     btVector3 inertia(0, 0, 0);
@@ -239,6 +310,7 @@ struct PlainWorld {
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
     info.m_startWorldTransform.setOrigin(btVector3(pos.x, pos.y, pos.z));
     bodies.push_back(std::make_unique<btRigidBody>(info));
+    bodies.back()->setSleepingThresholds(0.8f, 1.0f);  // the layer's (and Bullet's) thresholds
     return bodies.back().get();
   }
   template <class S, class... A>
@@ -254,10 +326,78 @@ struct PlainFigure {
   btRigidBody* bones[10];
 };
 
-Result RunBullet(int figures) {
-  PlainWorld w;
-  btRigidBody* ground = w.Body(w.Shape<btBoxShape>(btVector3(1000, 0.5f, 1000)), {0, -0.5f, 0}, 0);
-  w.world.addRigidBody(ground);
+/// Makes a living figure's bone a dynamic ragdoll bone (out of the world while it changes).
+void MakeDynamic(PlainWorld& w, btRigidBody* bone, btCollisionShape* shape, Policy policy) {
+  if (bone->isInWorld()) w.world.removeRigidBody(bone);
+  btVector3 inertia;
+  shape->calculateLocalInertia(3.0f, inertia);
+  bone->setMassProps(3.0f, inertia);
+  bone->setCollisionFlags(bone->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                        btCollisionObject::CF_STATIC_OBJECT));
+  bone->forceActivationState(ACTIVE_TAG);
+  bone->setDamping(0, 1 - std::exp(-kBoneAngularDrag));  // as our layer turns drag into damping
+  bone->updateInertiaTensor();
+  if (policy == Policy::kSame)
+    w.world.addRigidBody(bone, kGroupDynamic, kMaskDynamic);
+  else
+    w.world.addRigidBody(bone);
+}
+
+void AddJoints(PlainWorld& w, PlainFigure& f) {
+  for (int b = 1; b < 10; ++b) {
+    const BoneSpec& spec = kBones[b];
+    btRigidBody* a = f.bones[b];
+    btRigidBody* p = f.bones[spec.parent];
+    const Vec3 anchor = BoneAnchor(b);
+    const Vec3 inParent = spec.local + anchor;
+    // The joint frame as our layer builds it: X along the axis, Y the default swing axis
+    // (0, 1, 0) made square to it.
+    const Vec3 x = spec.hinge ? Vec3(0, 0, 1) : glm::normalize(spec.local);
+    Vec3 y = Vec3(0, 1, 0) - x * x.y;
+    if (glm::dot(y, y) < 1e-8f) {
+      y = std::abs(x.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
+      y -= x * glm::dot(x, y);
+    }
+    y = glm::normalize(y);
+    const Vec3 z = glm::cross(x, y);
+    btTransform fa, fb;
+    if (spec.hinge) {
+      btMatrix3x3 m(y.x, z.x, x.x, y.y, z.y, x.y, y.z, z.z, x.z);
+      fa = btTransform(m, btVector3(anchor.x, anchor.y, anchor.z));
+      fb = btTransform(m, btVector3(inParent.x, inParent.y, inParent.z));
+      auto h = std::make_unique<btHingeConstraint>(*a, *p, fa, fb);
+      h->setLimit(-5 * SIMD_RADS_PER_DEG, 120 * SIMD_RADS_PER_DEG);
+      w.constraints.push_back(std::move(h));
+    } else {
+      btMatrix3x3 m(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+      fa = btTransform(m, btVector3(anchor.x, anchor.y, anchor.z));
+      fb = btTransform(m, btVector3(inParent.x, inParent.y, inParent.z));
+      auto c = std::make_unique<btConeTwistConstraint>(*a, *p, fa, fb);
+      c->setLimit(30 * SIMD_RADS_PER_DEG, 30 * SIMD_RADS_PER_DEG, 20 * SIMD_RADS_PER_DEG);
+      w.constraints.push_back(std::move(c));
+    }
+    w.world.addConstraint(w.constraints.back().get(), true);
+  }
+}
+
+Result RunBullet(int figures, Policy policy) {
+  const bool same = policy == Policy::kSame;
+  const double before = HeapBytes();
+  auto owned = std::make_unique<PlainWorld>(policy);
+  PlainWorld& w = *owned;
+  btCollisionShape* groundShape = w.Shape<btBoxShape>(btVector3(1000, 0.5f, 1000));
+  btCollisionObject* ground = nullptr;
+  if (same) {
+    // A static collider is a plain collision object, as in our layer.
+    w.statics.push_back(std::make_unique<btCollisionObject>());
+    ground = w.statics.back().get();
+    ground->setCollisionShape(groundShape);
+    ground->getWorldTransform().setOrigin(btVector3(0, -0.5f, 0));
+    ground->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    w.world.addCollisionObject(ground, kGroupStatic, kMaskStatic);
+  } else {
+    w.world.addRigidBody(w.Body(groundShape, {0, -0.5f, 0}, 0));
+  }
 
   btCollisionShape* capsule = w.Shape<btCapsuleShape>(0.3f, 1.2f);
   btCollisionShape* headShape = w.Shape<btSphereShape>(0.15f);
@@ -271,14 +411,26 @@ Result RunBullet(int figures) {
     const Vec3 base = FigurePosition(i, figures);
     f.root = w.Body(capsule, base + Vec3(0, 0.9f, 0), 0);
     f.root->setCollisionFlags(f.root->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-    f.root->setActivationState(DISABLE_DEACTIVATION);
-    w.world.addRigidBody(f.root);
     f.head = w.Body(headShape, base + Vec3(0, 1.7f, 0), 1);
     f.head->setLinearFactor(btVector3(0, 0, 0));
     f.head->setAngularFactor(btVector3(0, 0, 0));
-    w.world.addRigidBody(f.head);
-    // The head sits in the capsule's top: keep the pair out as our layer's figure rule does.
-    f.head->setIgnoreCollisionCheck(f.root, true);
+    if (same) {
+      // A massless body is marked static by Bullet, which puts it to sleep at once; our layer
+      // keeps kinematic bodies kinematic only, so that they sleep when idle like any other.
+      f.root->setCollisionFlags(f.root->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+      f.root->setUserIndex3(i + 1);
+      f.head->setUserIndex3(i + 1);
+      w.world.addRigidBody(f.root, kGroupKinematic, kMaskKinematic);
+      w.world.addRigidBody(f.head, kGroupDynamic, kMaskDynamic);
+    } else {
+      f.root->setActivationState(DISABLE_DEACTIVATION);
+      w.world.addRigidBody(f.root);
+      w.world.addRigidBody(f.head);
+      // The head sits in the capsule's top: keep the pair out as our layer's figure rule does.
+      f.head->setIgnoreCollisionCheck(f.root, true);
+    }
+    // With the layer's policy a bone's collider is off: no Bullet body until the kill.
+    if (same) continue;
     for (int b = 0; b < 10; ++b) {
       btRigidBody* bone = w.Body(boneShapes[b], BoneWorld(base, b), 0);
       bone->setCollisionFlags(bone->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -291,6 +443,7 @@ Result RunBullet(int figures) {
   w.world.performDiscreteCollisionDetection();  // the pair build, at load as for our layer
 
   Result r;
+  r.bytes = HeapBytes() - before;
   r.steps.reserve(kSteps);
   int killed = 0;
   for (int step = 0; step < kSteps; ++step) {
@@ -299,56 +452,20 @@ Result RunBullet(int figures) {
       PlainFigure& f = all[static_cast<size_t>(killed++)];
       w.world.removeRigidBody(f.root);
       w.world.removeRigidBody(f.head);
-      for (int b = 0; b < 10; ++b) {
-        btRigidBody* bone = f.bones[b];
-        w.world.removeRigidBody(bone);
-        btVector3 inertia;
-        boneShapes[b]->calculateLocalInertia(3.0f, inertia);
-        bone->setMassProps(3.0f, inertia);
-        bone->setCollisionFlags(bone->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                                              btCollisionObject::CF_STATIC_OBJECT));
-        bone->forceActivationState(ACTIVE_TAG);
-        bone->setDamping(0, 1 - std::exp(-kBoneAngularDrag));  // as our layer turns drag into damping
-        bone->updateInertiaTensor();
-        w.world.addRigidBody(bone);
-      }
-      // Bones of one figure never collide (our layer's figure rule), joined or not.
-      for (int b = 0; b < 10; ++b)
-        for (int c = b + 1; c < 10; ++c) f.bones[b]->setIgnoreCollisionCheck(f.bones[c], true);
-      for (int b = 1; b < 10; ++b) {
-        const BoneSpec& spec = kBones[b];
-        btRigidBody* a = f.bones[b];
-        btRigidBody* p = f.bones[spec.parent];
-        const Vec3 anchor = BoneAnchor(b);
-        const Vec3 inParent = spec.local + anchor;
-        // The joint frame as our layer builds it: X along the axis, Y the default swing axis
-        // (0, 1, 0) made square to it.
-        const Vec3 x = spec.hinge ? Vec3(0, 0, 1) : glm::normalize(spec.local);
-        Vec3 y = Vec3(0, 1, 0) - x * x.y;
-        if (glm::dot(y, y) < 1e-8f) {
-          y = std::abs(x.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
-          y -= x * glm::dot(x, y);
+      if (same) {
+        const Vec3 base = FigurePosition(killed - 1, figures);
+        for (int b = 0; b < 10; ++b) {
+          f.bones[b] = w.Body(boneShapes[b], BoneWorld(base, b), 0);
+          f.bones[b]->setUserIndex3(killed);
         }
-        y = glm::normalize(y);
-        const Vec3 z = glm::cross(x, y);
-        btTransform fa, fb;
-        if (spec.hinge) {
-          btMatrix3x3 m(y.x, z.x, x.x, y.y, z.y, x.y, y.z, z.z, x.z);
-          fa = btTransform(m, btVector3(anchor.x, anchor.y, anchor.z));
-          fb = btTransform(m, btVector3(inParent.x, inParent.y, inParent.z));
-          auto h = std::make_unique<btHingeConstraint>(*a, *p, fa, fb);
-          h->setLimit(-5 * SIMD_RADS_PER_DEG, 120 * SIMD_RADS_PER_DEG);
-          w.constraints.push_back(std::move(h));
-        } else {
-          btMatrix3x3 m(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
-          fa = btTransform(m, btVector3(anchor.x, anchor.y, anchor.z));
-          fb = btTransform(m, btVector3(inParent.x, inParent.y, inParent.z));
-          auto c = std::make_unique<btConeTwistConstraint>(*a, *p, fa, fb);
-          c->setLimit(30 * SIMD_RADS_PER_DEG, 30 * SIMD_RADS_PER_DEG, 20 * SIMD_RADS_PER_DEG);
-          w.constraints.push_back(std::move(c));
-        }
-        w.world.addConstraint(w.constraints.back().get(), true);
       }
+      for (int b = 0; b < 10; ++b) MakeDynamic(w, f.bones[b], boneShapes[b], policy);
+      // Bones of one figure never collide (our layer's figure rule), joined or not: the same
+      // figure id keeps them apart where the filter runs.
+      if (!same)
+        for (int b = 0; b < 10; ++b)
+          for (int c = b + 1; c < 10; ++c) f.bones[b]->setIgnoreCollisionCheck(f.bones[c], true);
+      AddJoints(w, f);
     }
     const auto t1 = SteadyClock::now();
     for (int k = 0; k < kRays; ++k) {
@@ -362,9 +479,13 @@ Result RunBullet(int figures) {
     }
     const auto t2 = SteadyClock::now();
     w.world.stepSimulation(kStep, 0, kStep);
+    // Our layer lets a static object pair with sleeping bodies in its first step only.
+    if (same && step == 0) ground->forceActivationState(ISLAND_SLEEPING);
     const auto t3 = SteadyClock::now();
     r.steps.push_back(Micros(t0, t3));
     r.rays += Micros(t1, t2);
+    for (const auto& b : w.bodies)
+      if (b->isInWorld() && b->isActive() && !b->isStaticObject()) ++r.awake;
   }
   return r;
 }
@@ -391,6 +512,10 @@ std::string NameFor(int figures) {
   return figures == 100 ? "physics-vs-bullet" : "physics-f" + std::to_string(figures) + "-vs-bullet";
 }
 
+std::string NaiveNameFor(int figures) {
+  return "naive-bullet-f" + std::to_string(figures);
+}
+
 void Report(benchmark::State& state, const Result& r) {
   state.SetIterationTime(Mean(r.steps) * kSteps / 1e6);
   state.counters["us_per_step"] = Mean(r.steps);
@@ -398,6 +523,8 @@ void Report(benchmark::State& state, const Result& r) {
   state.counters["worst_vs_median"] = WorstAfterFirst(r.steps) / Median(r.steps);
   state.counters["first_step_us"] = r.steps.front();
   state.counters["ray_hits"] = r.hits;
+  state.counters["awake_bodies"] = r.awake / kSteps;
+  state.counters["heap_bytes"] = r.bytes;
 }
 
 void OurLayer(benchmark::State& state, int figures) {
@@ -412,8 +539,8 @@ void OurLayer(benchmark::State& state, int figures) {
   }
 }
 
-void PlainBullet(benchmark::State& state, int figures) {
-  for (auto _ : state) Report(state, RunBullet(figures));
+void PlainBullet(benchmark::State& state, int figures, Policy policy) {
+  for (auto _ : state) Report(state, RunBullet(figures, policy));
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
@@ -421,9 +548,48 @@ void PlainBullet(benchmark::State& state, int figures) {
     const std::string name = NameFor(figures);
     benchmark::RegisterBenchmark((name + "/ours").c_str(), OurLayer, figures)
         ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((name + "/reference").c_str(), PlainBullet, figures)
-        ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "/reference").c_str(), PlainBullet, figures, Policy::kSame)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(NaiveNameFor(figures).c_str(), PlainBullet, figures,
+                                 Policy::kNaive)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    // What the policy wins: ours over the always-present reference.
+    const std::string ratio = figures == 100
+                                  ? "physics-vs-naive-bullet"
+                                  : "physics-f" + std::to_string(figures) + "-vs-naive-bullet";
+    bench::AddRatio(ratio, [name, figures](const bench::Results& r) -> std::optional<double> {
+      const auto ours = r.seconds(name + "/ours");
+      const auto naive = r.seconds(NaiveNameFor(figures));
+      if (!ours || !naive || *naive <= 0) return std::nullopt;
+      return *ours / *naive;
+    });
   }
+  // Heap bytes per figure, from the growth between 100 and 1000 figures (the worlds' fixed
+  // costs cancel): our service with its Bullet objects, plain Bullet with the same policy, and
+  // the difference, the service's own records.
+  auto perFigure = [](const bench::Results& r,
+                      const std::string& benchmark) -> std::optional<double> {
+    const auto a = r.counter(NameFor(100) + benchmark, "heap_bytes");
+    const auto b = r.counter(NameFor(1000) + benchmark, "heap_bytes");
+    if (!a || !b) return std::nullopt;
+    return (*b - *a) / 900.0;
+  };
+  bench::AddFigure("physics-bytes-per-figure", "bytes",
+                   [perFigure](const bench::Results& r) { return perFigure(r, "/ours"); });
+  bench::AddFigure("physics-bullet-bytes-per-figure", "bytes",
+                   [perFigure](const bench::Results& r) { return perFigure(r, "/reference"); });
+  bench::AddFigure("physics-slot-bytes-per-figure", "bytes",
+                   [perFigure](const bench::Results& r) -> std::optional<double> {
+                     const auto ours = perFigure(r, "/ours"), ref = perFigure(r, "/reference");
+                     if (!ours || !ref) return std::nullopt;
+                     return *ours - *ref;
+                   });
   return true;
 }();
 

@@ -119,7 +119,7 @@ namespace {
 btRigidBody* SimulatedBody(PhysicsWorld::Impl* impl, int slot) {
   if (!impl || slot < 0) return nullptr;
   auto& b = impl->bodies[static_cast<size_t>(slot)];
-  return b.inWorld ? b.body.get() : nullptr;
+  return b.inWorld ? b.sim->body.get() : nullptr;
 }
 }  // namespace
 
@@ -163,7 +163,7 @@ void Rigidbody::SetAngularVelocity(const Vec3& degreesPerSecond) {
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
   if (!physics_ || slot_ < 0 || isKinematic_) return;
-  auto& b = physics_->impl_->bodies[static_cast<size_t>(slot_)];
+  auto& b = physics_->impl_->PendingOf(slot_);
   const float m = std::max(mass_, 1e-6f);
   switch (mode) {
     case ForceMode::Force: b.force += force; break;
@@ -171,12 +171,10 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     case ForceMode::Impulse: b.impulse += force; break;
     case ForceMode::VelocityChange: b.impulse += force * m; break;
   }
-  physics_->impl_->QueuePending(slot_);
 }
 
 void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
   if (!physics_ || slot_ < 0 || isKinematic_) return;
-  auto& b = physics_->impl_->bodies[static_cast<size_t>(slot_)];
   // Mass-independent modes scale by the body's inertia along the torque.
   Vec3 scaled = torque;
   if (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange) {
@@ -186,11 +184,11 @@ void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
       scaled = avg > 0 ? torque / avg : torque;
     }
   }
+  auto& b = physics_->impl_->PendingOf(slot_);
   if (mode == ForceMode::Force || mode == ForceMode::Acceleration)
     b.torque += scaled;
   else
     b.torqueImpulse += scaled;
-  physics_->impl_->QueuePending(slot_);
 }
 
 void Rigidbody::AddExplosionForce(float force, const Vec3& centre, float radius) {
@@ -205,8 +203,9 @@ Vec3 Rigidbody::worldCenterOfMass() const {
   if (physics_)
     if (btRigidBody* b = SimulatedBody(physics_->impl_.get(), slot_))
       return FromBt(b->getWorldTransform().getOrigin());
-  const Vec3 com =
-      physics_ && slot_ >= 0 ? physics_->impl_->bodies[static_cast<size_t>(slot_)].com : Vec3(0.0f);
+  const Vec3 com = physics_ && slot_ >= 0
+                       ? physics_->impl_->bodies[static_cast<size_t>(slot_)].com()
+                       : Vec3(0.0f);
   return transform().position() + transform().rotation() * com;
 }
 

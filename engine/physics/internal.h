@@ -6,12 +6,17 @@
 // user index 2 = slot in the matching table, user index 3 = figure id (bodies that share their
 // topmost rigid body never pair). Slots hold Refs to their components and are released at the
 // next flush after their component left.
+//
+// Memory: a level holds many more rigid bodies than simulated ones (a living enemy's bones
+// have their colliders off), so a body's slot is small and its Bullet body, shapes and lists
+// live in a BodySim made only when a collider joins it; forces, joint frames and joints
+// waiting for a body are kept apart for the few that have them. Slots live in fixed chunks
+// (SlotTable), so a slot never moves.
 
 #include <btBulletDynamicsCommon.h>
 
 #include <chrono>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/physics/physics.h"
@@ -69,46 +74,115 @@ struct ColliderSlot {
   int depth = 0;
 };
 
-struct BodySlot {
-  bool used = false;
-  bool queued = false;
-  Ref<Rigidbody> rb;  // empty once the rigid body left
-  GameObject* object = nullptr;  // valid while rb is set
-
+/// The part of a body's record that only a body with colliders needs: made when the first
+/// collider joins it, kept until its slot is freed. Most rigid bodies of a level (the bones of
+/// living figures, whose colliders are off) never have one.
+struct BodySim {
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   std::vector<int> solids;    // collider slots; compound child i is solids[i]
   std::vector<int> triggers;  // trigger collider slots that belong to this body
   std::vector<int> joints;    // joint slots whose constraint uses this body
-
-  bool inWorld = false;
-  bool kinematic = false;
-  bool frozenAll = false;
-  bool offObjectChildren = false;
-  bool wasAwake = false;
-  bool continuous = false;
-  int listIndex = -1;  // in dynamics or kinematics
-  int figure = 0;
-  int depth = 0;
   uint64_t stamp = 0;
   Vec3 scale{1.0f};
   Vec3 com{0.0f};  // centre of mass in the object's frame (metres, unscaled frame)
   float ccdRadius = 0;
+  int listIndex = -1;  // in dynamics or kinematics
+  bool offObjectChildren = false;
+  bool wasAwake = false;
+  bool continuous = false;
+};
 
-  // Waiting for the next step.
-  bool pendingQueued = false;
+struct BodySlot {
+  Ref<Rigidbody> rb;             // empty once the rigid body left
+  GameObject* object = nullptr;  // valid while rb is set
+  std::unique_ptr<BodySim> sim;  // once a collider joined
+  int figure = 0;
+  int depth = 0;
+  int pending = -1;  // entry in the pending forces, -1 for none
+  bool used = false;
+  bool queued = false;
+  bool inWorld = false;  // then `sim` is set
+  bool kinematic = false;
+  bool frozenAll = false;
+
+  /// The centre of mass in the object's frame (zero before the body was built).
+  Vec3 com() const { return sim ? sim->com : Vec3(0.0f); }
+};
+
+/// Forces and impulses waiting for the next step (one entry per body that has any).
+struct PendingForces {
+  int body = -1;  // -1 once the slot was freed
   Vec3 force{0.0f}, impulse{0.0f}, torque{0.0f}, torqueImpulse{0.0f};
 };
 
+/// Where a joint's two bodies were when it first took effect.
+struct JointFrames {
+  btTransform inA =
+      btTransform::getIdentity();  // in the objects' frames (or world for B without a body)
+  btTransform inB = btTransform::getIdentity();
+};
+
 struct JointSlot {
-  bool used = false;
-  bool queued = false;
   Ref<Joint> joint;
   std::unique_ptr<btTypedConstraint> constraint;
+  std::unique_ptr<JointFrames> frames;  // empty until known
   int bodyA = -1, bodyB = -1;
-  bool framesKnown = false;
-  btTransform frameInA = btTransform::getIdentity();  // in the objects' frames (or world for B without a body)
-  btTransform frameInB = btTransform::getIdentity();
+  bool used = false;
+  bool queued = false;
+};
+
+/// A joint waiting for a rigid body to join the simulation. The body is named by address: it
+/// may have no slot while it waits (disabled).
+struct WaitingJoint {
+  const void* body;
+  int joint;
+};
+
+/// Slots in chunks of a fixed size: a slot stays where it is while the table grows, and the
+/// table holds at most one chunk more than it needs (a vector would hold up to twice as many
+/// and copy them all on each growth).
+template <class T>
+class SlotTable {
+ public:
+  static constexpr size_t kChunk = 256;
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+  const T& operator[](size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+  /// Adds a default slot at the end.
+  T& emplace_back() {
+    if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    return (*this)[size_++];
+  }
+  void clear() {
+    chunks_.clear();
+    size_ = 0;
+  }
+
+  template <class Table, class V>
+  class Iterator {
+   public:
+    Iterator(Table* table, size_t i) : table_(table), i_(i) {}
+    V& operator*() const { return (*table_)[i_]; }
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return i_ != other.i_; }
+
+   private:
+    Table* table_;
+    size_t i_;
+  };
+  Iterator<SlotTable, T> begin() { return {this, 0}; }
+  Iterator<SlotTable, T> end() { return {this, size_}; }
+  Iterator<const SlotTable, const T> begin() const { return {this, 0}; }
+  Iterator<const SlotTable, const T> end() const { return {this, size_}; }
+
+ private:
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  size_t size_ = 0;
 };
 
 /// A touching collider pair of one step, keyed by the two sessions (lower first).
@@ -147,6 +221,8 @@ class PairFilter : public btOverlapFilterCallback {
 struct PhysicsWorld::Impl {
   using ColliderSlot = physics_detail::ColliderSlot;
   using BodySlot = physics_detail::BodySlot;
+  using BodySim = physics_detail::BodySim;
+  using PendingForces = physics_detail::PendingForces;
   using JointSlot = physics_detail::JointSlot;
   using Pair = physics_detail::Pair;
   using Event = physics_detail::Event;
@@ -169,7 +245,8 @@ struct PhysicsWorld::Impl {
   int RegisterJoint(Joint* j);
   void UnregisterJoint(int slot);
   void JointChanged(int slot);
-  void QueuePending(int slot);
+  /// The body's entry in the forces waiting for the next step, made on first use.
+  PendingForces& PendingOf(int slot);
 
   // Structure -----------------------------------------------------------------------------------
   void MarkCollider(int slot);
@@ -187,6 +264,13 @@ struct PhysicsWorld::Impl {
   int AllocCollider();
   int AllocBody();
   int AllocJoint();
+  /// The body's simulation record, made on first use.
+  BodySim& SimOf(int bodySlot);
+  /// Joint `joint` waits for the rigid body at `rb` to join the simulation.
+  void AddWaiting(const void* rb, int joint);
+  /// Appends the joints waiting for `rb` to `out` (in the order they began to wait) and takes
+  /// them off the waiting list.
+  void TakeWaiting(const void* rb, std::vector<int>& out);
   /// Slot of the enabled rigid body on `o` or its nearest ancestor; -1 for none.
   int OwnerOf(const GameObject* o) const;
   /// Figure id of a body object: 1 + slot of the topmost enabled rigid body at or above it.
@@ -228,9 +312,9 @@ struct PhysicsWorld::Impl {
   btVector3 gravity{0, -9.81f, 0};
 
   // Tables --------------------------------------------------------------------------------------
-  std::vector<ColliderSlot> colliders;
-  std::vector<BodySlot> bodies;
-  std::vector<JointSlot> joints;
+  physics_detail::SlotTable<ColliderSlot> colliders;
+  physics_detail::SlotTable<BodySlot> bodies;
+  physics_detail::SlotTable<JointSlot> joints;
   std::vector<int> freeColliders, freeBodies, freeJoints;
   std::vector<int> dirtyColliders, dirtyBodies, dirtyJoints;
   bool dirty = false;
@@ -240,8 +324,12 @@ struct PhysicsWorld::Impl {
   std::vector<int> continuousBodies;      // dynamic body slots that sweep for triggers
   bool dynamicsOrderDirty = false;
   std::vector<int> woken;                 // static and trigger slots awake for one step
-  std::vector<int> pending;               // body slots with forces waiting
-  std::unordered_map<const void*, std::vector<int>> waitingJoints;  // by Rigidbody
+  std::vector<physics_detail::PendingForces> pending;  // in the order the bodies got them
+  // Joints waiting for a body, by the body's address; sorted by it (stably) when
+  // `waitingSorted`. Entries taken off read joint -1 until the next compaction.
+  std::vector<physics_detail::WaitingJoint> waitingJoints;
+  bool waitingSorted = true;
+  size_t waitingTaken = 0;
   std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // freed at the end of a flush
   uint32_t nextSession = 1;
   int activeJoints = 0;

@@ -118,20 +118,28 @@ void EraseValue(std::vector<T>& v, const T& value) {
   if (it != v.end()) v.erase(it);
 }
 
-/// Removes slot `s` from a list that records each member's position in `listIndex`.
+/// A slot's position in the one list (statics, triggers, dynamics or kinematics) it is on.
+int& ListIndex(ColliderSlot& c) {
+  return c.listIndex;
+}
+int& ListIndex(BodySlot& b) {
+  return b.sim->listIndex;
+}
+
+/// Removes slot `s` from a list that records each member's position in its ListIndex.
 template <class Slots>
 void ListRemove(std::vector<int>& list, Slots& slots, int s) {
-  const int i = slots[static_cast<size_t>(s)].listIndex;
+  const int i = ListIndex(slots[static_cast<size_t>(s)]);
   if (i < 0 || i >= static_cast<int>(list.size()) || list[static_cast<size_t>(i)] != s) return;
   list.erase(list.begin() + i);
   for (size_t k = static_cast<size_t>(i); k < list.size(); ++k)
-    slots[static_cast<size_t>(list[k])].listIndex = static_cast<int>(k);
-  slots[static_cast<size_t>(s)].listIndex = -1;
+    ListIndex(slots[static_cast<size_t>(list[k])]) = static_cast<int>(k);
+  ListIndex(slots[static_cast<size_t>(s)]) = -1;
 }
 
 template <class Slots>
 void ListAdd(std::vector<int>& list, Slots& slots, int s) {
-  slots[static_cast<size_t>(s)].listIndex = static_cast<int>(list.size());
+  ListIndex(slots[static_cast<size_t>(s)]) = static_cast<int>(list.size());
   list.push_back(s);
 }
 
@@ -157,7 +165,7 @@ PhysicsWorld::Impl::~Impl() {
   for (size_t i = 0; i < joints.size(); ++i)
     if (joints[i].constraint) world->removeConstraint(joints[i].constraint.get());
   for (auto& b : bodies)
-    if (b.inWorld && b.body) world->removeRigidBody(b.body.get());
+    if (b.inWorld && b.sim->body) world->removeRigidBody(b.sim->body.get());
   for (auto& c : colliders)
     if (c.object && c.listIndex >= 0) world->removeCollisionObject(c.object.get());
   joints.clear();
@@ -212,6 +220,39 @@ int PhysicsWorld::Impl::AllocJoint() {
   return s;
 }
 
+PhysicsWorld::Impl::BodySim& PhysicsWorld::Impl::SimOf(int s) {
+  BodySlot& slot = bodies[static_cast<size_t>(s)];
+  if (!slot.sim) slot.sim = std::make_unique<BodySim>();
+  return *slot.sim;
+}
+
+void PhysicsWorld::Impl::AddWaiting(const void* rb, int joint) {
+  if (!waitingJoints.empty() && waitingJoints.back().body > rb) waitingSorted = false;
+  waitingJoints.push_back({rb, joint});
+}
+
+void PhysicsWorld::Impl::TakeWaiting(const void* rb, std::vector<int>& out) {
+  if (waitingJoints.empty()) return;
+  auto less = [](const WaitingJoint& a, const WaitingJoint& b) { return a.body < b.body; };
+  if (!waitingSorted) {
+    std::stable_sort(waitingJoints.begin(), waitingJoints.end(), less);
+    waitingSorted = true;
+  }
+  auto [first, last] =
+      std::equal_range(waitingJoints.begin(), waitingJoints.end(), WaitingJoint{rb, -1}, less);
+  for (auto it = first; it != last; ++it) {
+    if (it->joint < 0) continue;
+    out.push_back(it->joint);
+    it->joint = -1;
+    ++waitingTaken;
+  }
+  // Taken entries stay in place (the list stays sorted) until they are half of it.
+  if (waitingTaken * 2 > waitingJoints.size()) {
+    std::erase_if(waitingJoints, [](const WaitingJoint& w) { return w.joint < 0; });
+    waitingTaken = 0;
+  }
+}
+
 // [register] -------------------------------------------------------------------------------------
 
 int PhysicsWorld::Impl::RegisterCollider(Collider* c) {
@@ -258,9 +299,9 @@ int PhysicsWorld::Impl::RegisterBody(Rigidbody* rb) {
 void PhysicsWorld::Impl::UnregisterBody(int s, Rigidbody* rb, bool walk) {
   BodySlot& slot = bodies[static_cast<size_t>(s)];
   GameObject* o = slot.object;
-  if (rb && slot.inWorld && slot.body && !slot.kinematic) {
-    rb->velocity_ = FromBt(slot.body->getLinearVelocity());
-    rb->angularVelocity_ = FromBt(slot.body->getAngularVelocity());
+  if (rb && slot.inWorld && slot.sim->body && !slot.kinematic) {
+    rb->velocity_ = FromBt(slot.sim->body->getLinearVelocity());
+    rb->angularVelocity_ = FromBt(slot.sim->body->getAngularVelocity());
   }
   slot.rb.reset();
   slot.object = nullptr;
@@ -273,7 +314,7 @@ void PhysicsWorld::Impl::BodyChanged(int s, bool rebuild) {
   BodySlot& slot = bodies[static_cast<size_t>(s)];
   if (!rebuild && slot.inWorld && !slot.queued) {
     ApplyProperties(s);
-    slot.body->activate(true);
+    slot.sim->body->activate(true);
     return;
   }
   MarkBody(s);
@@ -292,15 +333,17 @@ void PhysicsWorld::Impl::UnregisterJoint(int s) {
 }
 
 void PhysicsWorld::Impl::JointChanged(int s) {
-  joints[static_cast<size_t>(s)].framesKnown = false;
+  joints[static_cast<size_t>(s)].frames.reset();
   MarkJoint(s);
 }
 
-void PhysicsWorld::Impl::QueuePending(int s) {
+PhysicsWorld::Impl::PendingForces& PhysicsWorld::Impl::PendingOf(int s) {
   BodySlot& slot = bodies[static_cast<size_t>(s)];
-  if (slot.pendingQueued) return;
-  slot.pendingQueued = true;
-  pending.push_back(s);
+  if (slot.pending < 0) {
+    slot.pending = static_cast<int>(pending.size());
+    pending.push_back({s, {}, {}, {}, {}});
+  }
+  return pending[static_cast<size_t>(slot.pending)];
 }
 
 // [structure] ------------------------------------------------------------------------------------
@@ -402,12 +445,12 @@ void PhysicsWorld::Impl::DetachCollider(int s) {
   switch (slot.role) {
     case ColliderSlot::Role::BodyChild:
       if (slot.owner >= 0) {
-        EraseValue(bodies[static_cast<size_t>(slot.owner)].solids, s);
+        EraseValue(SimOf(slot.owner).solids, s);
         MarkBody(slot.owner);
       }
       break;
     case ColliderSlot::Role::Trigger:
-      if (slot.owner >= 0) EraseValue(bodies[static_cast<size_t>(slot.owner)].triggers, s);
+      if (slot.owner >= 0) EraseValue(SimOf(slot.owner).triggers, s);
       world->removeCollisionObject(slot.object.get());
       ListRemove(triggers, colliders, s);
       break;
@@ -447,7 +490,7 @@ void PhysicsWorld::Impl::RebuildCollider(int s) {
 
   if (!c->isTrigger() && slot.owner >= 0) {
     slot.role = ColliderSlot::Role::BodyChild;
-    bodies[static_cast<size_t>(slot.owner)].solids.push_back(s);
+    SimOf(slot.owner).solids.push_back(s);
     MarkBody(slot.owner);
     return;
   }
@@ -470,7 +513,7 @@ void PhysicsWorld::Impl::RebuildCollider(int s) {
     obj->setUserIndex(kKindTrigger);
     if (slot.owner >= 0) {
       obj->setUserIndex3(FigureOf(bodies[static_cast<size_t>(slot.owner)].object));
-      bodies[static_cast<size_t>(slot.owner)].triggers.push_back(s);
+      SimOf(slot.owner).triggers.push_back(s);
       group = kGroupBodyTrigger;
       mask = kMaskBodyTrigger;
     } else {
@@ -496,28 +539,30 @@ void PhysicsWorld::Impl::RebuildCollider(int s) {
 
 void PhysicsWorld::Impl::RemoveBodyFromWorld(int s) {
   BodySlot& slot = bodies[static_cast<size_t>(s)];
+  if (!slot.sim) return;  // never had a collider: never in the world, no constraint
+  BodySim& sim = *slot.sim;
   // Constraints go before their bodies; they are made again once both are back.
   std::vector<int> js;
-  js.swap(slot.joints);
+  js.swap(sim.joints);
   for (int j : js) {
     RemoveConstraint(j);
     MarkJoint(j);
   }
   if (!slot.inWorld) return;
   if (Rigidbody* rb = slot.rb.get()) {
-    rb->velocity_ = slot.kinematic ? Vec3(0.0f) : FromBt(slot.body->getLinearVelocity());
-    rb->angularVelocity_ = slot.kinematic ? Vec3(0.0f) : FromBt(slot.body->getAngularVelocity());
+    rb->velocity_ = slot.kinematic ? Vec3(0.0f) : FromBt(sim.body->getLinearVelocity());
+    rb->angularVelocity_ = slot.kinematic ? Vec3(0.0f) : FromBt(sim.body->getAngularVelocity());
   }
-  world->removeRigidBody(slot.body.get());
+  world->removeRigidBody(sim.body.get());
   slot.inWorld = false;
-  if (slot.listIndex >= 0) {
+  if (sim.listIndex >= 0) {
     if (slot.kinematic)
       ListRemove(kinematics, bodies, s);
     else
       ListRemove(dynamics, bodies, s);
   }
-  if (slot.continuous) EraseValue(continuousBodies, s);
-  slot.continuous = false;
+  if (sim.continuous) EraseValue(continuousBodies, s);
+  sim.continuous = false;
 }
 
 void PhysicsWorld::Impl::RebuildBody(int s) {
@@ -526,16 +571,19 @@ void PhysicsWorld::Impl::RebuildBody(int s) {
   Rigidbody* rb = slot.rb.get();
   if (!rb || !rb->physics_) {
     // Gone: whatever still points at it goes back to be resolved again.
-    for (int c : slot.solids) {
-      colliders[static_cast<size_t>(c)].role = ColliderSlot::Role::None;
-      colliders[static_cast<size_t>(c)].owner = -1;
-      MarkCollider(c);
+    if (slot.sim) {
+      for (int c : slot.sim->solids) {
+        colliders[static_cast<size_t>(c)].role = ColliderSlot::Role::None;
+        colliders[static_cast<size_t>(c)].owner = -1;
+        MarkCollider(c);
+      }
+      for (int c : slot.sim->triggers) {
+        ColliderSlot& t = colliders[static_cast<size_t>(c)];
+        t.owner = -1;
+        MarkCollider(c);
+      }
     }
-    for (int c : slot.triggers) {
-      ColliderSlot& t = colliders[static_cast<size_t>(c)];
-      t.owner = -1;
-      MarkCollider(c);
-    }
+    if (slot.pending >= 0) pending[static_cast<size_t>(slot.pending)].body = -1;
     if (rb) rb->slot_ = -1;
     slot = BodySlot{};
     freeBodies.push_back(s);
@@ -545,38 +593,41 @@ void PhysicsWorld::Impl::RebuildBody(int s) {
   const int figure = FigureOf(o);
   if (figure != slot.figure) {
     slot.figure = figure;
-    for (int t : slot.triggers) MarkCollider(t);
+    if (slot.sim)
+      for (int t : slot.sim->triggers) MarkCollider(t);
   }
   slot.depth = DepthOf(o);
   slot.kinematic = rb->isKinematic();
-  if (slot.solids.empty() && slot.triggers.empty()) return;  // takes no part
+  // Takes no part without a collider.
+  if (!slot.sim || (slot.sim->solids.empty() && slot.sim->triggers.empty())) return;
+  BodySim& sim = *slot.sim;
 
   // Shape: the collider's own when it is the only one and sits on the body's object; else a
   // compound around the centre of mass.
-  if (slot.compound) {
-    graveyard.push_back(std::move(slot.compound));
+  if (sim.compound) {
+    graveyard.push_back(std::move(sim.compound));
   }
   btCollisionShape* shape = nullptr;
-  slot.offObjectChildren = false;
-  slot.ccdRadius = 0;
-  if (slot.solids.empty()) {
+  sim.offObjectChildren = false;
+  sim.ccdRadius = 0;
+  if (sim.solids.empty()) {
     shape = &placeholder;
-    slot.com = Vec3(0.0f);
-    slot.ccdRadius = 0.1f;
-  } else if (slot.solids.size() == 1 &&
-             colliders[static_cast<size_t>(slot.solids[0])].collider->gameObject() == o) {
-    ColliderSlot& c = colliders[static_cast<size_t>(slot.solids[0])];
+    sim.com = Vec3(0.0f);
+    sim.ccdRadius = 0.1f;
+  } else if (sim.solids.size() == 1 &&
+             colliders[static_cast<size_t>(sim.solids[0])].collider->gameObject() == o) {
+    ColliderSlot& c = colliders[static_cast<size_t>(sim.solids[0])];
     shape = c.shape.get();
-    slot.com = FromBt(c.centerOffset);
-    slot.ccdRadius = c.minHalfExtent;
+    sim.com = FromBt(c.centerOffset);
+    sim.ccdRadius = c.minHalfExtent;
   } else {
     const btTransform inv = WorldPose(o->transform()).inverse();
     std::vector<btTransform> locals;
-    locals.reserve(slot.solids.size());
+    locals.reserve(sim.solids.size());
     btVector3 weighted(0, 0, 0);
     float total = 0;
-    slot.ccdRadius = 1e9f;
-    for (int cs : slot.solids) {
+    sim.ccdRadius = 1e9f;
+    for (int cs : sim.solids) {
       ColliderSlot& c = colliders[static_cast<size_t>(cs)];
       GameObject* co = c.collider->gameObject();
       btTransform local = inv * WorldPose(co->transform());
@@ -585,38 +636,38 @@ void PhysicsWorld::Impl::RebuildBody(int s) {
       const float v = std::max(c.volume, 1e-9f);
       weighted += local.getOrigin() * v;
       total += v;
-      slot.ccdRadius = std::min(slot.ccdRadius, c.minHalfExtent);
+      sim.ccdRadius = std::min(sim.ccdRadius, c.minHalfExtent);
       if (co != o) {
-        slot.offObjectChildren = true;
+        sim.offObjectChildren = true;
         c.relStamp = RelativeStamp(co, o);
       }
     }
     const btVector3 com = weighted / total;
-    slot.com = FromBt(com);
-    slot.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(slot.solids.size()));
-    for (size_t i = 0; i < slot.solids.size(); ++i) {
+    sim.com = FromBt(com);
+    sim.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(sim.solids.size()));
+    for (size_t i = 0; i < sim.solids.size(); ++i) {
       btTransform child = locals[i];
       child.setOrigin(child.getOrigin() - com);
-      slot.compound->addChildShape(child, colliders[static_cast<size_t>(slot.solids[i])].shape.get());
+      sim.compound->addChildShape(child, colliders[static_cast<size_t>(sim.solids[i])].shape.get());
     }
-    shape = slot.compound.get();
+    shape = sim.compound.get();
   }
-  slot.scale = o->transform().lossyScale();
+  sim.scale = o->transform().lossyScale();
 
-  if (!slot.body) {
+  if (!sim.body) {
     btRigidBody::btRigidBodyConstructionInfo info(rb->mass(), nullptr, shape);
-    slot.body = std::make_unique<btRigidBody>(info);
+    sim.body = std::make_unique<btRigidBody>(info);
   } else {
-    slot.body->setCollisionShape(shape);
+    sim.body->setCollisionShape(shape);
   }
-  btRigidBody* body = slot.body.get();
+  btRigidBody* body = sim.body.get();
   body->setUserIndex(kKindBody);
   body->setUserIndex2(s);
   body->setUserIndex3(slot.figure);
   ApplyProperties(s);
 
   btTransform pose = WorldPose(o->transform());
-  pose.setOrigin(pose * ToBt(slot.com));
+  pose.setOrigin(pose * ToBt(sim.com));
   body->setWorldTransform(pose);
   body->setInterpolationWorldTransform(pose);
   if (slot.kinematic) {
@@ -630,7 +681,7 @@ void PhysicsWorld::Impl::RebuildBody(int s) {
   body->setInterpolationAngularVelocity(body->getAngularVelocity());
 
   int group, mask;
-  if (slot.solids.empty()) {
+  if (sim.solids.empty()) {
     group = 0;
     mask = 0;
   } else if (slot.kinematic) {
@@ -644,14 +695,14 @@ void PhysicsWorld::Impl::RebuildBody(int s) {
   body->forceActivationState(ACTIVE_TAG);
   body->activate(true);
   slot.inWorld = true;
-  slot.stamp = o->transform().WorldStamp();
+  sim.stamp = o->transform().WorldStamp();
   if (slot.kinematic) {
     ListAdd(kinematics, bodies, s);
   } else {
     ListAdd(dynamics, bodies, s);
     dynamicsOrderDirty = true;
-    if (rb->collisionDetectionMode() == CollisionDetectionMode::Continuous && !slot.solids.empty()) {
-      slot.continuous = true;
+    if (rb->collisionDetectionMode() == CollisionDetectionMode::Continuous && !sim.solids.empty()) {
+      sim.continuous = true;
       continuousBodies.push_back(s);
     }
   }
@@ -659,19 +710,18 @@ void PhysicsWorld::Impl::RebuildBody(int s) {
   // Joints on its object, and joints elsewhere that waited for it.
   for (Joint* j : o->GetComponents<Joint>())
     if (j->slot_ >= 0 && j->physics_) MarkJoint(j->slot_);
-  auto it = waitingJoints.find(rb);
-  if (it != waitingJoints.end()) {
-    for (int j : it->second)
-      if (joints[static_cast<size_t>(j)].used) MarkJoint(j);
-    waitingJoints.erase(it);
-  }
+  std::vector<int> waited;
+  TakeWaiting(rb, waited);
+  for (int j : waited)
+    if (joints[static_cast<size_t>(j)].used) MarkJoint(j);
 }
 
 void PhysicsWorld::Impl::ApplyProperties(int s) {
   BodySlot& slot = bodies[static_cast<size_t>(s)];
   Rigidbody* rb = slot.rb.get();
-  btRigidBody* body = slot.body.get();
-  if (!rb || !body) return;
+  if (!rb || !slot.sim || !slot.sim->body) return;
+  BodySim& sim = *slot.sim;
+  btRigidBody* body = sim.body.get();
   const RigidbodyConstraints c = rb->constraints();
   const btVector3 linear(Has(c, RigidbodyConstraints::FreezePositionX) ? 0.f : 1.f,
                          Has(c, RigidbodyConstraints::FreezePositionY) ? 0.f : 1.f,
@@ -683,7 +733,7 @@ void PhysicsWorld::Impl::ApplyProperties(int s) {
   int flags = body->getCollisionFlags() &
               ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
-  if (slot.solids.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (sim.solids.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   if (rb->isKinematic()) {
     body->setMassProps(0, btVector3(0, 0, 0));
     flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -712,9 +762,9 @@ void PhysicsWorld::Impl::ApplyProperties(int s) {
   }
   // Bullet's own thresholds (m/s, rad/s): slower than that for two seconds, a body sleeps.
   body->setSleepingThresholds(0.8f, 1.0f);
-  if (rb->collisionDetectionMode() == CollisionDetectionMode::Continuous && slot.ccdRadius > 0) {
-    body->setCcdMotionThreshold(slot.ccdRadius);
-    body->setCcdSweptSphereRadius(slot.ccdRadius * 0.9f);
+  if (rb->collisionDetectionMode() == CollisionDetectionMode::Continuous && sim.ccdRadius > 0) {
+    body->setCcdMotionThreshold(sim.ccdRadius);
+    body->setCcdSweptSphereRadius(sim.ccdRadius * 0.9f);
   } else {
     body->setCcdMotionThreshold(0);
     body->setCcdSweptSphereRadius(0);
@@ -728,7 +778,8 @@ void PhysicsWorld::Impl::RemoveConstraint(int j) {
   js.constraint.reset();
   --activeJoints;
   for (int b : {js.bodyA, js.bodyB})
-    if (b >= 0) EraseValue(bodies[static_cast<size_t>(b)].joints, j);
+    if (b >= 0 && bodies[static_cast<size_t>(b)].sim)
+      EraseValue(bodies[static_cast<size_t>(b)].sim->joints, j);
   js.bodyA = js.bodyB = -1;
 }
 
@@ -748,7 +799,7 @@ void PhysicsWorld::Impl::RebuildJoint(int j) {
     return rb && rb->slot_ >= 0 && rb->physics_ && bodies[static_cast<size_t>(rb->slot_)].inWorld;
   };
   if (!simulated(own)) {
-    if (own) waitingJoints[own].push_back(j);
+    if (own) AddWaiting(own, j);
     return;
   }
   if (other == own) {
@@ -756,13 +807,14 @@ void PhysicsWorld::Impl::RebuildJoint(int j) {
     return;
   }
   if (other && !simulated(other)) {
-    waitingJoints[other].push_back(j);
+    AddWaiting(other, j);
     return;
   }
-  BodySlot& a = bodies[static_cast<size_t>(own->slot_)];
-  BodySlot* b = other ? &bodies[static_cast<size_t>(other->slot_)] : nullptr;
+  // Both are in the world, so both have their simulation records.
+  BodySim& a = *bodies[static_cast<size_t>(own->slot_)].sim;
+  BodySim* b = other ? bodies[static_cast<size_t>(other->slot_)].sim.get() : nullptr;
 
-  if (!js.framesKnown) {
+  if (!js.frames) {
     // The joint's frame: origin at the anchor, X along the axis (the twist axis; Bullet's hinge
     // turns about Z, so the hinge frame is turned to put the axis there).
     const Transform& ta = own->transform();
@@ -792,13 +844,13 @@ void PhysicsWorld::Impl::RebuildJoint(int j) {
     inA.setBasis(basis);
     inA.setOrigin(poseA.inverse() * anchorWorld);
     const btTransform worldFrame = poseA * inA;
-    js.frameInA = inA;
-    js.frameInB = b ? WorldPose(other->transform()).inverse() * worldFrame : worldFrame;
-    js.framesKnown = true;
+    js.frames = std::make_unique<JointFrames>();
+    js.frames->inA = inA;
+    js.frames->inB = b ? WorldPose(other->transform()).inverse() * worldFrame : worldFrame;
   }
-  btTransform frameA = js.frameInA;
+  btTransform frameA = js.frames->inA;
   frameA.setOrigin(frameA.getOrigin() - ToBt(a.com));
-  btTransform frameB = js.frameInB;
+  btTransform frameB = js.frames->inB;
   if (b) frameB.setOrigin(frameB.getOrigin() - ToBt(b->com));
 
   constexpr float kDeg = 3.14159265358979f / 180.0f;
@@ -850,8 +902,9 @@ void PhysicsWorld::Impl::SleepStatics() {
 
 void PhysicsWorld::Impl::SyncChildren(int s) {
   BodySlot& slot = bodies[static_cast<size_t>(s)];
-  if (!slot.compound) return;
-  for (int cs : slot.solids) {
+  BodySim& sim = *slot.sim;
+  if (!sim.compound) return;
+  for (int cs : sim.solids) {
     ColliderSlot& c = colliders[static_cast<size_t>(cs)];
     Collider* col = c.collider.get();
     if (!col) continue;
@@ -868,19 +921,20 @@ void PhysicsWorld::Impl::SyncChildren(int s) {
 void PhysicsWorld::Impl::SyncBody(int s) {
   BodySlot& slot = bodies[static_cast<size_t>(s)];
   if (!slot.rb) return;
-  if (slot.offObjectChildren) SyncChildren(s);
+  BodySim& sim = *slot.sim;
+  if (sim.offObjectChildren) SyncChildren(s);
   const Transform& t = slot.object->transform();
   const uint64_t stamp = t.WorldStamp();
-  if (stamp == slot.stamp) return;
-  slot.stamp = stamp;
+  if (stamp == sim.stamp) return;
+  sim.stamp = stamp;
   // Re-parented or re-scaled: ownership, figure or shapes may have changed.
-  if (DepthOf(slot.object) != slot.depth || !SameScale(t.lossyScale(), slot.scale)) {
+  if (DepthOf(slot.object) != slot.depth || !SameScale(t.lossyScale(), sim.scale)) {
     MarkSubtree(slot.object);
     return;
   }
   btTransform pose = WorldPose(t);
-  pose.setOrigin(pose * ToBt(slot.com));
-  btRigidBody* body = slot.body.get();
+  pose.setOrigin(pose * ToBt(sim.com));
+  btRigidBody* body = sim.body.get();
   body->setWorldTransform(pose);
   if (!slot.kinematic) {
     // Moved by code, a tween or a moving parent: the body goes where the transform says.
@@ -920,18 +974,18 @@ void PhysicsWorld::Impl::SyncPoses() {
 }
 
 void PhysicsWorld::Impl::ApplyPending() {
-  for (int s : pending) {
-    BodySlot& slot = bodies[static_cast<size_t>(s)];
-    slot.pendingQueued = false;
+  for (const PendingForces& f : pending) {
+    if (f.body < 0) continue;  // its slot was freed
+    BodySlot& slot = bodies[static_cast<size_t>(f.body)];
+    slot.pending = -1;
     if (slot.inWorld && !slot.kinematic && slot.rb) {
-      btRigidBody* body = slot.body.get();
-      body->applyCentralForce(ToBt(slot.force));
-      body->applyCentralImpulse(ToBt(slot.impulse));
-      body->applyTorque(ToBt(slot.torque));
-      body->applyTorqueImpulse(ToBt(slot.torqueImpulse));
+      btRigidBody* body = slot.sim->body.get();
+      body->applyCentralForce(ToBt(f.force));
+      body->applyCentralImpulse(ToBt(f.impulse));
+      body->applyTorque(ToBt(f.torque));
+      body->applyTorqueImpulse(ToBt(f.torqueImpulse));
       body->activate(true);
     }
-    slot.force = slot.impulse = slot.torque = slot.torqueImpulse = Vec3(0.0f);
   }
   pending.clear();
 }
@@ -943,7 +997,7 @@ void PhysicsWorld::Impl::WriteBack() {
       return bodies[static_cast<size_t>(x)].depth < bodies[static_cast<size_t>(y)].depth;
     });
     for (size_t i = 0; i < dynamics.size(); ++i)
-      bodies[static_cast<size_t>(dynamics[i])].listIndex = static_cast<int>(i);
+      bodies[static_cast<size_t>(dynamics[i])].sim->listIndex = static_cast<int>(i);
     dynamicsOrderDirty = false;
   }
   written.clear();
@@ -951,13 +1005,14 @@ void PhysicsWorld::Impl::WriteBack() {
     BodySlot& slot = bodies[static_cast<size_t>(s)];
     // A body frozen on every axis does not move by itself; it follows its transform.
     if (!slot.rb || slot.frozenAll) continue;
+    BodySim& sim = *slot.sim;
     // Written while awake, and once more in the step it fell asleep in (it still moved then).
-    const bool awake = slot.body->isActive();
-    if (!awake && !slot.wasAwake) continue;
-    slot.wasAwake = awake;
-    const btTransform& w = slot.body->getWorldTransform();
+    const bool awake = sim.body->isActive();
+    if (!awake && !sim.wasAwake) continue;
+    sim.wasAwake = awake;
+    const btTransform& w = sim.body->getWorldTransform();
     const Quat r = FromBt(w.getRotation());
-    const Vec3 p = FromBt(w.getOrigin()) - r * slot.com;
+    const Vec3 p = FromBt(w.getOrigin()) - r * sim.com;
     Transform& t = slot.object->transform();
     Vec3 parentPos;
     Quat parentRot;
@@ -973,7 +1028,7 @@ void PhysicsWorld::Impl::WriteBack() {
   }
   for (int s : written) {
     BodySlot& slot = bodies[static_cast<size_t>(s)];
-    slot.stamp = slot.object->transform().WorldStamp();
+    slot.sim->stamp = slot.object->transform().WorldStamp();
   }
 }
 
@@ -992,8 +1047,8 @@ void PhysicsWorld::Impl::Step(float dt) {
   ApplyPending();
   sweeps.clear();
   for (int s : continuousBodies) {
-    const BodySlot& slot = bodies[static_cast<size_t>(s)];
-    if (slot.body->isActive()) sweeps.push_back({s, slot.body->getWorldTransform().getOrigin()});
+    const BodySim& sim = *bodies[static_cast<size_t>(s)].sim;
+    if (sim.body->isActive()) sweeps.push_back({s, sim.body->getWorldTransform().getOrigin()});
   }
   lap(profile.sync);
   world->stepSimulation(dt, 0, dt);
@@ -1013,7 +1068,8 @@ void PhysicsWorld::Impl::Step(float dt) {
 int PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int childIndex) const {
   switch (o->getUserIndex()) {
     case kKindBody: {
-      const BodySlot& b = bodies[static_cast<size_t>(o->getUserIndex2())];
+      // A Bullet body exists only for a slot with a simulation record.
+      const BodySim& b = *bodies[static_cast<size_t>(o->getUserIndex2())].sim;
       if (b.solids.empty()) return -1;
       if (!b.compound) return b.solids[0];
       if (childIndex < 0 || childIndex >= static_cast<int>(b.solids.size())) return b.solids[0];
@@ -1056,12 +1112,13 @@ void PhysicsWorld::Impl::SweepTriggers() {
   };
   for (const Sweep& sw : sweeps) {
     const BodySlot& slot = bodies[static_cast<size_t>(sw.body)];
-    if (!slot.inWorld || slot.solids.empty()) continue;
-    const btVector3 to = slot.body->getWorldTransform().getOrigin();
-    if ((to - sw.from).length() <= slot.ccdRadius) continue;
-    btSphereShape probe(std::max(slot.ccdRadius, 1e-3f));
+    if (!slot.inWorld || slot.sim->solids.empty()) continue;
+    const BodySim& sim = *slot.sim;
+    const btVector3 to = sim.body->getWorldTransform().getOrigin();
+    if ((to - sw.from).length() <= sim.ccdRadius) continue;
+    btSphereShape probe(std::max(sim.ccdRadius, 1e-3f));
     Hits hits;
-    hits.self = slot.body.get();
+    hits.self = sim.body.get();
     hits.figure = slot.figure;
     btTransform from, target;
     from.setIdentity();
@@ -1069,7 +1126,7 @@ void PhysicsWorld::Impl::SweepTriggers() {
     target.setIdentity();
     target.setOrigin(to);
     world->convexSweepTest(&probe, from, target, hits);
-    const int mine = slot.solids[0];
+    const int mine = sim.solids[0];
     const ColliderSlot& me = colliders[static_cast<size_t>(mine)];
     if (!me.collider) continue;
     for (int t : hits.found) {
@@ -1236,13 +1293,10 @@ bool PhysicsWorld::Impl::Raycast(const Vec3& origin, const Vec3& direction, floa
       return layer >= 0 && layer < 32 && (mask_ >> layer) & 1u;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-      auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      if (o->getUserIndex() == kKindBody) {
-        const BodySlot& b = impl_.bodies[static_cast<size_t>(o->getUserIndex2())];
-        if (b.solids.empty()) return false;
-        return b.compound || Accept(b.solids[0]);  // compound children are checked per hit
-      }
-      return Accept(o->getUserIndex2());
+      // A body without solid colliders (triggers only) is in no broadphase group. Layers are
+      // checked per hit (addSingleResult), which spares the lookups for the many candidates
+      // whose shapes the ray misses; a rejected hit leaves the closest one as it was.
+      return proxy->m_collisionFilterGroup != 0;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
       const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -1301,7 +1355,7 @@ Vec3 PhysicsWorld::gravity() const { return FromBt(impl_->gravity); }
 void PhysicsWorld::SetGravity(const Vec3& g) {
   impl_->gravity = ToBt(g);
   impl_->world->setGravity(impl_->gravity);
-  for (int s : impl_->dynamics) impl_->bodies[static_cast<size_t>(s)].body->activate(true);
+  for (int s : impl_->dynamics) impl_->bodies[static_cast<size_t>(s)].sim->body->activate(true);
 }
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
@@ -1326,7 +1380,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
     ++s.bodies;
     if (!b.inWorld) continue;
     ++s.simulatedBodies;
-    if (b.body->isActive()) ++s.awakeBodies;
+    if (b.sim->body->isActive()) ++s.awakeBodies;
   }
   s.staticColliders = static_cast<int>(impl_->statics.size());
   s.triggers = static_cast<int>(impl_->triggers.size());
