@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
   // Painted metal: brushed streaks and rust spots.
   ok &= Write(dir + "/Metal.png", [](float u, float v) {
     const float streak = Fbm(u * 0.05f, v, 16, 3, 101);
-    const float rust = std::max(0.0f, Fbm(u, v, 4, 4, 102) - 0.62f) * 2.2f;
+    const float rust = std::max(0.0f, Fbm(u, v, 8, 5, 102) - 0.64f) * 1.5f;
     const Rgb paint{0.80f + 0.12f * streak, 0.80f + 0.12f * streak, 0.82f + 0.12f * streak};
     return Mix(paint, Rgb{0.62f, 0.42f, 0.28f}, std::min(rust, 1.0f));
   });
