@@ -1,8 +1,8 @@
 // The OpenGL backend: an SDL window with a GL 3.3 core context (GLES 3 where that is what the
 // platform offers), instanced drawing of the built-in shapes (one draw per shape kind and
 // camera), round billboards for particles, and batched screen-space quads. World cameras draw
-// a sky gradient first and, after their meshes, the planar shadows of the casters (each pixel
-// darkened once, by the stencil).
+// their meshes, then the sky gradient where nothing was drawn, and the planar shadows of the
+// casters (each pixel darkened once, by the stencil).
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -198,6 +198,11 @@ class GlBackend final : public Backend {
       for (auto& [tex, version] : glTextures_) glDeleteTextures(1, &tex);
       for (auto& [tex, version] : meshTextures_) glDeleteTextures(1, &tex);
       for (ShapeMesh& m : shapes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+      }
+      for (ShapeMesh& m : shadowShapes_) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ebo);
@@ -429,41 +434,50 @@ class GlBackend final : public Backend {
   void BuildMeshes() {
     glGenBuffers(1, &instanceVbo_);
     for (int s = 0; s < kShapeCount; ++s) {
-      const MeshData& md = BuiltinMesh(static_cast<Shape>(s));
-      ShapeMesh& m = shapes_[static_cast<size_t>(s)];
-      std::vector<float> v;
-      for (size_t i = 0; i < md.positions.size(); ++i)
-        v.insert(v.end(), {md.positions[i].x, md.positions[i].y, md.positions[i].z, md.normals[i].x,
-                           md.normals[i].y, md.normals[i].z});
-      glGenVertexArrays(1, &m.vao);
-      glBindVertexArray(m.vao);
-      glGenBuffers(1, &m.vbo);
-      glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-      glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-      glGenBuffers(1, &m.ebo);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(md.indices.size() * sizeof(uint32_t)),
-                   md.indices.data(), GL_STATIC_DRAW);
-      m.indexCount = static_cast<GLsizei>(md.indices.size());
-      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-      const GLsizei stride = kInstanceFloats * sizeof(float);
-      struct Attr {
-        GLuint loc;
-        GLint size;
-        int offset;
-      };
-      for (Attr a : {Attr{2, 4, 0}, Attr{3, 4, 4}, Attr{4, 4, 8}, Attr{5, 4, 12}, Attr{6, 4, 16}, Attr{7, 4, 20},
-                     Attr{8, 4, 24}}) {
-        glEnableVertexAttribArray(a.loc);
-        glVertexAttribPointer(a.loc, a.size, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(static_cast<size_t>(a.offset) * sizeof(float)));
-        glVertexAttribDivisor(a.loc, 1);
-      }
+      UploadShape(BuiltinMesh(static_cast<Shape>(s)), shapes_[static_cast<size_t>(s)]);
+      UploadShape(BuiltinShadowMesh(static_cast<Shape>(s)), shadowShapes_[static_cast<size_t>(s)]);
     }
+    BuildQuads();
+  }
+
+  /// A shape's vertex and index buffers, with the per-instance attributes read from the
+  /// instance buffer.
+  void UploadShape(const MeshData& md, ShapeMesh& m) {
+    std::vector<float> v;
+    for (size_t i = 0; i < md.positions.size(); ++i)
+      v.insert(v.end(), {md.positions[i].x, md.positions[i].y, md.positions[i].z, md.normals[i].x,
+                         md.normals[i].y, md.normals[i].z});
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glGenBuffers(1, &m.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(md.indices.size() * sizeof(uint32_t)),
+                 md.indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(md.indices.size());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    struct Attr {
+      GLuint loc;
+      GLint size;
+      int offset;
+    };
+    for (Attr a : {Attr{2, 4, 0}, Attr{3, 4, 4}, Attr{4, 4, 8}, Attr{5, 4, 12}, Attr{6, 4, 16}, Attr{7, 4, 20},
+                   Attr{8, 4, 24}}) {
+      glEnableVertexAttribArray(a.loc);
+      glVertexAttribPointer(a.loc, a.size, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(static_cast<size_t>(a.offset) * sizeof(float)));
+      glVertexAttribDivisor(a.loc, 1);
+    }
+  }
+
+  void BuildQuads() {
     // Particles: one quad, instanced.
     const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
     glGenVertexArrays(1, &particleVao_);
@@ -509,7 +523,7 @@ class GlBackend final : public Backend {
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, d.rgba.data());
       glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -633,8 +647,9 @@ class GlBackend final : public Backend {
         glClear(GL_DEPTH_BUFFER_BIT);
       }
       const Mat4 vp = cam.projection * cam.view;
-      if (worldCamera && f.sky.on) DrawSky(f.sky, cam, vp, stats);
       DrawMeshes(f, c, vp, textures, worldCamera && f.sky.on ? f.sky.fogDensity : 0.0f, cam, stats);
+      // After the meshes, on the far plane: only the pixels nothing covers run the sky's shader.
+      if (worldCamera && f.sky.on) DrawSky(f.sky, cam, vp, stats);
       if (worldCamera && f.shadow.on) DrawShadows(f, c, vp, stats);
       DrawParticles(c, cam, vp, stats);
     }
@@ -642,7 +657,8 @@ class GlBackend final : public Backend {
   }
 
   void DrawSky(const SkyState& sky, const CameraView& cam, const Mat4& vp, RenderStats& stats) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glUseProgram(skyProgram_);
@@ -655,6 +671,7 @@ class GlBackend final : public Backend {
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
+    glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
   }
 
@@ -679,7 +696,7 @@ class GlBackend final : public Backend {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     for (const Batch& b : shadowBatches_) {
       if (b.camera != camera) continue;
-      const ShapeMesh& mesh = shapes_[static_cast<size_t>(b.shape)];
+      const ShapeMesh& mesh = shadowShapes_[static_cast<size_t>(b.shape)];
       glBindVertexArray(mesh.vao);
       SetInstancePointers(static_cast<size_t>(b.first) * kInstanceFloats * sizeof(float));
       glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
@@ -801,6 +818,7 @@ class GlBackend final : public Backend {
   GLint uMeshViewProj_ = -1, uTowardLight_ = -1, uLightColor_ = -1, uAmbient_ = -1;
   GLint uParticleViewProj_ = -1, uRight_ = -1, uUp_ = -1, uScreen_ = -1;
   std::array<ShapeMesh, kShapeCount> shapes_{};
+  std::array<ShapeMesh, kShapeCount> shadowShapes_{};
   GLuint instanceVbo_ = 0, particleVao_ = 0, particleCornerVbo_ = 0, particleVbo_ = 0;
   GLuint overlayVao_ = 0, overlayVbo_ = 0;
   std::vector<std::pair<GLuint, uint32_t>> glTextures_;

@@ -273,7 +273,7 @@ Image RasterizeFrame(const FrameDesc& frame, const std::vector<TextureData>& tex
       shadow.shadowStrength = frame.shadow.strength;
       for (const MeshItem& m : frame.meshes) {
         if (!m.castShadow || !(m.layerBit & cam.cullingMask)) continue;
-        const MeshData& mesh = BuiltinMesh(m.shape);
+        const MeshData& mesh = BuiltinShadowMesh(m.shape);
         std::vector<Vert> verts(mesh.positions.size());
         for (size_t i = 0; i < verts.size(); ++i) {
           const Vec3 p = OntoShadowPlane(Vec3(m.model * Vec4(mesh.positions[i], 1.0f)), frame.light.towardLight,
