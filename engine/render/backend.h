@@ -38,6 +38,23 @@ std::unique_ptr<Backend> MakeSoftwareBackend(int width, int height);
 /// no window or context can be had.
 std::unique_ptr<Backend> MakeGlBackend(const RendererOptions& options, std::string& error);
 
+/// The sky's colour in a direction whose height (the y of the unit vector) is `up`; both
+/// backends use this formula.
+inline Vec3 SkyColorAt(const SkyState& sky, float up) {
+  const auto ramp = [](float a, float b, float x) { return glm::smoothstep(a, b, x); };
+  if (up >= 0) return glm::mix(Vec3(sky.horizon), Vec3(sky.zenith), ramp(0.0f, 0.55f, up));
+  return glm::mix(Vec3(sky.horizon), Vec3(sky.ground), ramp(0.0f, 0.08f, -up));
+}
+
+/// Lifted above the shadow plane so that the shadow wins the depth test against the ground.
+constexpr float kShadowLift = 0.02f;  // metres
+
+/// A world camera: one that clears to a colour and looks in perspective; it draws the sky,
+/// the fog and the shadows (the others draw over it, such as a rifle's own camera).
+inline bool IsWorldCamera(const CameraView& cam) {
+  return cam.clear == CameraClearFlags::SolidColor && cam.projection[3][3] == 0.0f;
+}
+
 /// The software drawing of a frame (shared by both backends for reference and tests).
 Image RasterizeFrame(const FrameDesc& frame, const std::vector<TextureData>& textures, int scale);
 

@@ -153,7 +153,9 @@ ENGINE_REGISTER(Material)
 void Material::Reflect(TypeBuilder<Material>& t) {
   t.Field("shader", &Material::shader)
       .Field("_BaseColor", &Material::baseColor)
-      .Field("_EmissionColor", &Material::emissionColor);
+      .Field("_EmissionColor", &Material::emissionColor)
+      .Field("_MainTex", &Material::texture)
+      .Field("_MainTexScale", &Material::textureScale, {0.001f, 1000.0f});
 }
 
 Color* Material::Property(std::string_view p) {
@@ -185,6 +187,8 @@ std::unique_ptr<Material> Material::Clone() const {
   m->shader = shader;
   m->baseColor = baseColor;
   m->emissionColor = emissionColor;
+  m->texture = texture;
+  m->textureScale = textureScale;
   return m;
 }
 
@@ -221,7 +225,9 @@ struct FieldCodec<MaterialSlot> {
 
 ENGINE_REGISTER(MeshRenderer)
 void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
-  t.Field("shape", &MeshRenderer::shape).Field("material", &MeshRenderer::slot_);
+  t.Field("shape", &MeshRenderer::shape)
+      .Field("material", &MeshRenderer::slot_)
+      .Field("castShadows", &MeshRenderer::castShadows);
 }
 
 void MeshRenderer::Awake() { Track(this, registered_, true); }
@@ -249,12 +255,32 @@ Material& MeshRenderer::material() {
 
 ENGINE_REGISTER(Light)
 void Light::Reflect(TypeBuilder<Light>& t) {
-  t.Field("type", &Light::type).Field("color", &Light::color).Field("intensity", &Light::intensity);
+  t.Field("type", &Light::type)
+      .Field("color", &Light::color)
+      .Field("intensity", &Light::intensity)
+      .Field("shadows", &Light::shadows)
+      .Field("shadowStrength", &Light::shadowStrength, {0.0f, 1.0f})
+      .Field("shadowPlaneHeight", &Light::shadowPlaneHeight);
 }
 
 void Light::Awake() { Track(this, registered_, true); }
 void Light::OnDestroy() { Track(this, registered_, false); }
 void Light::OnDoomed() { Track(this, registered_, false); }
+
+// Sky --------------------------------------------------------------------------------------------
+
+ENGINE_REGISTER(Sky)
+void Sky::Reflect(TypeBuilder<Sky>& t) {
+  t.Field("zenithColor", &Sky::zenithColor)
+      .Field("horizonColor", &Sky::horizonColor)
+      .Field("groundColor", &Sky::groundColor)
+      .Field("fogDensity", &Sky::fogDensity, {0.0f, 1.0f})
+      .Field("ambientColor", &Sky::ambientColor);
+}
+
+void Sky::Awake() { Track(this, registered_, true); }
+void Sky::OnDestroy() { Track(this, registered_, false); }
+void Sky::OnDoomed() { Track(this, registered_, false); }
 
 // ParticleSystem ---------------------------------------------------------------------------------
 

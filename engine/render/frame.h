@@ -30,6 +30,9 @@ struct MeshItem {
   Color emission{0.0f};
   bool lit = true;
   uint32_t layerBit = 1;
+  TextureId texture = 0;     // 0: none; else a repeating texture projected in world space
+  float textureScale = 1.0f; // texture repeats per metre
+  bool castShadow = false;   // drawn into the shadow pass of world cameras
 };
 
 struct ParticleItem {
@@ -45,6 +48,23 @@ struct LightState {
   Color ambient{0.4f, 0.4f, 0.45f, 1.0f};
 };
 
+/// The scene's sky and fog, drawn by world cameras (solid-colour clear, perspective).
+struct SkyState {
+  bool on = false;
+  Color zenith{0.3f, 0.5f, 0.85f, 1.0f};
+  Color horizon{0.75f, 0.85f, 0.95f, 1.0f};
+  Color ground{0.4f, 0.4f, 0.4f, 1.0f};
+  float fogDensity = 0.0f;  // per metre; 0: no fog
+};
+
+/// Shadows of the casters projected along the light onto a horizontal plane, drawn by world
+/// cameras where the plane is visible.
+struct ShadowState {
+  bool on = false;
+  float planeHeight = 0.0f;  // metres
+  float strength = 0.5f;     // 0 .. 1: how much light the shadow takes away
+};
+
 struct FrameDesc {
   int width = 0;   // screen pixels (before any capture scale)
   int height = 0;
@@ -53,6 +73,8 @@ struct FrameDesc {
   std::vector<ParticleItem> particles;
   std::vector<OverlayQuad> overlay;    // sorted by order (stable)
   LightState light;
+  SkyState sky;
+  ShadowState shadow;
 };
 
 /// Pixels of one texture, RGBA8, rows from the top.

@@ -1,10 +1,13 @@
 // The OpenGL backend: an SDL window with a GL 3.3 core context (GLES 3 where that is what the
 // platform offers), instanced drawing of the built-in shapes (one draw per shape kind and
-// camera), round billboards for particles, and batched screen-space quads.
+// camera), round billboards for particles, and batched screen-space quads. World cameras draw
+// their meshes, then the sky gradient where nothing was drawn, and the planar shadows of the
+// casters (each pixel darkened once, by the stencil).
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -16,7 +19,7 @@ namespace eng::render {
 
 namespace {
 
-constexpr int kInstanceFloats = 24;  // model 16, base 4, emission 4 (w: lit)
+constexpr int kInstanceFloats = 28;  // model 16, base 4, emission 4 (w: lit), texture 4 (x: repeats per metre, y: on)
 
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -27,13 +30,19 @@ layout(location = 4) in vec4 iM2;
 layout(location = 5) in vec4 iM3;
 layout(location = 6) in vec4 iBase;
 layout(location = 7) in vec4 iEmission;
+layout(location = 8) in vec4 iTexture;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec4 vBase;
 out vec4 vEmission;
+out vec3 vWorld;
+out vec4 vTexture;
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
-  gl_Position = uViewProj * (m * vec4(aPos, 1.0));
+  vec4 world = m * vec4(aPos, 1.0);
+  gl_Position = uViewProj * world;
+  vWorld = world.xyz;
+  vTexture = iTexture;
   // The normal matrix (inverse transpose of the model's 3x3) up to a scale: its cofactors.
   vec3 c0 = iM0.xyz, c1 = iM1.xyz, c2 = iM2.xyz;
   mat3 cof = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
@@ -47,17 +56,84 @@ const char* kMeshFs = R"(
 uniform vec3 uTowardLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform sampler2D uTex;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
 in vec3 vNormal;
 in vec4 vBase;
 in vec4 vEmission;
+in vec3 vWorld;
+in vec4 vTexture;
 out vec4 oColor;
 void main() {
-  vec3 c = vBase.rgb;
+  vec3 base = vBase.rgb;
+  if (vTexture.y > 0.5) {
+    // Projected along the axis the surface faces most.
+    vec3 a = abs(vNormal);
+    vec2 uv = a.y >= a.x && a.y >= a.z ? vWorld.xz : (a.x >= a.z ? vWorld.zy : vWorld.xy);
+    base *= texture(uTex, uv * vTexture.x).rgb;
+  }
+  vec3 c = base;
   if (vEmission.w > 0.5) {
     float d = max(dot(normalize(vNormal), uTowardLight), 0.0);
-    c = vBase.rgb * (uAmbient + uLightColor * d);
+    c = base * (uAmbient + uLightColor * d);
   }
-  oColor = vec4(c + vEmission.rgb, 1.0);
+  c += vEmission.rgb;
+  if (uFogDensity > 0.0) c = mix(uFogColor, c, exp(-uFogDensity * length(vWorld - uEye)));
+  oColor = vec4(c, 1.0);
+}
+)";
+
+const char* kShadowVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+uniform mat4 uViewProj;
+uniform vec3 uTowardLight;
+uniform float uPlaneHeight;
+uniform float uLift;
+void main() {
+  vec3 p = (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)).xyz;
+  p.y = max(p.y, uPlaneHeight);
+  float up = p.y - uPlaneHeight;
+  p = vec3(p.x - uTowardLight.x / uTowardLight.y * up, uPlaneHeight + uLift, p.z - uTowardLight.z / uTowardLight.y * up);
+  gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* kShadowFs = R"(
+uniform float uStrength;
+out vec4 oColor;
+void main() { oColor = vec4(0.0, 0.0, 0.0, uStrength); }
+)";
+
+const char* kSkyVs = R"(
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// The same gradient as SkyColorAt.
+const char* kSkyFs = R"(
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+in vec2 vNdc;
+out vec4 oColor;
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uEye);
+  vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, smoothstep(0.0, 0.55, dir.y))
+                        : mix(uHorizon, uGround, smoothstep(0.0, 0.08, -dir.y));
+  oColor = vec4(c, 1.0);
 }
 )";
 
@@ -120,16 +196,22 @@ class GlBackend final : public Backend {
   ~GlBackend() override {
     if (context_) {
       for (auto& [tex, version] : glTextures_) glDeleteTextures(1, &tex);
+      for (auto& [tex, version] : meshTextures_) glDeleteTextures(1, &tex);
       for (ShapeMesh& m : shapes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+      }
+      for (ShapeMesh& m : shadowShapes_) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ebo);
       }
       GLuint buffers[] = {instanceVbo_, particleCornerVbo_, particleVbo_, overlayVbo_};
       glDeleteBuffers(4, buffers);
-      GLuint vaos[] = {particleVao_, overlayVao_};
-      glDeleteVertexArrays(2, vaos);
-      for (GLuint p : {meshProgram_, particleProgram_, overlayProgram_}) glDeleteProgram(p);
+      GLuint vaos[] = {particleVao_, overlayVao_, skyVao_};
+      glDeleteVertexArrays(3, vaos);
+      for (GLuint p : {meshProgram_, particleProgram_, overlayProgram_, shadowProgram_, skyProgram_}) glDeleteProgram(p);
       SDL_GL_DeleteContext(context_);
     }
     if (window_) SDL_DestroyWindow(window_);
@@ -158,6 +240,7 @@ class GlBackend final : public Backend {
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, f.minor);
       SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
       SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+      SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
       SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
       SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
       SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -223,10 +306,10 @@ class GlBackend final : public Backend {
     glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
       RenderStats ignored;
       Draw(f, t, w, h, ignored);
@@ -317,7 +400,24 @@ class GlBackend final : public Backend {
     meshProgram_ = Link(kMeshVs, kMeshFs, error);
     particleProgram_ = Link(kParticleVs, kParticleFs, error);
     overlayProgram_ = Link(kOverlayVs, kOverlayFs, error);
-    if (!meshProgram_ || !particleProgram_ || !overlayProgram_) return false;
+    shadowProgram_ = Link(kShadowVs, kShadowFs, error);
+    skyProgram_ = Link(kSkyVs, kSkyFs, error);
+    if (!meshProgram_ || !particleProgram_ || !overlayProgram_ || !shadowProgram_ || !skyProgram_) return false;
+    uEye_ = glGetUniformLocation(meshProgram_, "uEye");
+    uFogColor_ = glGetUniformLocation(meshProgram_, "uFogColor");
+    uFogDensity_ = glGetUniformLocation(meshProgram_, "uFogDensity");
+    glUseProgram(meshProgram_);
+    glUniform1i(glGetUniformLocation(meshProgram_, "uTex"), 0);
+    uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "uViewProj");
+    uShadowTowardLight_ = glGetUniformLocation(shadowProgram_, "uTowardLight");
+    uShadowPlane_ = glGetUniformLocation(shadowProgram_, "uPlaneHeight");
+    uShadowLift_ = glGetUniformLocation(shadowProgram_, "uLift");
+    uShadowStrength_ = glGetUniformLocation(shadowProgram_, "uStrength");
+    uSkyInvViewProj_ = glGetUniformLocation(skyProgram_, "uInvViewProj");
+    uSkyEye_ = glGetUniformLocation(skyProgram_, "uEye");
+    uSkyZenith_ = glGetUniformLocation(skyProgram_, "uZenith");
+    uSkyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
+    uSkyGround_ = glGetUniformLocation(skyProgram_, "uGround");
     uMeshViewProj_ = glGetUniformLocation(meshProgram_, "uViewProj");
     uTowardLight_ = glGetUniformLocation(meshProgram_, "uTowardLight");
     uLightColor_ = glGetUniformLocation(meshProgram_, "uLightColor");
@@ -334,40 +434,50 @@ class GlBackend final : public Backend {
   void BuildMeshes() {
     glGenBuffers(1, &instanceVbo_);
     for (int s = 0; s < kShapeCount; ++s) {
-      const MeshData& md = BuiltinMesh(static_cast<Shape>(s));
-      ShapeMesh& m = shapes_[static_cast<size_t>(s)];
-      std::vector<float> v;
-      for (size_t i = 0; i < md.positions.size(); ++i)
-        v.insert(v.end(), {md.positions[i].x, md.positions[i].y, md.positions[i].z, md.normals[i].x,
-                           md.normals[i].y, md.normals[i].z});
-      glGenVertexArrays(1, &m.vao);
-      glBindVertexArray(m.vao);
-      glGenBuffers(1, &m.vbo);
-      glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-      glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
-      glGenBuffers(1, &m.ebo);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(md.indices.size() * sizeof(uint32_t)),
-                   md.indices.data(), GL_STATIC_DRAW);
-      m.indexCount = static_cast<GLsizei>(md.indices.size());
-      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-      const GLsizei stride = kInstanceFloats * sizeof(float);
-      struct Attr {
-        GLuint loc;
-        GLint size;
-        int offset;
-      };
-      for (Attr a : {Attr{2, 4, 0}, Attr{3, 4, 4}, Attr{4, 4, 8}, Attr{5, 4, 12}, Attr{6, 4, 16}, Attr{7, 4, 20}}) {
-        glEnableVertexAttribArray(a.loc);
-        glVertexAttribPointer(a.loc, a.size, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(static_cast<size_t>(a.offset) * sizeof(float)));
-        glVertexAttribDivisor(a.loc, 1);
-      }
+      UploadShape(BuiltinMesh(static_cast<Shape>(s)), shapes_[static_cast<size_t>(s)]);
+      UploadShape(BuiltinShadowMesh(static_cast<Shape>(s)), shadowShapes_[static_cast<size_t>(s)]);
     }
+    BuildQuads();
+  }
+
+  /// A shape's vertex and index buffers, with the per-instance attributes read from the
+  /// instance buffer.
+  void UploadShape(const MeshData& md, ShapeMesh& m) {
+    std::vector<float> v;
+    for (size_t i = 0; i < md.positions.size(); ++i)
+      v.insert(v.end(), {md.positions[i].x, md.positions[i].y, md.positions[i].z, md.normals[i].x,
+                         md.normals[i].y, md.normals[i].z});
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glGenBuffers(1, &m.ebo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(md.indices.size() * sizeof(uint32_t)),
+                 md.indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(md.indices.size());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    struct Attr {
+      GLuint loc;
+      GLint size;
+      int offset;
+    };
+    for (Attr a : {Attr{2, 4, 0}, Attr{3, 4, 4}, Attr{4, 4, 8}, Attr{5, 4, 12}, Attr{6, 4, 16}, Attr{7, 4, 20},
+                   Attr{8, 4, 24}}) {
+      glEnableVertexAttribArray(a.loc);
+      glVertexAttribPointer(a.loc, a.size, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(static_cast<size_t>(a.offset) * sizeof(float)));
+      glVertexAttribDivisor(a.loc, 1);
+    }
+  }
+
+  void BuildQuads() {
     // Particles: one quad, instanced.
     const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
     glGenVertexArrays(1, &particleVao_);
@@ -396,7 +506,30 @@ class GlBackend final : public Backend {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    // Sky: a screen-filling triangle made from the vertex index alone.
+    glGenVertexArrays(1, &skyVao_);
     glBindVertexArray(0);
+  }
+
+  /// A texture for meshes: repeating, with mipmaps (a ground plane shows it at every distance).
+  GLuint MeshTextureFor(TextureId id, const std::vector<TextureData>& textures) {
+    if (id >= textures.size()) id = 0;
+    if (meshTextures_.size() < textures.size()) meshTextures_.resize(textures.size(), {0u, 0u});
+    auto& [tex, version] = meshTextures_[id];
+    const TextureData& d = textures[id];
+    if (!tex) glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    if (version != d.version) {
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, d.rgba.data());
+      glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+      version = d.version;
+    }
+    return tex;
   }
 
   GLuint TextureFor(TextureId id, const std::vector<TextureData>& textures) {
@@ -425,30 +558,50 @@ class GlBackend final : public Backend {
     Shape shape;
     GLsizei first;
     GLsizei count;
+    TextureId texture = 0;
   };
 
   /// Fills the instance buffers of every camera at once: one upload per frame, so that the
   /// driver is never asked to replace a buffer that queued draws still read.
   void Upload(const FrameDesc& f) {
     meshBatches_.clear();
+    shadowBatches_.clear();
     particleBatches_.clear();
     instances_.clear();
+    auto add = [this](const MeshItem& m) {
+      const float* model = &m.model[0][0];
+      instances_.insert(instances_.end(), model, model + 16);
+      instances_.insert(instances_.end(), {m.base.r, m.base.g, m.base.b, m.base.a, m.emission.r, m.emission.g,
+                                           m.emission.b, m.lit ? 1.0f : 0.0f, m.textureScale,
+                                           m.texture != 0 ? 1.0f : 0.0f, 0.0f, 0.0f});
+    };
+    auto instanceCount = [this] { return static_cast<GLsizei>(instances_.size() / kInstanceFloats); };
     for (size_t c = 0; c < f.cameras.size(); ++c) {
       const uint32_t mask = f.cameras[c].cullingMask;
       size_t i = 0;
       while (i < f.meshes.size()) {
         const Shape shape = f.meshes[i].shape;
-        const auto first = static_cast<GLsizei>(instances_.size() / kInstanceFloats);
-        for (; i < f.meshes.size() && f.meshes[i].shape == shape; ++i) {
-          const MeshItem& m = f.meshes[i];
-          if (!(m.layerBit & mask)) continue;
-          const float* model = &m.model[0][0];
-          instances_.insert(instances_.end(), model, model + 16);
-          instances_.insert(instances_.end(), {m.base.r, m.base.g, m.base.b, m.base.a, m.emission.r, m.emission.g,
-                                               m.emission.b, m.lit ? 1.0f : 0.0f});
+        size_t end = i;
+        while (end < f.meshes.size() && f.meshes[end].shape == shape) ++end;
+        // One batch per texture within the shape (a level uses a handful).
+        textureList_.clear();
+        for (size_t k = i; k < end; ++k)
+          if ((f.meshes[k].layerBit & mask) &&
+              std::find(textureList_.begin(), textureList_.end(), f.meshes[k].texture) == textureList_.end())
+            textureList_.push_back(f.meshes[k].texture);
+        for (TextureId tex : textureList_) {
+          const GLsizei first = instanceCount();
+          for (size_t k = i; k < end; ++k)
+            if ((f.meshes[k].layerBit & mask) && f.meshes[k].texture == tex) add(f.meshes[k]);
+          meshBatches_.push_back({c, shape, first, instanceCount() - first, tex});
         }
-        const auto count = static_cast<GLsizei>(instances_.size() / kInstanceFloats) - first;
-        if (count > 0) meshBatches_.push_back({c, shape, first, count});
+        if (f.shadow.on && IsWorldCamera(f.cameras[c])) {
+          const GLsizei first = instanceCount();
+          for (size_t k = i; k < end; ++k)
+            if ((f.meshes[k].layerBit & mask) && f.meshes[k].castShadow) add(f.meshes[k]);
+          if (instanceCount() > first) shadowBatches_.push_back({c, shape, first, instanceCount() - first});
+        }
+        i = end;
       }
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -484,20 +637,79 @@ class GlBackend final : public Backend {
     for (size_t c = 0; c < f.cameras.size(); ++c) {
       const CameraView& cam = f.cameras[c];
       glDepthMask(GL_TRUE);
+      const bool worldCamera = IsWorldCamera(cam);
       if (cam.clear == CameraClearFlags::SolidColor) {
         glClearColor(cam.background.r, cam.background.g, cam.background.b, cam.background.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearStencil(0);
+        glStencilMask(0xff);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
       } else if (cam.clear == CameraClearFlags::Depth) {
         glClear(GL_DEPTH_BUFFER_BIT);
       }
       const Mat4 vp = cam.projection * cam.view;
-      DrawMeshes(f, c, vp, stats);
+      DrawMeshes(f, c, vp, textures, worldCamera && f.sky.on ? f.sky.fogDensity : 0.0f, cam, stats);
+      // After the meshes, on the far plane: only the pixels nothing covers run the sky's shader.
+      if (worldCamera && f.sky.on) DrawSky(f.sky, cam, vp, stats);
+      if (worldCamera && f.shadow.on) DrawShadows(f, c, vp, stats);
       DrawParticles(c, cam, vp, stats);
     }
     DrawOverlay(f, textures, stats);
   }
 
-  void DrawMeshes(const FrameDesc& f, size_t camera, const Mat4& vp, RenderStats& stats) {
+  void DrawSky(const SkyState& sky, const CameraView& cam, const Mat4& vp, RenderStats& stats) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glUseProgram(skyProgram_);
+    const Mat4 inv = glm::inverse(vp);
+    glUniformMatrix4fv(uSkyInvViewProj_, 1, GL_FALSE, &inv[0][0]);
+    glUniform3fv(uSkyEye_, 1, &cam.position[0]);
+    glUniform3fv(uSkyZenith_, 1, &sky.zenith[0]);
+    glUniform3fv(uSkyHorizon_, 1, &sky.horizon[0]);
+    glUniform3fv(uSkyGround_, 1, &sky.ground[0]);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+  }
+
+  void DrawShadows(const FrameDesc& f, size_t camera, const Mat4& vp, RenderStats& stats) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDisable(GL_CULL_FACE);
+    // Each pixel darkens once, however many casters overlap there.
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xff);
+    glStencilFunc(GL_EQUAL, 0, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(uShadowViewProj_, 1, GL_FALSE, &vp[0][0]);
+    glUniform3fv(uShadowTowardLight_, 1, &f.light.towardLight[0]);
+    glUniform1f(uShadowPlane_, f.shadow.planeHeight);
+    glUniform1f(uShadowLift_, kShadowLift);
+    glUniform1f(uShadowStrength_, f.shadow.strength);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (const Batch& b : shadowBatches_) {
+      if (b.camera != camera) continue;
+      const ShapeMesh& mesh = shadowShapes_[static_cast<size_t>(b.shape)];
+      glBindVertexArray(mesh.vao);
+      SetInstancePointers(static_cast<size_t>(b.first) * kInstanceFloats * sizeof(float));
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+      ++stats.drawCalls;
+    }
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+  }
+
+  void DrawMeshes(const FrameDesc& f, size_t camera, const Mat4& vp, const std::vector<TextureData>& textures,
+                  float fogDensity, const CameraView& cam, RenderStats& stats) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -507,10 +719,15 @@ class GlBackend final : public Backend {
     glUniform3fv(uTowardLight_, 1, &f.light.towardLight[0]);
     glUniform3fv(uLightColor_, 1, &f.light.color[0]);
     glUniform3fv(uAmbient_, 1, &f.light.ambient[0]);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glUniform3fv(uEye_, 1, &cam.position[0]);
+    glUniform3fv(uFogColor_, 1, &f.sky.horizon[0]);
+    glUniform1f(uFogDensity_, fogDensity);
+    glActiveTexture(GL_TEXTURE0);
     for (const Batch& b : meshBatches_) {
       if (b.camera != camera) continue;
       const ShapeMesh& mesh = shapes_[static_cast<size_t>(b.shape)];
+      if (b.texture != 0) MeshTextureFor(b.texture, textures);
+      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
       glBindVertexArray(mesh.vao);
       SetInstancePointers(static_cast<size_t>(b.first) * kInstanceFloats * sizeof(float));
       glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, b.count);
@@ -520,7 +737,7 @@ class GlBackend final : public Backend {
 
   static void SetInstancePointers(size_t base) {
     const GLsizei stride = kInstanceFloats * sizeof(float);
-    for (GLuint k = 0; k < 6; ++k)
+    for (GLuint k = 0; k < 7; ++k)
       glVertexAttribPointer(2 + k, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + k * 4 * sizeof(float)));
   }
 
@@ -589,10 +806,19 @@ class GlBackend final : public Backend {
   bool es_ = false;
   bool fullscreen_ = false;
   std::string description_;
-  GLuint meshProgram_ = 0, particleProgram_ = 0, overlayProgram_ = 0;
+  GLuint meshProgram_ = 0, particleProgram_ = 0, overlayProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0;
+  GLint uEye_ = -1, uFogColor_ = -1, uFogDensity_ = -1;
+  GLint uShadowViewProj_ = -1, uShadowTowardLight_ = -1, uShadowPlane_ = -1, uShadowLift_ = -1,
+        uShadowStrength_ = -1;
+  GLint uSkyInvViewProj_ = -1, uSkyEye_ = -1, uSkyZenith_ = -1, uSkyHorizon_ = -1, uSkyGround_ = -1;
+  GLuint skyVao_ = 0;
+  std::vector<std::pair<GLuint, uint32_t>> meshTextures_;
+  std::vector<TextureId> textureList_;
+  std::vector<Batch> shadowBatches_;
   GLint uMeshViewProj_ = -1, uTowardLight_ = -1, uLightColor_ = -1, uAmbient_ = -1;
   GLint uParticleViewProj_ = -1, uRight_ = -1, uUp_ = -1, uScreen_ = -1;
   std::array<ShapeMesh, kShapeCount> shapes_{};
+  std::array<ShapeMesh, kShapeCount> shadowShapes_{};
   GLuint instanceVbo_ = 0, particleVao_ = 0, particleCornerVbo_ = 0, particleVbo_ = 0;
   GLuint overlayVao_ = 0, overlayVbo_ = 0;
   std::vector<std::pair<GLuint, uint32_t>> glTextures_;

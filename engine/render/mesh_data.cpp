@@ -92,8 +92,9 @@ void FixWinding(MeshData& m) {
   m.boundingRadius = r;
 }
 
-MeshData Build(Shape shape) {
+MeshData Build(Shape shape, bool coarse = false) {
   MeshData m;
+  const int rings = coarse ? 8 : 16, segments = coarse ? 12 : 24;
   switch (shape) {
     case Shape::Box: {
       const float h = 0.5f;
@@ -105,9 +106,9 @@ MeshData Build(Shape shape) {
       AddQuad(m, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}, {0, 0, -1});
       break;
     }
-    case Shape::Sphere: AddRoundBody(m, 0.5f, 0, 16, 24); break;
-    case Shape::Capsule: AddRoundBody(m, 0.5f, 0.5f, 16, 24); break;
-    case Shape::Cylinder: AddCylinder(m, 0.5f, 1.0f, 24); break;
+    case Shape::Sphere: AddRoundBody(m, 0.5f, 0, rings, segments); break;
+    case Shape::Capsule: AddRoundBody(m, 0.5f, 0.5f, rings, segments); break;
+    case Shape::Cylinder: AddCylinder(m, 0.5f, 1.0f, segments); break;
     case Shape::Plane: AddQuad(m, {-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {0, 1, 0}); break;
     case Shape::Quad:
       AddQuad(m, {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, -1});
@@ -123,6 +124,15 @@ const MeshData& BuiltinMesh(Shape shape) {
   static const std::array<MeshData, kShapeCount> meshes = [] {
     std::array<MeshData, kShapeCount> a;
     for (int i = 0; i < kShapeCount; ++i) a[static_cast<size_t>(i)] = Build(static_cast<Shape>(i));
+    return a;
+  }();
+  return meshes[static_cast<size_t>(shape)];
+}
+
+const MeshData& BuiltinShadowMesh(Shape shape) {
+  static const std::array<MeshData, kShapeCount> meshes = [] {
+    std::array<MeshData, kShapeCount> a;
+    for (int i = 0; i < kShapeCount; ++i) a[static_cast<size_t>(i)] = Build(static_cast<Shape>(i), true);
     return a;
   }();
   return meshes[static_cast<size_t>(shape)];

@@ -24,4 +24,8 @@ struct MeshData {
 /// The mesh of a built-in shape; built once, kept for the process.
 const MeshData& BuiltinMesh(Shape shape);
 
+/// A coarser mesh of the same shape for the shadow pass (a flattened silhouette needs few
+/// rings); the same as BuiltinMesh for the flat-sided shapes.
+const MeshData& BuiltinShadowMesh(Shape shape);
+
 }  // namespace eng::render

@@ -9,6 +9,12 @@
 ///
 /// File forms of the "material" field: {"asset": "Materials/Enemy"} (a shared Material data
 /// asset) or an inline object {"shader": "Unlit", "_BaseColor": [1, 0, 0, 1]} (the renderer's own).
+///
+/// A material may carry a texture ("_MainTex": a PNG by resource path) that multiplies the base
+/// colour. Meshes have no texture coordinates: the texture is projected in world space along
+/// the axis the surface faces most, repeating "_MainTexScale" times per metre, so that a ground
+/// plane or a wall of any size keeps the same grain. A texture that cannot be loaded is logged
+/// once and the material draws plain.
 
 #include <memory>
 #include <string>
@@ -33,6 +39,10 @@ class Material : public DataAsset {
   MaterialShader shader = MaterialShader::Lit;
   Color baseColor{1.0f};
   Color emissionColor{0.0f, 0.0f, 0.0f, 1.0f};
+  /// Resource path of a PNG under the assets folder ("Textures/Grass"); empty: none.
+  std::string texture;
+  /// Repeats of the texture per metre of world space.
+  float textureScale = 1.0f;
 
   /// True for the colour properties this material has ("_BaseColor", "_EmissionColor", "_Color"
   /// as another name of the base colour).
@@ -60,6 +70,9 @@ class MeshRenderer : public Component {
 
  public:
   Shape shape = Shape::Box;
+  /// Casts a shadow when the scene's light has shadows on (lit materials and solid shapes only:
+  /// planes, quads and unlit materials never cast).
+  bool castShadows = true;
 
   /// The material drawn with: the renderer's own copy if it has one, else the shared one, else
   /// the default material (white, lit). Never null; do not write through it.

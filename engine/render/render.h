@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/connection.h"
@@ -33,6 +34,7 @@ namespace eng {
 class Camera;
 class MeshRenderer;
 class Light;
+class Sky;
 class ParticleSystem;
 class TextEngine;
 struct TextLayout;
@@ -192,6 +194,8 @@ class Renderer final : public Service {
   void Unregister(Light* l);
   void Register(ParticleSystem* p);
   void Unregister(ParticleSystem* p);
+  void Register(Sky* s);
+  void Unregister(Sky* s);
 
   /// Internal: texture pixels for the backends.
   const std::vector<render::TextureData>& textures() const { return textures_; }
@@ -199,6 +203,10 @@ class Renderer final : public Service {
  private:
   void AdoptExisting();
   void BuildFrame(render::FrameDesc& frame) const;
+  /// Loads the textures the drawn materials name (once each, a failure logged once).
+  void PrepareMaterialTextures();
+  /// The texture loaded for a material's texture path; 0 when none or not loadable.
+  TextureId MaterialTexture(const std::string& path) const;
   void SimulateParticles();
   template <class T>
   static void RemoveFrom(std::vector<T*>& list, T* item);
@@ -212,6 +220,8 @@ class Renderer final : public Service {
   std::vector<MeshRenderer*> meshes_;
   std::vector<Light*> lights_;
   std::vector<ParticleSystem*> particles_;
+  std::vector<Sky*> skies_;
+  std::unordered_map<std::string, TextureId> materialTextures_;
   std::vector<OverlayQuad> overlay_;
   std::vector<render::TextureData> textures_;
   std::vector<std::pair<std::string, TextureId>> loadedTextures_;

@@ -88,6 +88,7 @@ void Renderer::AdoptExisting() {
   for (MeshRenderer* m : world_.FindObjectsOfType<MeshRenderer>(true)) adopt(m);
   for (Light* l : world_.FindObjectsOfType<Light>(true)) adopt(l);
   for (ParticleSystem* p : world_.FindObjectsOfType<ParticleSystem>(true)) adopt(p);
+  for (Sky* s : world_.FindObjectsOfType<Sky>(true)) adopt(s);
 }
 
 bool Renderer::headless() const { return !backend_->hasGl(); }
@@ -123,6 +124,8 @@ void Renderer::Register(Light* l) { lights_.push_back(l); }
 void Renderer::Unregister(Light* l) { RemoveFrom(lights_, l); }
 void Renderer::Register(ParticleSystem* p) { particles_.push_back(p); }
 void Renderer::Unregister(ParticleSystem* p) { RemoveFrom(particles_, p); }
+void Renderer::Register(Sky* s) { skies_.push_back(s); }
+void Renderer::Unregister(Sky* s) { RemoveFrom(skies_, s); }
 
 Camera* Renderer::mainCamera() const {
   for (Camera* c : cameras_)
@@ -194,6 +197,20 @@ float Renderer::TextureAlphaAt(TextureId id, Vec2 uv) const {
   const int x = std::min(t.width - 1, static_cast<int>(uv.x * static_cast<float>(t.width)));
   const int y = std::min(t.height - 1, static_cast<int>(uv.y * static_cast<float>(t.height)));
   return t.rgba[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4 + 3] / 255.0f;
+}
+
+void Renderer::PrepareMaterialTextures() {
+  for (MeshRenderer* m : meshes_) {
+    const std::string& path = m->sharedMaterial().texture;
+    if (path.empty() || materialTextures_.contains(path)) continue;
+    // LoadTexture logs a missing or broken file; keeping its 0 here logs it only once.
+    materialTextures_.emplace(path, LoadTexture(path));
+  }
+}
+
+TextureId Renderer::MaterialTexture(const std::string& path) const {
+  auto it = materialTextures_.find(path);
+  return it == materialTextures_.end() ? 0 : it->second;
 }
 
 TextEngine& Renderer::text() { return *text_; }
@@ -286,6 +303,11 @@ void Renderer::BuildFrame(render::FrameDesc& f) const {
     item.lit = mat.shader == MaterialShader::Lit;
     const int layer = m->gameObject()->layer();
     item.layerBit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
+    if (!mat.texture.empty()) {
+      item.texture = MaterialTexture(mat.texture);
+      item.textureScale = mat.textureScale;
+    }
+    item.castShadow = m->castShadows && item.lit && m->shape != Shape::Plane && m->shape != Shape::Quad;
   }
   for (ParticleSystem* p : particles_) {
     if (!p->isActiveAndEnabled() || p->doomed()) continue;
@@ -295,7 +317,15 @@ void Renderer::BuildFrame(render::FrameDesc& f) const {
       f.particles.push_back({q.position, p->SizeOf(q), p->ColorOf(q), bit});
   }
   f.light = render::LightState{};
-  f.light.ambient = defaultAmbient_;
+  f.shadow = render::ShadowState{};
+  f.sky = render::SkyState{};
+  for (Sky* s : skies_) {
+    if (!s->isActiveAndEnabled() || s->doomed()) continue;
+    f.sky = {true, s->zenithColor, s->horizonColor, s->groundColor, s->fogDensity};
+    f.light.ambient = s->ambientColor;
+    break;
+  }
+  if (!f.sky.on) f.light.ambient = defaultAmbient_;
   bool haveSun = false, haveAmbient = false;
   for (Light* l : lights_) {
     if (!l->isActiveAndEnabled() || l->doomed()) continue;
@@ -303,6 +333,10 @@ void Renderer::BuildFrame(render::FrameDesc& f) const {
       haveSun = true;
       f.light.towardLight = -glm::normalize(l->transform().forward());
       f.light.color = Color(Vec3(l->color) * l->intensity, 1.0f);
+      // A light from below the horizon throws no shadow onto the ground.
+      f.shadow.on = l->shadows && f.light.towardLight.y > 0.05f;
+      f.shadow.planeHeight = l->shadowPlaneHeight;
+      f.shadow.strength = l->shadowStrength;
     } else if (l->type == LightType::Ambient && !haveAmbient) {
       haveAmbient = true;
       f.light.ambient = Color(Vec3(l->color) * l->intensity, 1.0f);
@@ -320,6 +354,7 @@ void Renderer::OnPhase(Phase phase) {
   height_ = size.y;
   SimulateParticles();
   overlaySources_.Call();
+  PrepareMaterialTextures();
   BuildFrame(*frame_);
   overlay_.clear();
   stats_ = {};
@@ -350,6 +385,7 @@ Image Renderer::RenderImage(int scale) {
   const size_t queued = overlay_.size();
   overlaySources_.Call();
   render::FrameDesc f;
+  PrepareMaterialTextures();
   BuildFrame(f);
   overlay_.resize(queued);
   return backend_->DrawToImage(f, textures_, scale);

@@ -1,6 +1,7 @@
 // The software rasterizer: draws a frame description into an image with the same conventions
-// as the GL backend (cameras in order, depth test, back faces culled, lit meshes, round
-// billboards blended, overlay quads blended on top).
+// as the GL backend (cameras in order, the sky behind world cameras, depth test, back faces
+// culled, lit and textured meshes with fog, planar shadows, round billboards blended, overlay
+// quads blended on top).
 
 #include <algorithm>
 #include <cmath>
@@ -16,14 +17,27 @@ struct Vert {
   Vec4 clip;
   Color color;
   Vec2 uv;
+  Vec3 world{0.0f};
 };
 
-enum class Mode { Opaque, Particle, Overlay };
+enum class Mode { Opaque, Particle, Overlay, Shadow };
+
+/// What one draw needs besides its triangles.
+struct DrawState {
+  Mode mode = Mode::Opaque;
+  bool cull = true;
+  const TextureData* texture = nullptr;  // Opaque: repeating world texture; Overlay: the quad's
+  float fogDensity = 0;                  // per metre
+  Vec3 fogColor{0.0f};
+  Vec3 eye{0.0f};
+  float shadowStrength = 0;
+};
 
 struct Target {
   int w = 0, h = 0;
   Image* image = nullptr;    // RGBA8, rows from the top
   std::vector<float> depth;  // rows from the bottom
+  std::vector<uint8_t> shadowed;  // rows from the bottom: darkened by this camera's shadow pass
   uint8_t* Pixel(int x, int y) {
     return &image->rgba[(static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
   }
@@ -31,15 +45,21 @@ struct Target {
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(glm::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-Color Sample(const TextureData& t, Vec2 uv) {
+Color Sample(const TextureData& t, Vec2 uv, bool repeat = false) {
   if (t.width <= 0 || t.height <= 0) return Color(1.0f);
+  if (repeat) uv -= glm::floor(uv);
   const float fx = glm::clamp(uv.x, 0.0f, 1.0f) * static_cast<float>(t.width) - 0.5f;
   const float fy = glm::clamp(uv.y, 0.0f, 1.0f) * static_cast<float>(t.height) - 0.5f;
   const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
   const float ax = fx - static_cast<float>(x0), ay = fy - static_cast<float>(y0);
   auto at = [&](int x, int y) {
-    x = std::clamp(x, 0, t.width - 1);
-    y = std::clamp(y, 0, t.height - 1);
+    if (repeat) {
+      x = (x % t.width + t.width) % t.width;
+      y = (y % t.height + t.height) % t.height;
+    } else {
+      x = std::clamp(x, 0, t.width - 1);
+      y = std::clamp(y, 0, t.height - 1);
+    }
     const uint8_t* p = &t.rgba[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4];
     return Color(p[0], p[1], p[2], p[3]) / 255.0f;
   };
@@ -48,12 +68,12 @@ Color Sample(const TextureData& t, Vec2 uv) {
 }
 
 /// Rasterizes one triangle already in screen space (x, y pixels from the bottom left, z depth
-/// in [0, 1]).
-void FillTriangle(Target& t, const Vec3 p[3], const Color c[3], const Vec2 uv[3], Mode mode,
-                  const TextureData* tex, bool cull) {
+/// in [0, 1]); `invW` (1 / clip w of each corner) makes the attributes perspective-correct.
+void FillTriangle(Target& t, const Vec3 p[3], const float invW[3], const Color c[3], const Vec2 uv[3],
+                  const Vec3 world[3], const DrawState& s) {
   const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
   if (std::abs(area) < 1e-12f) return;
-  if (cull && area < 0) return;
+  if (s.cull && area < 0) return;
   const int minX = std::max(0, static_cast<int>(std::floor(std::min({p[0].x, p[1].x, p[2].x}))));
   const int maxX = std::min(t.w - 1, static_cast<int>(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))));
   const int minY = std::max(0, static_cast<int>(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
@@ -69,19 +89,35 @@ void FillTriangle(Target& t, const Vec3 p[3], const Color c[3], const Vec2 uv[3]
       if (w0 < 0 || w1 < 0 || w2 < 0) continue;
       const size_t idx = static_cast<size_t>(y) * static_cast<size_t>(t.w) + static_cast<size_t>(x);
       const float z = w0 * p[0].z + w1 * p[1].z + w2 * p[2].z;
-      if (mode != Mode::Overlay) {
+      if (s.mode != Mode::Overlay) {
         if (z < 0 || z > 1 || z >= t.depth[idx]) continue;
       }
-      Color col = c[0] * w0 + c[1] * w1 + c[2] * w2;
-      const Vec2 st = uv[0] * w0 + uv[1] * w1 + uv[2] * w2;
-      if (mode == Mode::Particle) {
+      uint8_t* dst = t.Pixel(x, y);
+      if (s.mode == Mode::Shadow) {
+        if (t.shadowed[idx]) continue;
+        t.shadowed[idx] = 1;
+        for (int k = 0; k < 3; ++k) dst[k] = ToByte(static_cast<float>(dst[k]) / 255.0f * (1.0f - s.shadowStrength));
+        continue;
+      }
+      // Perspective-correct weights (the overlay is flat: invW is 1 there).
+      const float q0 = w0 * invW[0], q1 = w1 * invW[1], q2 = w2 * invW[2];
+      const float qs = 1.0f / (q0 + q1 + q2);
+      Color col = (c[0] * q0 + c[1] * q1 + c[2] * q2) * qs;
+      const Vec2 st = (uv[0] * q0 + uv[1] * q1 + uv[2] * q2) * qs;
+      if (s.mode == Mode::Particle) {
         const float r = glm::length(st * 2.0f - 1.0f);
         col.a *= 1.0f - glm::smoothstep(0.7f, 1.0f, r);
-      } else if (mode == Mode::Overlay && tex) {
-        col *= Sample(*tex, st);
+      } else if (s.mode == Mode::Overlay && s.texture) {
+        col *= Sample(*s.texture, st);
+      } else if (s.mode == Mode::Opaque) {
+        if (s.texture) col = Color(Vec3(col) * Vec3(Sample(*s.texture, st, true)), 1.0f);
+        if (s.fogDensity > 0) {
+          const Vec3 wp = (world[0] * q0 + world[1] * q1 + world[2] * q2) * qs;
+          const float keep = std::exp(-s.fogDensity * glm::length(wp - s.eye));
+          col = Color(glm::mix(s.fogColor, Vec3(col), keep), 1.0f);
+        }
       }
-      uint8_t* dst = t.Pixel(x, y);
-      if (mode == Mode::Opaque) {
+      if (s.mode == Mode::Opaque) {
         dst[0] = ToByte(col.r), dst[1] = ToByte(col.g), dst[2] = ToByte(col.b), dst[3] = 255;
         t.depth[idx] = z;
       } else {
@@ -94,7 +130,7 @@ void FillTriangle(Target& t, const Vec3 p[3], const Color c[3], const Vec2 uv[3]
 }
 
 /// Clips a clip-space triangle against the near plane (z >= -w) and draws what is left.
-void DrawClipTriangle(Target& t, const Vert v[3], Mode mode, bool cull) {
+void DrawClipTriangle(Target& t, const Vert v[3], const DrawState& s) {
   std::vector<Vert> poly(v, v + 3), out;
   auto inside = [](const Vert& a) { return a.clip.z + a.clip.w >= 0; };
   for (size_t i = 0; i < poly.size(); ++i) {
@@ -103,23 +139,28 @@ void DrawClipTriangle(Target& t, const Vert v[3], Mode mode, bool cull) {
     if (inside(a)) out.push_back(a);
     if (inside(a) != inside(b)) {
       const float da = a.clip.z + a.clip.w, db = b.clip.z + b.clip.w;
-      const float s = da / (da - db);
-      out.push_back({glm::mix(a.clip, b.clip, s), glm::mix(a.color, b.color, s), glm::mix(a.uv, b.uv, s)});
+      const float k = da / (da - db);
+      out.push_back({glm::mix(a.clip, b.clip, k), glm::mix(a.color, b.color, k), glm::mix(a.uv, b.uv, k),
+                     glm::mix(a.world, b.world, k)});
     }
   }
   if (out.size() < 3) return;
   std::vector<Vec3> screen(out.size());
+  std::vector<float> invW(out.size());
   for (size_t i = 0; i < out.size(); ++i) {
     const float w = std::max(out[i].clip.w, 1e-6f);
     const Vec3 ndc = Vec3(out[i].clip) / w;
     screen[i] = {(ndc.x + 1) * 0.5f * static_cast<float>(t.w), (ndc.y + 1) * 0.5f * static_cast<float>(t.h),
                  ndc.z * 0.5f + 0.5f};
+    invW[i] = 1.0f / w;
   }
   for (size_t i = 1; i + 1 < out.size(); ++i) {
     const Vec3 p[3] = {screen[0], screen[i], screen[i + 1]};
+    const float iw[3] = {invW[0], invW[i], invW[i + 1]};
     const Color c[3] = {out[0].color, out[i].color, out[i + 1].color};
     const Vec2 uv[3] = {out[0].uv, out[i].uv, out[i + 1].uv};
-    FillTriangle(t, p, c, uv, mode, nullptr, cull);
+    const Vec3 world[3] = {out[0].world, out[i].world, out[i + 1].world};
+    FillTriangle(t, p, iw, c, uv, world, s);
   }
 }
 
@@ -129,6 +170,44 @@ Color Shade(const MeshItem& m, const Vec3& normal, const LightState& light) {
   const float d = std::max(glm::dot(n, light.towardLight), 0.0f);
   const Vec3 lit = Vec3(m.base) * (Vec3(light.ambient) + Vec3(light.color) * d) + Vec3(m.emission);
   return Color(lit, 1.0f);
+}
+
+/// World-space texture coordinates of a triangle: the two axes across the one its face looks
+/// along most, times the repeats per metre.
+void ProjectUv(const Vec3 world[3], float scale, Vec2 out[3]) {
+  const Vec3 n = glm::abs(glm::cross(world[1] - world[0], world[2] - world[0]));
+  for (int k = 0; k < 3; ++k) {
+    const Vec3& w = world[k];
+    if (n.y >= n.x && n.y >= n.z)
+      out[k] = Vec2(w.x, w.z) * scale;
+    else if (n.x >= n.z)
+      out[k] = Vec2(w.z, w.y) * scale;
+    else
+      out[k] = Vec2(w.x, w.y) * scale;
+  }
+}
+
+/// A caster's corner flattened along the light onto the shadow plane (corners below the plane
+/// stay where they meet it).
+Vec3 OntoShadowPlane(Vec3 p, const Vec3& towardLight, float planeHeight) {
+  p.y = std::max(p.y, planeHeight);
+  const float up = p.y - planeHeight;
+  return {p.x - towardLight.x / towardLight.y * up, planeHeight + kShadowLift, p.z - towardLight.z / towardLight.y * up};
+}
+
+void FillSky(Target& t, const CameraView& cam, const SkyState& sky) {
+  const Mat4 inv = glm::inverse(cam.projection * cam.view);
+  for (int y = 0; y < t.h; ++y) {
+    const float ny = (static_cast<float>(y) + 0.5f) / static_cast<float>(t.h) * 2.0f - 1.0f;
+    for (int x = 0; x < t.w; ++x) {
+      const float nx = (static_cast<float>(x) + 0.5f) / static_cast<float>(t.w) * 2.0f - 1.0f;
+      const Vec4 far = inv * Vec4(nx, ny, 1.0f, 1.0f);
+      const Vec3 dir = glm::normalize(Vec3(far) / far.w - cam.position);
+      const Vec3 c = SkyColorAt(sky, dir.y);
+      uint8_t* dst = t.Pixel(x, y);
+      dst[0] = ToByte(c.r), dst[1] = ToByte(c.g), dst[2] = ToByte(c.b), dst[3] = 255;
+    }
+  }
 }
 
 }  // namespace
@@ -148,35 +227,78 @@ Image RasterizeFrame(const FrameDesc& frame, const std::vector<TextureData>& tex
   t.depth.assign(n, 1.0f);
 
   for (const CameraView& cam : frame.cameras) {
+    const bool worldCamera = IsWorldCamera(cam);
     if (cam.clear == CameraClearFlags::SolidColor) {
-      const uint8_t bg[4] = {ToByte(cam.background.r), ToByte(cam.background.g), ToByte(cam.background.b),
-                             ToByte(cam.background.a)};
-      for (size_t i = 0; i < n; ++i) std::copy(bg, bg + 4, &img.rgba[i * 4]);
+      if (worldCamera && frame.sky.on) {
+        FillSky(t, cam, frame.sky);
+      } else {
+        const uint8_t bg[4] = {ToByte(cam.background.r), ToByte(cam.background.g), ToByte(cam.background.b),
+                               ToByte(cam.background.a)};
+        for (size_t i = 0; i < n; ++i) std::copy(bg, bg + 4, &img.rgba[i * 4]);
+      }
     }
     if (cam.clear != CameraClearFlags::Nothing) std::fill(t.depth.begin(), t.depth.end(), 1.0f);
     const Mat4 vp = cam.projection * cam.view;
+    DrawState opaque;
+    if (worldCamera && frame.sky.on) {
+      opaque.fogDensity = frame.sky.fogDensity;
+      opaque.fogColor = Vec3(frame.sky.horizon);
+    }
+    opaque.eye = cam.position;
     for (const MeshItem& m : frame.meshes) {
       if (!(m.layerBit & cam.cullingMask)) continue;
       const MeshData& mesh = BuiltinMesh(m.shape);
       const Mat4 mvp = vp * m.model;
       std::vector<Vert> verts(mesh.positions.size());
       for (size_t i = 0; i < verts.size(); ++i)
-        verts[i] = {mvp * Vec4(mesh.positions[i], 1.0f), Shade(m, mesh.normals[i], frame.light), {0, 0}};
+        verts[i] = {mvp * Vec4(mesh.positions[i], 1.0f), Shade(m, mesh.normals[i], frame.light), {0, 0},
+                    Vec3(m.model * Vec4(mesh.positions[i], 1.0f))};
+      opaque.texture = m.texture != 0 && m.texture < textures.size() ? &textures[m.texture] : nullptr;
       for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        const Vert tri[3] = {verts[mesh.indices[i]], verts[mesh.indices[i + 1]], verts[mesh.indices[i + 2]]};
-        DrawClipTriangle(t, tri, Mode::Opaque, true);
+        Vert tri[3] = {verts[mesh.indices[i]], verts[mesh.indices[i + 1]], verts[mesh.indices[i + 2]]};
+        if (opaque.texture) {
+          const Vec3 world[3] = {tri[0].world, tri[1].world, tri[2].world};
+          Vec2 uv[3];
+          ProjectUv(world, m.textureScale, uv);
+          for (int k = 0; k < 3; ++k) tri[k].uv = uv[k];
+        }
+        DrawClipTriangle(t, tri, opaque);
       }
     }
+    if (worldCamera && frame.shadow.on) {
+      t.shadowed.assign(n, 0);
+      DrawState shadow;
+      shadow.mode = Mode::Shadow;
+      shadow.cull = false;
+      shadow.shadowStrength = frame.shadow.strength;
+      for (const MeshItem& m : frame.meshes) {
+        if (!m.castShadow || !(m.layerBit & cam.cullingMask)) continue;
+        const MeshData& mesh = BuiltinShadowMesh(m.shape);
+        std::vector<Vert> verts(mesh.positions.size());
+        for (size_t i = 0; i < verts.size(); ++i) {
+          const Vec3 p = OntoShadowPlane(Vec3(m.model * Vec4(mesh.positions[i], 1.0f)), frame.light.towardLight,
+                                         frame.shadow.planeHeight);
+          verts[i] = {vp * Vec4(p, 1.0f), Color(0.0f), {0, 0}, p};
+        }
+        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+          const Vert tri[3] = {verts[mesh.indices[i]], verts[mesh.indices[i + 1]], verts[mesh.indices[i + 2]]};
+          DrawClipTriangle(t, tri, shadow);
+        }
+      }
+    }
+    DrawState particle;
+    particle.mode = Mode::Particle;
+    particle.cull = false;
     for (const ParticleItem& p : frame.particles) {
       if (!(p.layerBit & cam.cullingMask)) continue;
       const Vec3 r = cam.right * (p.size * 0.5f), u = cam.up * (p.size * 0.5f);
       const Vec3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
       const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
       Vert v[4];
-      for (int k = 0; k < 4; ++k) v[k] = {vp * Vec4(corners[k], 1.0f), p.color, uvs[k]};
+      for (int k = 0; k < 4; ++k) v[k] = {vp * Vec4(corners[k], 1.0f), p.color, uvs[k], corners[k]};
       const Vert a[3] = {v[0], v[1], v[2]}, b[3] = {v[0], v[2], v[3]};
-      DrawClipTriangle(t, a, Mode::Particle, false);
-      DrawClipTriangle(t, b, Mode::Particle, false);
+      DrawClipTriangle(t, a, particle);
+      DrawClipTriangle(t, b, particle);
     }
   }
 
@@ -189,8 +311,14 @@ Image RasterizeFrame(const FrameDesc& frame, const std::vector<TextureData>& tex
     const Color c[3] = {q.color, q.color, q.color};
     const Vec3 pa[3] = {p[0], p[1], p[2]}, pb[3] = {p[0], p[2], p[3]};
     const Vec2 ua[3] = {uv[0], uv[1], uv[2]}, ub[3] = {uv[0], uv[2], uv[3]};
-    FillTriangle(t, pa, c, ua, Mode::Overlay, tex, false);
-    FillTriangle(t, pb, c, ub, Mode::Overlay, tex, false);
+    const float flat[3] = {1, 1, 1};
+    const Vec3 none[3] = {};
+    DrawState overlay;
+    overlay.mode = Mode::Overlay;
+    overlay.cull = false;
+    overlay.texture = tex;
+    FillTriangle(t, pa, flat, c, ua, none, overlay);
+    FillTriangle(t, pb, flat, c, ub, none, overlay);
   }
 
   return img;

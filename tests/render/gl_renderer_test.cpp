@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "engine/render/text.h"
+#include "environment_fixture.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -136,6 +137,25 @@ TEST(GlRenderer, PanelsDrawOverTheSceneAndTakeClicks) {
   EXPECT_FALSE(ColorNear(img.PixelAt(12, kH - 12), kBackground, 0.02f));
   // Outside it the scene's background is untouched.
   EXPECT_TRUE(ColorNear(img.PixelAt(kW - 3, kH - 3), kBackground));
+}
+
+// Shadows, sky, fog and textures as the GL backend draws them: the same checks as headless.
+TEST(GlRenderer, ShadowsSkyFogAndTexturesMatchTheHeadlessDrawing) {
+  TextureFolder assets("gl-environment");
+  eng::World world({assets.folder.path, 1});
+  eng::RendererOptions o;
+  o.headless = false;
+  o.width = 160;
+  o.height = 200;
+  o.vsync = false;
+  eng::Renderer& r = world.AddService<eng::Renderer>(world, o);
+  ASSERT_FALSE(r.headless()) << "no GL context: " << r.description();
+  {
+    Yard y = BuildYard(world);
+    CheckShadows(r, y);
+    CheckTexture(r, y);
+    CheckSky(world, r, y);
+  }
 }
 
 }  // namespace
