@@ -161,7 +161,18 @@ void Panels::Frame(bool gl) {
       }
   ImGui::Render();
   wantsPointer_ = io.WantCaptureMouse;
-  if (gl && glBackend_) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (gl && glBackend_) {
+    ImDrawData* draw = ImGui::GetDrawData();
+    if (r && draw) {
+      // Panels lie on the game view: draw into the whole window with the view's offset (ImGui's
+      // rows run from the top).
+      const PixelRect v = r->viewRect();
+      const glm::ivec2 win = r->windowSize();
+      draw->DisplayPos = ImVec2(static_cast<float>(-v.x), static_cast<float>(-(win.y - v.y - v.height)));
+      draw->DisplaySize = ImVec2(static_cast<float>(win.x), static_cast<float>(win.y));
+    }
+    ImGui_ImplOpenGL3_RenderDrawData(draw);
+  }
 }
 
 }  // namespace eng
