@@ -38,7 +38,8 @@ void FrameTimes::Add(double seconds) {
 
 double FrameTimes::Percentile(double q) const {
   if (count_ == 0) return 0.0;
-  const auto rank = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(std::clamp(q, 0.0, 1.0) * static_cast<double>(count_))));
+  const auto rank = std::max<int64_t>(
+      1, static_cast<int64_t>(std::ceil(std::clamp(q, 0.0, 1.0) * static_cast<double>(count_))));
   int64_t seen = 0;
   for (int b = 0; b < kBins; ++b) {
     seen += bins_[static_cast<size_t>(b)];

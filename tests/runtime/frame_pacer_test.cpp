@@ -31,7 +31,8 @@ TEST(FramePacer, FramesThatTheDisplayAlreadyPacesAreNotSleptAfter) {
   FramePacer p(60);
   for (int i = 0; i < FramePacer::kWindow; ++i) p.SleepAfter(i % 3 == 0 ? 0.0160 : 0.0168);
   EXPECT_TRUE(p.displayPaces());
-  EXPECT_EQ(p.SleepAfter(0.0150), 0.0) << "a frame a little early on a paced display is not held back";
+  EXPECT_EQ(p.SleepAfter(0.0150), 0.0)
+      << "a frame a little early on a paced display is not held back";
 }
 
 TEST(FramePacer, ItTakesOverWhenTheDisplayStopsPacing) {

@@ -62,35 +62,40 @@ std::vector<Box> InkBoxes(eng::Renderer& r, const eng::ui::Text& t, const Box& r
   std::vector<Box> boxes;
   for (const eng::PlacedGlyph& g : r.text().Layout(t.text, ts).glyphs) {
     // A glyph's quad has room around its letter: keep the pixels its atlas inks.
-    const int w = std::max(1, static_cast<int>(g.max.x - g.min.x)), h = std::max(1, static_cast<int>(g.max.y - g.min.y));
+    const int w = std::max(1, static_cast<int>(g.max.x - g.min.x)),
+              h = std::max(1, static_cast<int>(g.max.y - g.min.y));
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        const eng::Vec2 f((static_cast<float>(x) + 0.5f) / static_cast<float>(w), (static_cast<float>(y) + 0.5f) / static_cast<float>(h));
+        const eng::Vec2 f((static_cast<float>(x) + 0.5f) / static_cast<float>(w),
+                          (static_cast<float>(y) + 0.5f) / static_cast<float>(h));
         if (r.TextureAlphaAt(g.texture, g.uvMin + (g.uvMax - g.uvMin) * f) < 0.25f) continue;
         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
       }
     if (x1 < 0) continue;  // a space
     const float gx = rect.x0 + g.min.x, gy = rect.y0 + g.min.y;
-    boxes.push_back({gx + static_cast<float>(x0), gy + static_cast<float>(y0), gx + static_cast<float>(x1 + 1),
-                     gy + static_cast<float>(y1 + 1)});
+    boxes.push_back({gx + static_cast<float>(x0), gy + static_cast<float>(y0),
+                     gx + static_cast<float>(x1 + 1), gy + static_cast<float>(y1 + 1)});
   }
   return boxes;
 }
 
 Box Bounds(const std::vector<Box>& boxes) {
   Box b = boxes.front();
-  for (const Box& x : boxes) b = {std::min(b.x0, x.x0), std::min(b.y0, x.y0), std::max(b.x1, x.x1), std::max(b.y1, x.y1)};
+  for (const Box& x : boxes)
+    b = {std::min(b.x0, x.x0), std::min(b.y0, x.y0), std::max(b.x1, x.x1), std::max(b.y1, x.y1)};
   return b;
 }
 
 bool Shows(const eng::GameObject* o) {
   const eng::ui::GroupState g = eng::ui::GroupStateOf(o);
   if (g.alpha < 0.05f) return false;
-  if (const auto* b = o->GetComponent<eng::ui::Button>(); b && b->enabled()) return g.blocksRaycasts;
+  if (const auto* b = o->GetComponent<eng::ui::Button>(); b && b->enabled())
+    return g.blocksRaycasts;
   const auto* graphic = o->GetComponent<eng::ui::Graphic>();
   if (!graphic || !graphic->enabled()) return false;
-  if (const auto* t = dynamic_cast<const eng::ui::Text*>(graphic)) return !t->text.empty() && t->color.a > 0.05f;
+  if (const auto* t = dynamic_cast<const eng::ui::Text*>(graphic))
+    return !t->text.empty() && t->color.a > 0.05f;
   // An invisible image that takes the pointer is a control (the joystick's touch area).
   return graphic->color.a > 0.05f || (graphic->raycastTarget && g.blocksRaycasts);
 }
@@ -103,7 +108,8 @@ struct Layout {
   std::vector<Element> all;
 };
 
-void Collect(eng::Renderer& r, const eng::GameObject* o, const eng::Vec2 view, bool insideElement, Layout& out) {
+void Collect(eng::Renderer& r, const eng::GameObject* o, const eng::Vec2 view, bool insideElement,
+             Layout& out) {
   if (!o->activeInHierarchy()) return;
   bool element = false;
   if (o->GetComponent<eng::ui::RectTransform>() && Shows(o)) {
@@ -117,7 +123,8 @@ void Collect(eng::Renderer& r, const eng::GameObject* o, const eng::Vec2 view, b
       if (!insideElement) out.elements.push_back({o->Path(), box, parts});
     }
   }
-  for (int i = 0; i < o->childCount(); ++i) Collect(r, o->GetChild(i), view, insideElement || element, out);
+  for (int i = 0; i < o->childCount(); ++i)
+    Collect(r, o->GetChild(i), view, insideElement || element, out);
 }
 
 Layout LayoutOf(eng::World& world, eng::Renderer& r, eng::Vec2 view) {
@@ -129,7 +136,8 @@ Layout LayoutOf(eng::World& world, eng::Renderer& r, eng::Vec2 view) {
 
 bool Overlap(const Box& a, const Box& b) {
   constexpr float kSlack = 0.5f;  // pixels: boxes that only touch do not overlap
-  return a.x0 < b.x1 - kSlack && b.x0 < a.x1 - kSlack && a.y0 < b.y1 - kSlack && b.y0 < a.y1 - kSlack;
+  return a.x0 < b.x1 - kSlack && b.x0 < a.x1 - kSlack && a.y0 < b.y1 - kSlack &&
+         b.y0 < a.y1 - kSlack;
 }
 
 bool Overlap(const Element& a, const Element& b) {
@@ -141,8 +149,9 @@ bool Overlap(const Element& a, const Element& b) {
 }
 
 std::string Describe(const Box& b) {
-  return "[" + std::to_string(static_cast<int>(b.x0)) + "," + std::to_string(static_cast<int>(b.y0)) + " .. " +
-         std::to_string(static_cast<int>(b.x1)) + "," + std::to_string(static_cast<int>(b.y1)) + "]";
+  return "[" + std::to_string(static_cast<int>(b.x0)) + "," +
+         std::to_string(static_cast<int>(b.y0)) + " .. " + std::to_string(static_cast<int>(b.x1)) +
+         "," + std::to_string(static_cast<int>(b.y1)) + "]";
 }
 
 void ExpectClearLayout(eng::World& world, eng::Renderer& r, const std::string& what) {
@@ -151,21 +160,25 @@ void ExpectClearLayout(eng::World& world, eng::Renderer& r, const std::string& w
   const Layout layout = LayoutOf(world, r, view);
   EXPECT_GE(layout.elements.size(), 4u) << "the interface is there";
   for (const Element& e : layout.all) {
-    EXPECT_TRUE(e.box.x0 >= -0.5f && e.box.y0 >= -0.5f && e.box.x1 <= view.x + 0.5f && e.box.y1 <= view.y + 0.5f)
+    EXPECT_TRUE(e.box.x0 >= -0.5f && e.box.y0 >= -0.5f && e.box.x1 <= view.x + 0.5f &&
+                e.box.y1 <= view.y + 0.5f)
         << e.path << " " << Describe(e.box) << " leaves the " << view.x << "x" << view.y << " view";
   }
   for (size_t i = 0; i < layout.elements.size(); ++i)
     for (size_t j = i + 1; j < layout.elements.size(); ++j) {
       const Element& a = layout.elements[i];
       const Element& b = layout.elements[j];
-      if (kMeantToOverlap.count({a.path, b.path}) || kMeantToOverlap.count({b.path, a.path})) continue;
+      if (kMeantToOverlap.count({a.path, b.path}) || kMeantToOverlap.count({b.path, a.path}))
+        continue;
       EXPECT_FALSE(Overlap(a, b)) << a.path << " " << Describe(a.box) << " covers " << b.path << " "
-                                          << Describe(b.box);
+                                  << Describe(b.box);
     }
 }
 
 struct GameWorld : uitest::WindowsWorld {
-  GameWorld(int width, int height) : WindowsWorld({}, width, height) { EXPECT_TRUE(world.LoadSceneList("scenes")); }
+  GameWorld(int width, int height) : WindowsWorld({}, width, height) {
+    EXPECT_TRUE(world.LoadSceneList("scenes"));
+  }
 };
 
 TEST(ScreenLayout, TheGameViewKeepsThePhonesShapeInsideEveryScreen) {
@@ -175,7 +188,8 @@ TEST(ScreenLayout, TheGameViewKeepsThePhonesShapeInsideEveryScreen) {
     SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
     EXPECT_EQ(r.windowSize(), glm::ivec2(s.width, s.height));
     const eng::PixelRect v = r.viewRect();
-    EXPECT_NEAR(static_cast<float>(v.width) / static_cast<float>(v.height), 540.0f / 960.0f, 0.005f);
+    EXPECT_NEAR(static_cast<float>(v.width) / static_cast<float>(v.height), 540.0f / 960.0f,
+                0.005f);
     EXPECT_TRUE(v.width == s.width || v.height == s.height) << "as large as the screen allows";
     EXPECT_LE(std::abs(2 * v.x + v.width - s.width), 1) << "centred";
     EXPECT_LE(std::abs(2 * v.y + v.height - s.height), 1) << "centred";
