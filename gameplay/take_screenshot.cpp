@@ -30,8 +30,9 @@ void takeScreenShot::Capture(const char* infix, int factor) {
     eng::log::Warning("takeScreenShot: no renderer or preferences store; no screenshot taken");
     return;
   }
-  resolution = std::to_string(renderer->screenWidth()) + "X" +
-               std::to_string(renderer->screenHeight());
+  // The window's size, which a screen-size capture shows whole (the game view and its bars).
+  const glm::ivec2 window = renderer->windowSize();
+  resolution = std::to_string(window.x) + "X" + std::to_string(window.y);
   const int number = prefs->GetInt("number", 0);
   renderer->CaptureScreenshot(std::string(eng::kProductName) + infix + resolution + "-" +
                                   std::to_string(number) + ".png",

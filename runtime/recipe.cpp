@@ -28,6 +28,10 @@ const eng::Setting<int> kWindowWidth{"window.width", 540, "window width in pixel
 const eng::Setting<int> kWindowHeight{"window.height", 960, "window height in pixels", {.min = 64, .max = 16384}};
 const eng::Setting<bool> kFullscreen{"window.fullscreen", false, "start full screen (F11 switches)"};
 const eng::Setting<bool> kVsync{"window.vsync", true, "wait for the display between frames"};
+const eng::Setting<float> kViewAspect{"view.aspect", 540.0f / 960.0f,
+                                      "width over height of the game view, kept inside any window or "
+                                      "screen with black bars (0: the whole window)",
+                                      {.min = 0, .max = 16}};
 const eng::Setting<int> kHeadlessWidth{"headless.width", 1080, "screen width of a headless run, pixels",
                                        {.min = 1, .max = 16384}};
 const eng::Setting<int> kHeadlessHeight{"headless.height", 1920, "screen height of a headless run, pixels",
@@ -144,6 +148,7 @@ Installed Install(eng::World& world, const Recipe& recipe) {
     }
     render.fullscreen = settings.Get(kFullscreen);
     render.vsync = recipe.vsync.value_or(settings.Get(kVsync));
+    render.viewAspect = settings.Get(kViewAspect);
     render.fontPath = settings.Get(kFont);
     render.fontIndex = settings.Get(kFontIndex);
     world.AddService<eng::Renderer>(world, render);

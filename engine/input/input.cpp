@@ -9,6 +9,7 @@
 
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
+#include "engine/render/render.h"
 
 namespace eng {
 
@@ -168,33 +169,40 @@ class SdlInputSource final : public InputSource {
         case SDL_KEYUP: in.Release(static_cast<Key>(e.key.keysym.sym)); break;
         case SDL_TEXTINPUT: in.Type(e.text.text); break;
         case SDL_MOUSEBUTTONDOWN:
-          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0)
-            in.Pointer(PointerPhase::Down, FromWindow(e.button.windowID, e.button.x, e.button.y));
+          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0) {
+            // A press in a bar beside the game view is no press of the game.
+            bool onView = true;
+            const Vec2 p = FromWindow(in, e.button.windowID, e.button.x, e.button.y, &onView);
+            if (onView) in.Pointer(PointerPhase::Down, p);
+          }
           break;
         case SDL_MOUSEBUTTONUP:
           if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0)
-            in.Pointer(PointerPhase::Up, FromWindow(e.button.windowID, e.button.x, e.button.y));
+            in.Pointer(PointerPhase::Up, FromWindow(in, e.button.windowID, e.button.x, e.button.y));
           break;
         case SDL_MOUSEMOTION:
           if (e.motion.which != SDL_TOUCH_MOUSEID && finger_ < 0)
-            in.Pointer(PointerPhase::Move, FromWindow(e.motion.windowID, e.motion.x, e.motion.y));
+            in.Pointer(PointerPhase::Move, FromWindow(in, e.motion.windowID, e.motion.x, e.motion.y));
           break;
         case SDL_MOUSEWHEEL:
           if (e.wheel.which != SDL_TOUCH_MOUSEID) in.Scroll(static_cast<float>(e.wheel.y));
           break;
         case SDL_FINGERDOWN:
           if (finger_ < 0 && !in.pointerHeld()) {
+            bool onView = true;
+            const Vec2 p = FromFinger(in, e.tfinger.windowID, e.tfinger.x, e.tfinger.y, &onView);
+            if (!onView) break;
             finger_ = e.tfinger.fingerId;
-            in.Pointer(PointerPhase::Down, FromFinger(e.tfinger.windowID, e.tfinger.x, e.tfinger.y));
+            in.Pointer(PointerPhase::Down, p);
           }
           break;
         case SDL_FINGERMOTION:
           if (e.tfinger.fingerId == finger_)
-            in.Pointer(PointerPhase::Move, FromFinger(e.tfinger.windowID, e.tfinger.x, e.tfinger.y));
+            in.Pointer(PointerPhase::Move, FromFinger(in, e.tfinger.windowID, e.tfinger.x, e.tfinger.y));
           break;
         case SDL_FINGERUP:
           if (e.tfinger.fingerId == finger_) {
-            in.Pointer(PointerPhase::Up, FromFinger(e.tfinger.windowID, e.tfinger.x, e.tfinger.y));
+            in.Pointer(PointerPhase::Up, FromFinger(in, e.tfinger.windowID, e.tfinger.x, e.tfinger.y));
             finger_ = -1;
           }
           break;
@@ -215,17 +223,28 @@ class SdlInputSource final : public InputSource {
       }
     }
   }
-  static Vec2 FromWindow(Uint32 windowId, int x, int y) {
+  // A window point as a point of the game view, placed in the window as the renderer places it
+  // for the window's present size; `onView` false when the point lies in a bar beside it.
+  static Vec2 ToView(const Input& in, Vec2 drawablePoint, int dw, int dh, bool* onView) {
+    const Renderer* r = in.world().service<Renderer>();
+    const PixelRect v = FitView({dw, dh}, r ? r->viewAspect() : 0.0f);
+    const Vec2 p = drawablePoint - Vec2(static_cast<float>(v.x), static_cast<float>(v.y));
+    if (onView)
+      *onView = p.x >= 0.0f && p.y >= 0.0f && p.x < static_cast<float>(v.width) && p.y < static_cast<float>(v.height);
+    return p;
+  }
+  static Vec2 FromWindow(const Input& in, Uint32 windowId, int x, int y, bool* onView = nullptr) {
     int w, h, dw, dh;
     Sizes(windowId, w, h, dw, dh);
     const float sx = static_cast<float>(dw) / static_cast<float>(std::max(w, 1));
     const float sy = static_cast<float>(dh) / static_cast<float>(std::max(h, 1));
-    return {static_cast<float>(x) * sx, static_cast<float>(dh) - 1.0f - static_cast<float>(y) * sy};
+    return ToView(in, {static_cast<float>(x) * sx, static_cast<float>(dh) - 1.0f - static_cast<float>(y) * sy}, dw,
+                  dh, onView);
   }
-  static Vec2 FromFinger(Uint32 windowId, float x, float y) {
+  static Vec2 FromFinger(const Input& in, Uint32 windowId, float x, float y, bool* onView = nullptr) {
     int w, h, dw, dh;
     Sizes(windowId, w, h, dw, dh);
-    return {x * static_cast<float>(dw), (1.0f - y) * static_cast<float>(dh)};
+    return ToView(in, {x * static_cast<float>(dw), (1.0f - y) * static_cast<float>(dh)}, dw, dh, onView);
   }
 
   SDL_FingerID finger_ = -1;

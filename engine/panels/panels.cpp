@@ -3,6 +3,8 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/render/render.h"
@@ -161,7 +163,24 @@ void Panels::Frame(bool gl) {
       }
   ImGui::Render();
   wantsPointer_ = io.WantCaptureMouse;
-  if (gl && glBackend_) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (gl && glBackend_) {
+    ImDrawData* draw = ImGui::GetDrawData();
+    if (r && draw) {
+      // Panels lie on the game view: draw into the whole window with the view's offset (ImGui's
+      // rows run from the top).
+      const PixelRect v = r->viewRect();
+      const glm::ivec2 win = r->windowSize();
+      draw->DisplayPos = ImVec2(static_cast<float>(-v.x), static_cast<float>(-(win.y - v.y - v.height)));
+      draw->DisplaySize = ImVec2(static_cast<float>(win.x), static_cast<float>(win.y));
+      // A panel larger than the view stops at its edges, off the bars.
+      const ImVec4 viewClip(0.0f, 0.0f, static_cast<float>(v.width), static_cast<float>(v.height));
+      for (int i = 0; i < draw->CmdListsCount; ++i)
+        for (ImDrawCmd& cmd : draw->CmdLists[i]->CmdBuffer)
+          cmd.ClipRect = ImVec4(std::max(cmd.ClipRect.x, viewClip.x), std::max(cmd.ClipRect.y, viewClip.y),
+                                std::min(cmd.ClipRect.z, viewClip.z), std::min(cmd.ClipRect.w, viewClip.w));
+    }
+    ImGui_ImplOpenGL3_RenderDrawData(draw);
+  }
 }
 
 }  // namespace eng

@@ -9,6 +9,8 @@
 #include "engine/render/frame.h"
 #include "engine/render/render.h"
 
+struct SDL_Window;
+
 namespace eng::render {
 
 class Backend {
@@ -32,6 +34,11 @@ class Backend {
   virtual void Present() = 0;
 };
 
+/// The size of the window's drawable as the window system has it (X11 with GLX), which may
+/// differ from SDL's idea of it after a full-screen switch that no window manager carried out.
+/// False where it cannot be asked.
+bool WindowSystemDrawableSize(SDL_Window* window, glm::ivec2& size);
+
 /// Software rasterizer: no window, draws only into images.
 std::unique_ptr<Backend> MakeSoftwareBackend(int width, int height);
 /// An SDL window with an OpenGL 3.3 core (or GLES 3) context; nullptr with `error` set when
@@ -54,6 +61,10 @@ constexpr float kShadowLift = 0.02f;  // metres
 inline bool IsWorldCamera(const CameraView& cam) {
   return cam.clear == CameraClearFlags::SolidColor && cam.projection[3][3] == 0.0f;
 }
+
+/// A drawing of the frame's game view `scale` times larger, placed in an image of the window at
+/// that scale with black bars around it; the drawing itself when the view is the whole window.
+Image PlaceInWindow(Image view, const FrameDesc& frame, int scale);
 
 /// The software drawing of a frame (shared by both backends for reference and tests).
 Image RasterizeFrame(const FrameDesc& frame, const std::vector<TextureData>& textures, int scale);

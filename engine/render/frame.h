@@ -66,8 +66,10 @@ struct ShadowState {
 };
 
 struct FrameDesc {
-  int width = 0;   // screen pixels (before any capture scale)
+  int width = 0;   // screen pixels (before any capture scale): the game view
   int height = 0;
+  PixelRect view;          // where the view lies in the window, window pixels
+  glm::ivec2 window{0, 0}; // the window's drawable size; outside the view it is black
   std::vector<CameraView> cameras;
   std::vector<MeshItem> meshes;        // sorted by shape
   std::vector<ParticleItem> particles;

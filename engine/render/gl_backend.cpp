@@ -263,6 +263,14 @@ class GlBackend final : public Backend {
     if (!context_) return false;
     SDL_GL_MakeCurrent(window_, context_);
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    if (o.fullscreen) {
+      // Leaving full screen gives the window its asked size, centred on its display.
+      restoreSize_ = {o.width, o.height};
+      SDL_Rect b;
+      if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &b) == 0)
+        restorePos_ = {b.x + (b.w - o.width) / 2, b.y + (b.h - o.height) / 2};
+      checkFrames_ = kFullscreenCheckFrames;
+    }
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     description_ = std::string(es_ ? "OpenGL ES " : "OpenGL ") + (version ? version : "?") + " (" +
@@ -281,13 +289,56 @@ class GlBackend final : public Backend {
   }
   void SetSize(int w, int h) override { SDL_SetWindowSize(window_, w, h); }
   void SetFullscreen(bool on) override {
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+    if (on == fullscreen_) return;
+    if (on) {
+      SDL_GetWindowSize(window_, &restoreSize_.x, &restoreSize_.y);
+      SDL_GetWindowPosition(window_, &restorePos_.x, &restorePos_.y);
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        log::Warning(std::string("Window: cannot switch to full screen: ") + SDL_GetError());
+        return;
+      }
+      fullscreen_ = true;
+      checkFrames_ = kFullscreenCheckFrames;
+      return;
+    }
+    if (borderless_) {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      borderless_ = false;
+    } else if (SDL_SetWindowFullscreen(window_, 0) != 0) {
+      log::Warning(std::string("Window: cannot leave full screen: ") + SDL_GetError());
+      return;
+    }
+    fullscreen_ = false;
+    checkFrames_ = 0;
+    if (restoreSize_.x <= 0) return;
+    // Without a window manager nothing gives the window back its size and place: set them.
+    SDL_SetWindowSize(window_, restoreSize_.x, restoreSize_.y);
+    SDL_SetWindowPosition(window_, restorePos_.x, restorePos_.y);
+    glm::ivec2 size{0, 0}, pos{0, 0};
+    SDL_GetWindowSize(window_, &size.x, &size.y);
+    SDL_GetWindowPosition(window_, &pos.x, &pos.y);
+    if (size != restoreSize_ || pos != restorePos_)
+      log::Warning("Window: restored to " + std::to_string(size.x) + "x" + std::to_string(size.y) + " at " +
+                   std::to_string(pos.x) + "," + std::to_string(pos.y) + ", not " + std::to_string(restoreSize_.x) +
+                   "x" + std::to_string(restoreSize_.y) + " at " + std::to_string(restorePos_.x) + "," +
+                   std::to_string(restorePos_.y));
   }
   bool fullscreen() const override { return fullscreen_; }
 
   void DrawToScreen(const FrameDesc& f, const std::vector<TextureData>& t, RenderStats& stats) override {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    Draw(f, t, f.width, f.height, stats);
+    const bool bars = f.view.width != f.window.x || f.view.height != f.window.y;
+    if (bars) {
+      // Black bars around the view; the cameras' clears stay inside it.
+      glDisable(GL_SCISSOR_TEST);
+      glViewport(0, 0, f.window.x, f.window.y);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(f.view.x, f.view.y, f.view.width, f.view.height);
+    }
+    Draw(f, t, f.view.x, f.view.y, f.width, f.height, stats);
+    if (bars) glDisable(GL_SCISSOR_TEST);
   }
 
   Image DrawToImage(const FrameDesc& f, const std::vector<TextureData>& t, int scale) override {
@@ -312,7 +363,7 @@ class GlBackend final : public Backend {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
       RenderStats ignored;
-      Draw(f, t, w, h, ignored);
+      Draw(f, t, 0, 0, w, h, ignored);
       img = Read(w, h);
     } else {
       log::Error("Capture: cannot make an offscreen target of " + std::to_string(w) + "x" + std::to_string(h));
@@ -329,9 +380,28 @@ class GlBackend final : public Backend {
     return Read(s.x, s.y);
   }
 
-  void Present() override { SDL_GL_SwapWindow(window_); }
+  void Present() override {
+    SDL_GL_SwapWindow(window_);
+    if (checkFrames_ > 0 && --checkFrames_ == 0) CheckFullscreen();
+  }
 
  private:
+  // A window manager sizes a full-screen window; without one the window keeps its size while
+  // SDL reports the display's. Measured some frames after the switch, the drawable tells.
+  void CheckFullscreen() {
+    glm::ivec2 real{0, 0};
+    if (!fullscreen_ || borderless_ || !WindowSystemDrawableSize(window_, real) || real == drawableSize()) return;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0) return;
+    log::Info("Window: the window system left the window at " + std::to_string(real.x) + "x" +
+              std::to_string(real.y) + "; covering the display with it instead");
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    borderless_ = true;
+  }
+
   Image Read(int w, int h) {
     Image img;
     img.width = w;
@@ -622,9 +692,10 @@ class GlBackend final : public Backend {
                  GL_STREAM_DRAW);
   }
 
-  void Draw(const FrameDesc& f, const std::vector<TextureData>& textures, int w, int h, RenderStats& stats) {
+  void Draw(const FrameDesc& f, const std::vector<TextureData>& textures, int x, int y, int w, int h,
+            RenderStats& stats) {
     Upload(f);
-    glViewport(0, 0, w, h);
+    glViewport(x, y, w, h);
     glDepthMask(GL_TRUE);
     glClearDepthf(1.0f);
     if (f.cameras.empty() || f.cameras[0].clear != CameraClearFlags::SolidColor) {
@@ -805,6 +876,14 @@ class GlBackend final : public Backend {
   bool sdlStarted_ = false;
   bool es_ = false;
   bool fullscreen_ = false;
+  glm::ivec2 restoreSize_{0, 0};  // the window's size and place before full screen
+  glm::ivec2 restorePos_{0, 0};
+  // Full screen as a borderless window over the display, where the window system did not
+  // carry out the full-screen request (no window manager).
+  bool borderless_ = false;
+  // Frames until the full-screen switch is measured (0: nothing to measure).
+  static constexpr int kFullscreenCheckFrames = 10;
+  int checkFrames_ = 0;
   std::string description_;
   GLuint meshProgram_ = 0, particleProgram_ = 0, overlayProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0;
   GLint uEye_ = -1, uFogColor_ = -1, uFogDensity_ = -1;

@@ -9,7 +9,10 @@
 ///   OverlayQuad        a textured quad in screen pixels at a sorting order (the UI draws these)
 ///   Renderer           the service: screen size, main camera, captures, overlay and text
 ///
-/// Screen points are pixels with the origin at the bottom left. Components (Camera,
+/// Screen points are pixels of the game view with the origin at its bottom left. The game view
+/// is the window, or, with `RendererOptions::viewAspect`, the largest rectangle of that aspect
+/// centred in it (black bars beside or above it); everything but the window code works in view
+/// pixels. Components (Camera,
 /// MeshRenderer, Light, ParticleSystem) register themselves with the renderer of their World;
 /// without a renderer they keep their state and draw nothing.
 ///
@@ -55,6 +58,9 @@ struct RendererOptions {
   bool fullscreen = false;
   bool resizable = true;
   bool vsync = true;
+  /// Width over height that the game view keeps inside the window or the headless screen,
+  /// pillarboxed or letterboxed and centred; 0: the view is the whole window.
+  float viewAspect = 0.0f;
   std::string title = "ScopeShot";
   /// A TrueType font file for text; empty: a CJK font found on the system at run time.
   std::string fontPath;
@@ -92,6 +98,19 @@ struct OverlayQuad {
   int order = 0;
 };
 
+/// A rectangle of whole pixels in the window (origin bottom left).
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
+/// The game view inside a window of `window` pixels: the largest centred rectangle of the
+/// aspect `aspect` (width over height), at least 1x1; the whole window for `aspect` <= 0.
+PixelRect FitView(glm::ivec2 window, float aspect);
+
 /// What a frame drew (for benchmarks and tests).
 struct RenderStats {
   int cameras = 0;
@@ -121,8 +140,17 @@ class Renderer final : public Service {
   std::string description() const;
 
   // Screen ---------------------------------------------------------------------------------------
+  /// The game view's size in pixels: what cameras, the interface and the pointer work in.
   int screenWidth() const { return width_; }
   int screenHeight() const { return height_; }
+  /// The window's drawable size (the headless screen's), pixels.
+  glm::ivec2 windowSize() const { return window_; }
+  /// Where the game view lies in the window, window pixels.
+  PixelRect viewRect() const { return view_; }
+  /// Width over height the view keeps (0: the whole window).
+  float viewAspect() const { return options_.viewAspect; }
+  /// Whether a point of the game view lies on it (not in a bar).
+  bool OnScreen(Vec2 screenPoint) const;
   void SetFullscreen(bool on);
   bool fullscreen() const;
   /// Changes the window size (or the headless screen size).
@@ -136,11 +164,11 @@ class Renderer final : public Service {
 
   // Captures ----------------------------------------------------------------------------------
   /// Writes the screen to a PNG file at the end of this frame's drawing: at scale 1 the
-  /// screen's own pixels, at scale k > 1 the frame drawn again k times larger in each direction.
-  /// A relative path is taken from the working folder.
+  /// window's own pixels, at scale k > 1 the frame drawn again k times larger in each direction
+  /// (both with the bars beside the game view). A relative path is taken from the working folder.
   void CaptureScreenshot(std::string path, int scale = 1);
-  /// Draws the current state of the scene now (cameras and overlay, not the panels) at `scale`
-  /// and returns the pixels. Empty (error logged) when the image would be too large.
+  /// Draws the current state of the game view now (cameras and overlay, not the panels, no
+  /// bars) at `scale` and returns the pixels. Empty (error logged) when the image would be too large.
   Image RenderImage(int scale = 1);
   // Screen-space drawing (this frame only) -----------------------------------------------------
   /// Queues a quad for this frame's overlay, drawn over every camera.
@@ -202,6 +230,8 @@ class Renderer final : public Service {
 
  private:
   void AdoptExisting();
+  /// Takes the window's size from the backend and places the view in it.
+  void UpdateView();
   void BuildFrame(render::FrameDesc& frame) const;
   /// Loads the textures the drawn materials name (once each, a failure logged once).
   void PrepareMaterialTextures();
@@ -216,6 +246,8 @@ class Renderer final : public Service {
   std::unique_ptr<render::Backend> backend_;
   int width_ = 0;
   int height_ = 0;
+  glm::ivec2 window_{0, 0};
+  PixelRect view_;
   std::vector<Camera*> cameras_;
   std::vector<MeshRenderer*> meshes_;
   std::vector<Light*> lights_;

@@ -2,6 +2,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -60,9 +61,7 @@ Renderer::Renderer(World& world, RendererOptions options)
     if (!backend_) log::Warning("Renderer: " + error + "; running headless");
   }
   if (!backend_) backend_ = render::MakeSoftwareBackend(options_.width, options_.height);
-  const glm::ivec2 size = backend_->drawableSize();
-  width_ = size.x;
-  height_ = size.y;
+  UpdateView();
   const uint8_t white[4] = {255, 255, 255, 255};
   CreateTexture(1, 1, white, false);
   text_ = std::make_unique<TextEngine>(*this, options_.fontPath, options_.fontIndex);
@@ -94,20 +93,40 @@ void Renderer::AdoptExisting() {
 bool Renderer::headless() const { return !backend_->hasGl(); }
 std::string Renderer::description() const { return backend_->description(); }
 
+PixelRect FitView(glm::ivec2 window, float aspect) {
+  const int ww = std::max(window.x, 1), wh = std::max(window.y, 1);
+  if (!(aspect > 0.0f)) return {0, 0, ww, wh};
+  PixelRect v{0, 0, ww, wh};
+  if (static_cast<float>(ww) > static_cast<float>(wh) * aspect)
+    v.width = std::clamp(static_cast<int>(std::lround(static_cast<float>(wh) * aspect)), 1, ww);
+  else
+    v.height = std::clamp(static_cast<int>(std::lround(static_cast<float>(ww) / aspect)), 1, wh);
+  v.x = (ww - v.width) / 2;
+  v.y = (wh - v.height) / 2;
+  return v;
+}
+
+void Renderer::UpdateView() {
+  window_ = backend_->drawableSize();
+  view_ = FitView(window_, options_.viewAspect);
+  width_ = view_.width;
+  height_ = view_.height;
+}
+
+bool Renderer::OnScreen(Vec2 p) const {
+  return p.x >= 0.0f && p.y >= 0.0f && p.x < static_cast<float>(width_) && p.y < static_cast<float>(height_);
+}
+
 void Renderer::SetFullscreen(bool on) {
   backend_->SetFullscreen(on);
-  const glm::ivec2 size = backend_->drawableSize();
-  width_ = size.x;
-  height_ = size.y;
+  UpdateView();
 }
 bool Renderer::fullscreen() const { return backend_->fullscreen(); }
 
 void Renderer::SetScreenSize(int width, int height) {
   if (width <= 0 || height <= 0) return;
   backend_->SetSize(width, height);
-  const glm::ivec2 size = backend_->drawableSize();
-  width_ = size.x;
-  height_ = size.y;
+  UpdateView();
 }
 
 template <class T>
@@ -268,6 +287,8 @@ void Renderer::SimulateParticles() {
 void Renderer::BuildFrame(render::FrameDesc& f) const {
   f.width = width_;
   f.height = height_;
+  f.view = view_;
+  f.window = window_;
   f.cameras.clear();
   f.meshes.clear();
   f.particles.clear();
@@ -349,9 +370,7 @@ void Renderer::BuildFrame(render::FrameDesc& f) const {
 
 void Renderer::OnPhase(Phase phase) {
   if (phase != Phase::Render) return;
-  const glm::ivec2 size = backend_->drawableSize();
-  width_ = size.x;
-  height_ = size.y;
+  UpdateView();
   SimulateParticles();
   overlaySources_.Call();
   PrepareMaterialTextures();
@@ -367,7 +386,8 @@ void Renderer::OnPhase(Phase phase) {
   std::vector<CaptureRequest> requests;
   requests.swap(captures_);
   for (const CaptureRequest& r : requests) {
-    Image img = r.scale == 1 ? backend_->ReadScreen(*frame_, textures_) : backend_->DrawToImage(*frame_, textures_, r.scale);
+    Image img = r.scale == 1 ? backend_->ReadScreen(*frame_, textures_)
+                             : render::PlaceInWindow(backend_->DrawToImage(*frame_, textures_, r.scale), *frame_, r.scale);
     if (img.WritePng(r.path))
       log::Info("Capture: wrote " + r.path + " (" + std::to_string(img.width) + "x" + std::to_string(img.height) + ")");
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/backend.h"
 #include "engine/render/mesh_data.h"
@@ -212,6 +213,25 @@ void FillSky(Target& t, const CameraView& cam, const SkyState& sky) {
 
 }  // namespace
 
+Image PlaceInWindow(Image view, const FrameDesc& f, int scale) {
+  const int ww = f.window.x * scale, wh = f.window.y * scale;
+  const int vx = f.view.x * scale, vy = f.view.y * scale;
+  if (view.empty() || (f.view.width == f.window.x && f.view.height == f.window.y) || vx < 0 || vy < 0 ||
+      vx + view.width > ww || vy + view.height > wh)
+    return view;
+  Image screen;
+  screen.width = ww;
+  screen.height = wh;
+  screen.rgba.assign(static_cast<size_t>(ww) * static_cast<size_t>(wh) * 4, 0);
+  for (size_t i = 3; i < screen.rgba.size(); i += 4) screen.rgba[i] = 255;
+  const int top = wh - vy - view.height;  // rows from the top
+  for (int row = 0; row < view.height; ++row)
+    std::memcpy(&screen.rgba[(static_cast<size_t>(top + row) * static_cast<size_t>(ww) + static_cast<size_t>(vx)) * 4],
+                &view.rgba[static_cast<size_t>(row) * static_cast<size_t>(view.width) * 4],
+                static_cast<size_t>(view.width) * 4);
+  return screen;
+}
+
 Image RasterizeFrame(const FrameDesc& frame, const std::vector<TextureData>& textures, int scale) {
   Target t;
   t.w = frame.width * scale;
@@ -340,7 +360,7 @@ class SoftwareBackend final : public Backend {
     return RasterizeFrame(f, t, scale);
   }
   Image ReadScreen(const FrameDesc& f, const std::vector<TextureData>& t) override {
-    return RasterizeFrame(f, t, 1);
+    return PlaceInWindow(RasterizeFrame(f, t, 1), f, 1);
   }
   void Present() override {}
 

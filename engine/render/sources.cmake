@@ -17,5 +17,6 @@ list(APPEND ENGINE_SERVICE_SOURCES
   render/renderer.cpp
   render/soft_backend.cpp
   render/text.cpp
+  render/window_probe.cpp
 )
 list(APPEND ENGINE_SERVICE_PRIVATE_DEPS SDL2::SDL2 SDL2_ttf::SDL2_ttf PkgConfig::EPOXY PkgConfig::STB)

@@ -167,7 +167,7 @@ TEST_F(TestLevel, TheJoystickTurnsTheViewOnlyWithinItsRanges) {
     game.script->PointerMove(game.nextFrame(), finger);
     game.Run(1);
   }
-  game.Run(60);
+  game.Run(240);
   EXPECT_FLOAT_EQ(view->rotX, 90.0f);
   EXPECT_FLOAT_EQ(view->rotY, 30.0f);
   const eng::Vec2 yawPitch = gptest::YawPitch(view->transform().forward());

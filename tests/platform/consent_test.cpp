@@ -617,7 +617,7 @@ TEST(ConsentCapture, ThePrivacyWindowIsReadableOnUprightAndSidewaysScreens) {
   const struct {
     int width, height;
     const char* file;
-  } screens[] = {{540, 960, "privacy_wnd_portrait.png"}, {960, 540, "privacy_wnd_landscape.png"}};
+  } screens[] = {{540, 960, "privacy_wnd_portrait.png"}, {1920, 1080, "privacy_wnd_landscape.png"}};
   for (const auto& s : screens) {
     SCOPED_TRACE(s.file);
     ConsentWorld c({.width = s.width, .height = s.height});
@@ -633,9 +633,12 @@ TEST(ConsentCapture, ThePrivacyWindowIsReadableOnUprightAndSidewaysScreens) {
     const std::string path = std::string(SCOPESHOT_CAPTURE_DIR) + "/" + s.file;
     c.renderer->CaptureScreenshot(path, 1);
     c.Frames(1);
-    const eng::Image img = eng::Image::ReadPng(path);
-    ASSERT_EQ(img.width, s.width);
-    ASSERT_EQ(img.height, s.height);
+    const eng::Image screen = eng::Image::ReadPng(path);
+    ASSERT_EQ(screen.width, s.width);
+    ASSERT_EQ(screen.height, s.height);
+    // A sideways screen shows the upright game view between bars.
+    const eng::Image img = testsupport::ViewPart(screen, c.renderer->viewRect());
+    ASSERT_FALSE(img.empty());
 
     for (const eng::ui::Text* t : w->gameObject()->GetComponentsInChildren<eng::ui::Text>(true))
       EXPECT_EQ(t->missingGlyphs(), 0) << t->text;

@@ -605,9 +605,12 @@ TEST(LaunchScreenCapture, TheAdviceAndLoginPagesOnUprightAndSidewaysScreens) {
       w.Frame();
       w.renderer->CaptureScreenshot(file, 1);
       w.Frame();
-      const eng::Image img = eng::Image::ReadPng(file);
-      ASSERT_EQ(img.width, s.width);
-      ASSERT_EQ(img.height, s.height);
+      const eng::Image screen = eng::Image::ReadPng(file);
+      ASSERT_EQ(screen.width, s.width);
+      ASSERT_EQ(screen.height, s.height);
+      // A sideways screen shows the upright game view between bars.
+      const eng::Image img = testsupport::ViewPart(screen, w.renderer->viewRect());
+      ASSERT_FALSE(img.empty());
       ExpectEveryGlyph(w.ui->gameObject());
       // Every piece of the page in view lies on the screen; the page's own texts stay clear of
       // the footer (with the agreement buttons of a dev_server build), the age icon and the
@@ -624,12 +627,12 @@ TEST(LaunchScreenCapture, TheAdviceAndLoginPagesOnUprightAndSidewaysScreens) {
       for (const char* p : {"pag_Advise/Footer/pag_btn", "pag_hwlogin/Panel", "pag_Protocol/Panel"})
         if (w.Shown(p)) shared.push_back(p);
       EXPECT_EQ(w.Shown("pag_Advise/Footer/pag_btn"), dev);
-      for (const std::string& p : shared) EXPECT_TRUE(OnScreen(ScreenBox(w.Page(p)), s.width, s.height)) << p;
+      for (const std::string& p : shared) EXPECT_TRUE(OnScreen(ScreenBox(w.Page(p)), img.width, img.height)) << p;
       for (const char* part : {"Emblem", "Title", "Subtitle", "NoticeTitle", "Notice"}) {
         const eng::GameObject* o = Below(look, part);
         ASSERT_NE(o, nullptr) << part;
         const Box b = ScreenBox(o);
-        EXPECT_TRUE(OnScreen(b, s.width, s.height)) << part;
+        EXPECT_TRUE(OnScreen(b, img.width, img.height)) << part;
         for (const std::string& p : shared) {
           if (p.ends_with("/Panel")) continue;
           EXPECT_FALSE(Overlap(b, ScreenBox(w.Page(p)))) << part << " and " << p;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <filesystem>
 #include <unistd.h>
 
@@ -156,6 +158,72 @@ TEST(GlRenderer, ShadowsSkyFogAndTexturesMatchTheHeadlessDrawing) {
     CheckTexture(r, y);
     CheckSky(world, r, y);
   }
+}
+
+// A window wider than the view's shape: the view between black bars, panels on the view, and
+// window pointer presses mapped into it (a press on a bar is no press).
+TEST(GlRenderer, TheViewSitsBetweenBarsAndTakesThePointerWhereItIsDrawn) {
+  constexpr int kWide = 320;
+  eng::World world;
+  auto& input = world.AddService<eng::Input>(world);
+  ASSERT_TRUE(input.AddSdlSource());
+  eng::RendererOptions o;
+  o.headless = false;
+  o.width = kWide;
+  o.height = kH;
+  o.vsync = false;
+  o.viewAspect = 0.5f;  // 60 x 120 at x = 130
+  auto& renderer = world.AddService<eng::Renderer>(world, o);
+  ASSERT_FALSE(renderer.headless());
+  ASSERT_EQ(renderer.viewRect(), (eng::PixelRect{130, 0, 60, kH}));
+  world.AddService<eng::Panels>(world);
+  SmallScene s = BuildSmallScene(world);
+  world.RunFrames(2);
+
+  TempFolder folder("bars");
+  renderer.CaptureScreenshot(folder.path + "/bars.png");
+  world.Frame(1.0 / 60);
+  const eng::Image img = eng::Image::ReadPng(folder.path + "/bars.png");
+  ASSERT_EQ(img.width, kWide);
+  for (const int x : {3, 128, 192, kWide - 3})
+    for (const int y : {3, kH / 2, kH - 3}) EXPECT_TRUE(ColorNear(img.PixelAt(x, y), {0, 0, 0, 1})) << x << "," << y;
+  const eng::Vec3 c = s.camera->WorldToScreenPoint(s.sphere->transform().position());
+  ASSERT_TRUE(renderer.OnScreen({c.x, c.y}));
+  EXPECT_TRUE(ColorNear(img.PixelAt(130 + static_cast<int>(c.x), static_cast<int>(c.y)), kSphereColor));
+
+  // A panel wider than the view starts at the view's top-left corner and stops at its edge.
+  world.CreateObject("Panel")->AddComponent<ButtonPanel>();
+  world.RunFrames(2);
+  renderer.CaptureScreenshot(folder.path + "/panel.png");
+  world.Frame(1.0 / 60);
+  const eng::Image panel = eng::Image::ReadPng(folder.path + "/panel.png");
+  EXPECT_FALSE(ColorNear(panel.PixelAt(130 + 12, kH - 12), kBackground, 0.02f));
+  EXPECT_FALSE(ColorNear(panel.PixelAt(130 + 55, kH - 40), kBackground, 0.02f));
+  for (const int x : {125, 195, 260}) EXPECT_TRUE(ColorNear(panel.PixelAt(x, kH - 40), {0, 0, 0, 1})) << x;
+
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr);
+  auto press = [&](Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = SDL_GetWindowID(window);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;  // window pixels from the top left
+    e.button.y = y;
+    SDL_PushEvent(&e);
+    world.Frame(1.0 / 60);
+  };
+  press(SDL_MOUSEBUTTONDOWN, 20, 60);
+  EXPECT_FALSE(input.pointerHeld()) << "a press on the left bar";
+  press(SDL_MOUSEBUTTONUP, 20, 60);
+  press(SDL_MOUSEBUTTONDOWN, 300, 60);
+  EXPECT_FALSE(input.pointerHeld()) << "a press on the right bar";
+  press(SDL_MOUSEBUTTONUP, 300, 60);
+  press(SDL_MOUSEBUTTONDOWN, 160, 20);
+  EXPECT_TRUE(input.pointerHeld());
+  EXPECT_EQ(input.pointerPosition(), eng::Vec2(30, kH - 1 - 20)) << "view pixels, from the bottom left";
+  press(SDL_MOUSEBUTTONUP, 160, 20);
+  EXPECT_FALSE(input.pointerHeld());
 }
 
 }  // namespace

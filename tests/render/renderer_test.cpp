@@ -200,6 +200,60 @@ TEST(HeadlessCapture, FactorOneAndFiveShowTheSceneAtTheirSizes) {
   EXPECT_FALSE(ColorNear(one.PixelAt(static_cast<int>(c.x + radius * 1.3f), static_cast<int>(c.y)), kSphereColor, 0.1f));
 }
 
+TEST(GameView, FitsThePhonesShapeCentredInAnyWindow) {
+  struct Case {
+    glm::ivec2 window;
+    float aspect;
+    eng::PixelRect view;
+  };
+  constexpr float kPhone = 540.0f / 960.0f;
+  for (const Case c : {Case{{540, 960}, kPhone, {0, 0, 540, 960}},
+                       Case{{960, 540}, kPhone, {328, 0, 304, 540}},    // pillarboxed
+                       Case{{540, 600}, kPhone, {101, 0, 338, 600}},
+                       Case{{1920, 1080}, kPhone, {656, 0, 608, 1080}},
+                       Case{{540, 1200}, kPhone, {0, 120, 540, 960}},   // letterboxed
+                       Case{{3, 1000}, kPhone, {0, 497, 3, 5}},
+                       Case{{1000, 1}, kPhone, {499, 0, 1, 1}},          // never empty
+                       Case{{960, 540}, 0.0f, {0, 0, 960, 540}}}) {     // no aspect: the window
+    SCOPED_TRACE(std::to_string(c.window.x) + "x" + std::to_string(c.window.y));
+    EXPECT_EQ(eng::FitView(c.window, c.aspect), c.view);
+  }
+}
+
+TEST(HeadlessCapture, AScreenCaptureShowsTheViewBetweenBlackBarsAndTheViewIsWhatTheSceneSees) {
+  eng::World world;
+  eng::RendererOptions o;
+  o.width = 320;
+  o.height = 120;
+  o.viewAspect = 0.5f;  // a 60 x 120 view in the middle
+  auto& renderer = world.AddService<eng::Renderer>(world, o);
+  SmallScene s = BuildSmallScene(world);
+  EXPECT_EQ(renderer.screenWidth(), 60);
+  EXPECT_EQ(renderer.screenHeight(), 120);
+  EXPECT_EQ(renderer.viewRect(), (eng::PixelRect{130, 0, 60, 120}));
+  EXPECT_TRUE(renderer.OnScreen({59, 119}));
+  EXPECT_FALSE(renderer.OnScreen({-1, 50}));
+  EXPECT_FALSE(renderer.OnScreen({60, 50}));
+  TempFolder folder("bars");
+  world.Frame(1.0 / 60);
+  renderer.CaptureScreenshot(folder.path + "/screen.png", 1);
+  world.Frame(1.0 / 60);
+  const eng::Image screen = eng::Image::ReadPng(folder.path + "/screen.png");
+  ASSERT_EQ(screen.width, 320);
+  ASSERT_EQ(screen.height, 120);
+  const eng::Image view = renderer.RenderImage(1);
+  ASSERT_EQ(view.width, 60);
+  ASSERT_EQ(view.height, 120);
+  for (const glm::ivec2 bar : {glm::ivec2{5, 5}, glm::ivec2{129, 60}, glm::ivec2{190, 60}, glm::ivec2{315, 115}})
+    EXPECT_TRUE(ColorNear(screen.PixelAt(bar.x, bar.y), {0, 0, 0, 1})) << bar.x << "," << bar.y;
+  // The sphere where the camera projects it on the view, in the view's place on the screen.
+  const Vec3 c = s.camera->WorldToScreenPoint(s.sphere->transform().position());
+  ASSERT_TRUE(renderer.OnScreen({c.x, c.y}));
+  EXPECT_TRUE(ColorNear(view.PixelAt(static_cast<int>(c.x), static_cast<int>(c.y)), kSphereColor));
+  EXPECT_TRUE(ColorNear(screen.PixelAt(130 + static_cast<int>(c.x), static_cast<int>(c.y)), kSphereColor));
+  EXPECT_TRUE(ColorNear(screen.PixelAt(131, 117), kBackground));
+}
+
 TEST(HeadlessCapture, DepthOnlyCameraDrawsItsLayerOverTheMainView) {
   Headless h;
   SmallScene s = BuildSmallScene(h.world);

@@ -2,6 +2,7 @@
 /// For capture tests: where an interface element lies on the screen, how many pixels of a
 /// capture near a colour lie in a screen box, and a plain coloured screen to draw over.
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/object.h"
@@ -37,6 +38,23 @@ inline int CountPixelsNear(const eng::Image& img, const Box& b, eng::Color c, fl
         ++n;
     }
   return n;
+}
+
+/// The game view's part of a screen capture (which shows the bars beside or above the view
+/// too), so that the view's screen boxes address its pixels.
+inline eng::Image ViewPart(const eng::Image& screen, const eng::PixelRect& view) {
+  eng::Image out;
+  if (view.x < 0 || view.y < 0 || view.x + view.width > screen.width || view.y + view.height > screen.height)
+    return out;
+  out.width = view.width;
+  out.height = view.height;
+  out.rgba.resize(static_cast<size_t>(view.width) * static_cast<size_t>(view.height) * 4);
+  const int top = screen.height - view.y - view.height;  // rows from the top
+  for (int row = 0; row < view.height; ++row)
+    std::copy_n(&screen.rgba[(static_cast<size_t>(top + row) * static_cast<size_t>(screen.width) +
+                              static_cast<size_t>(view.x)) * 4],
+                static_cast<size_t>(view.width) * 4, &out.rgba[static_cast<size_t>(row) * static_cast<size_t>(view.width) * 4]);
+  return out;
 }
 
 /// A root canvas named `name` covered by one image of `color` (a scene behind what is captured).

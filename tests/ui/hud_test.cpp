@@ -390,9 +390,12 @@ TEST(HudCapture, DialogWithButtonsAndAToastAreReadableOnUprightAndSidewaysScreen
     const std::string path = std::string(SCOPESHOT_CAPTURE_DIR) + "/" + s.file;
     h.services.renderer->CaptureScreenshot(path, 1);
     h.Frames(1);
-    const eng::Image img = eng::Image::ReadPng(path);
-    ASSERT_EQ(img.width, s.width);
-    ASSERT_EQ(img.height, s.height);
+    const eng::Image screen = eng::Image::ReadPng(path);
+    ASSERT_EQ(screen.width, s.width);
+    ASSERT_EQ(screen.height, s.height);
+    // A sideways screen shows the upright game view between bars.
+    const eng::Image img = testsupport::ViewPart(screen, h.services.renderer->viewRect());
+    ASSERT_FALSE(img.empty());
 
     for (const eng::ui::Text* label : {w->titleText.get(), w->contentText.get(), w->confirmText.get(),
                                        w->cancelText.get(), toast->toastText.get()})

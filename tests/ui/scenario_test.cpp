@@ -13,6 +13,7 @@
 #include "ui/loading_wnd.h"
 #include "ui/scenario_mgr.h"
 #include "ui/ui_mgr.h"
+#include "tests/support/screen_boxes.h"
 #include "windows_world.h"
 
 namespace {
@@ -233,7 +234,7 @@ TEST(Scenario, TheLoadingWindowAtHalfwayLooksRightUprightAndSideways) {
   struct Size {
     int width, height;
   };
-  for (const Size size : {Size{540, 960}, Size{960, 540}}) {
+  for (const Size size : {Size{540, 960}, Size{1920, 1080}}) {
     SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
     WindowsWorld w({}, size.width, size.height);
     w.Load(kStart);
@@ -250,10 +251,14 @@ TEST(Scenario, TheLoadingWindowAtHalfwayLooksRightUprightAndSideways) {
                              std::to_string(size.height) + ".png";
     w.services.renderer->CaptureScreenshot(path, 1);
     w.Frames(1);
-    const eng::Image img = eng::Image::ReadPng(path);
-    ASSERT_EQ(img.width, size.width);
-    const int cx = size.width / 2, cy = size.height / 2;
-    // Canvas units are half a pixel on both screens (1080 x 1920 scaled halfway to 540 x 960).
+    const eng::Image screen = eng::Image::ReadPng(path);
+    ASSERT_EQ(screen.width, size.width);
+    // The landscape window shows the upright view between bars.
+    const eng::Image img = testsupport::ViewPart(screen, w.services.renderer->viewRect());
+    ASSERT_FALSE(img.empty());
+    const int cx = img.width / 2, cy = img.height / 2;
+    // Canvas units are about half a pixel on both views (1080 x 1920 scaled to 540 x 960 and to
+    // 608 x 1080).
     const eng::Color backdrop = img.PixelAt(8, 8);
     EXPECT_LT(backdrop.r + backdrop.g + backdrop.b, 0.5f) << "the dark screen covers the scene";
     const eng::Color filled = img.PixelAt(cx - 150, cy - 30);
