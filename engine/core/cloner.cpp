@@ -38,7 +38,7 @@ std::unique_ptr<GameObject> Cloner::CopyTree(World& world, const GameObject& src
     }
     std::unique_ptr<Tracked> made = t.create();
     auto* comp = static_cast<Component*>(made.release());
-    comp->object_ = o.get();
+    comp->BindTo(o.get());
     comp->enabled_ = c->enabled_;
     o->components_.emplace_back(comp);
     ctx.remap[Ref<const Tracked>(c.get()).identity()] = comp;

@@ -168,7 +168,7 @@ void SceneBuilder::ReadComponents(const Json& list, GameObject& o) {
     if (!t->create) Fail("component type \"" + typeName + "\" is abstract");
     std::unique_ptr<Tracked> made = t->create();
     auto* c = static_cast<Component*>(made.release());
-    c->object_ = &o;
+    c->BindTo(&o);
     o.components_.emplace_back(c);
     if (cj.contains("enabled")) {
       field = typeName + ".enabled";
