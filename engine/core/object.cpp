@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_set>
 
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
@@ -163,8 +164,21 @@ uint64_t Transform::WorldStamp() const {
 
 // GameObject -----------------------------------------------------------------------------------
 
+const std::string* GameObject::InternTag(std::string_view t) {
+  // Node-based: the stored texts never move. Main thread only, like every scene change.
+  static std::unordered_set<std::string> tags;
+  return &*tags.emplace(t).first;
+}
+
+namespace {
+const std::string* Untagged() {
+  static const std::string* untagged = GameObject::InternTag("Untagged");
+  return untagged;
+}
+}  // namespace
+
 GameObject::GameObject(World* world, std::string name)
-    : world_(world), name_(std::move(name)), transform_(this) {
+    : world_(world), name_(std::move(name)), tag_(Untagged()), transform_(this) {
   transform_.Touch();
 }
 

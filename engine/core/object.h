@@ -164,9 +164,12 @@ class GameObject final : public Tracked {
 
   const std::string& name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }
-  const std::string& tag() const { return tag_; }
-  void SetTag(std::string t) { tag_ = std::move(t); }
-  bool CompareTag(std::string_view t) const { return tag_ == t; }
+  const std::string& tag() const { return *tag_; }
+  void SetTag(std::string_view t) { tag_ = InternTag(t); }
+  bool CompareTag(std::string_view t) const { return *tag_ == t; }
+  /// The one stored copy of a tag text: objects share their tags (a small fixed set of names)
+  /// instead of holding a copy each.
+  static const std::string* InternTag(std::string_view t);
   int layer() const { return layer_; }
   void SetLayer(int l) { layer_ = l; }
 
@@ -256,7 +259,7 @@ class GameObject final : public Tracked {
   World* world_;
   Scene* scene_ = nullptr;
   std::string name_;
-  std::string tag_ = "Untagged";
+  const std::string* tag_;  // interned (InternTag)
   int layer_ = layers::Default;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
