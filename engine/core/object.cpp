@@ -53,7 +53,8 @@ void Transform::InvalidateWorld() {
     return;
   }
   worldDirty_ = true;
-  for (const auto& child : owner_->children_) child->transform_.InvalidateWorld();
+  for (const auto& child : owner_->children_)
+    if (!child->transform_.worldDirty_) child->transform_.InvalidateWorld();
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
