@@ -51,7 +51,7 @@ class AssetStore {
   DataAsset* LoadData(std::string_view resourcePath, const TypeInfo* type, std::string& error);
   template <class T>
   T* Load(std::string_view resourcePath) {
-    return dynamic_cast<T*>(LoadData(resourcePath, &T::StaticType()));
+    return Cast<T>(LoadData(resourcePath, &T::StaticType()));
   }
   /// Every data asset of type T (or derived) under a folder, in List order.
   template <class T>
@@ -77,7 +77,7 @@ template <class T>
 std::vector<T*> AssetStore::LoadAll(std::string_view folder) {
   std::vector<T*> out;
   for (DataAsset* a : LoadAllOfType(folder, T::StaticType()))
-    if (auto* t = dynamic_cast<T*>(a)) out.push_back(t);
+    if (auto* t = Cast<T>(a)) out.push_back(t);
   return out;
 }
 

@@ -29,6 +29,8 @@ std::unique_ptr<GameObject> Cloner::CopyTree(World& world, const GameObject& src
   o->transform_.localScale_ = src.transform_.localScale_;
   o->transform_.Touch();
   ctx.remap[Ref<const Tracked>(&src).identity()] = o.get();
+  o->components_.reserve(src.components_.size());
+  o->children_.reserve(src.children_.size());
   for (const auto& c : src.components_) {
     if (c->doomed()) continue;
     const TypeInfo& t = c->typeInfo();
@@ -38,7 +40,7 @@ std::unique_ptr<GameObject> Cloner::CopyTree(World& world, const GameObject& src
     }
     std::unique_ptr<Tracked> made = t.create();
     auto* comp = static_cast<Component*>(made.release());
-    comp->object_ = o.get();
+    comp->BindTo(o.get());
     comp->enabled_ = c->enabled_;
     o->components_.emplace_back(comp);
     ctx.remap[Ref<const Tracked>(c.get()).identity()] = comp;

@@ -13,8 +13,24 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace eng {
+
+struct TypeInfo;
+
+namespace detail {
+/// True for a component or data-asset type whose own body declares its registration
+/// (ENGINE_COMPONENT), so that `T::StaticType()` names exactly T and not a base of it.
+template <class T>
+concept OwnTypeInfo = requires {
+  typename T::EngineSelf;
+  T::StaticType();
+} && std::is_same_v<typename T::EngineSelf, std::remove_cv_t<T>>;
+
+/// `type` is `base` or derives from it (TypeInfo::IsA, callable without the registry header).
+bool TypeIsA(const TypeInfo& type, const TypeInfo& base);
+}  // namespace detail
 
 class Tracked {
  public:
@@ -25,6 +41,10 @@ class Tracked {
 
   /// False from the moment the target is doomed.
   bool IsAlive() const { return *cell_ != nullptr; }
+
+  /// The registered type of a component or data asset (the nearest registered class of the
+  /// object); nullptr for scene objects and unregistered targets. `Cast<T>` checks types with it.
+  virtual const TypeInfo* trackedType() const { return nullptr; }
 
  protected:
   /// Makes every reference to this target read as absent. Called when the target is doomed.
@@ -68,17 +88,47 @@ class Ref {
 
   /// Checked downcast; absent when the target is not a U.
   template <class U>
-  Ref<U> As() const {
-    Ref<U> r;
-    if (auto* p = dynamic_cast<U*>(get())) r = Ref<U>(p);
-    return r;
-  }
+  Ref<U> As() const;
 
  private:
   template <class>
   friend class Ref;
   std::shared_ptr<Tracked*> cell_;
 };
+
+/// Checked downcast of a component, data asset or scene object: `p` as a T, or nullptr when `p`
+/// is null or not a T. Registered types (ENGINE_COMPONENT) are checked through the engine's type
+/// table, which is much cheaper than `dynamic_cast` across the game's shared libraries; other
+/// targets (interfaces such as pointer handlers) fall back to `dynamic_cast`.
+template <class T, class From>
+  requires std::derived_from<std::remove_cv_t<From>, Tracked>
+T* Cast(From* p) {
+  using Plain = std::remove_cv_t<T>;
+  if (!p) return nullptr;
+  if constexpr (std::is_base_of_v<Plain, std::remove_cv_t<From>>) {
+    return p;
+  } else if constexpr (detail::OwnTypeInfo<Plain> && std::is_base_of_v<Tracked, Plain>) {
+    const TypeInfo* t = p->trackedType();
+    return t && detail::TypeIsA(*t, Plain::StaticType()) ? static_cast<T*>(p) : nullptr;
+  } else {
+    return dynamic_cast<T*>(p);
+  }
+}
+
+/// True when `p` is a T (see Cast).
+template <class T, class From>
+  requires std::derived_from<std::remove_cv_t<From>, Tracked>
+bool Is(From* p) {
+  return Cast<T>(p) != nullptr;
+}
+
+template <class T>
+template <class U>
+Ref<U> Ref<T>::As() const {
+  Ref<U> r;
+  if (U* p = Cast<U>(get())) r = Ref<U>(p);
+  return r;
+}
 
 }  // namespace eng
 

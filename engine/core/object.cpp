@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_set>
 
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
@@ -40,7 +41,21 @@ uint64_t stampCounter = 0;
 uint64_t NextStamp() { return ++stampCounter; }
 }  // namespace
 
-void Transform::Touch() { stamp_ = NextStamp(); }
+void Transform::Touch() {
+  stamp_ = NextStamp();
+  InvalidateWorld();
+}
+
+void Transform::InvalidateWorld() {
+  if (worldDirty_) {
+    // Its descendants are marked already, unless the chain changed under it: a child that
+    // joined since was marked when it joined (SetParent, Place).
+    return;
+  }
+  worldDirty_ = true;
+  for (const auto& child : owner_->children_)
+    if (!child->transform_.worldDirty_) child->transform_.InvalidateWorld();
+}
 
 void Transform::SetLocalPosition(const Vec3& p) {
   localPosition_ = p;
@@ -55,15 +70,32 @@ void Transform::SetLocalScale(const Vec3& s) {
   Touch();
 }
 
-Mat4 Transform::localToWorld() const {
-  if (worldAt_ == stampCounter) return world_;
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1.0f), localScale_);
-  if (GameObject* p = owner_->parent()) local = p->transform().localToWorld() * local;
-  world_ = local;
-  worldAt_ = stampCounter;
+const glm::mat4x3& Transform::WorldAffine() const {
+  if (!worldDirty_) return world_;
+  // Translation * rotation * scale, written out: the columns of the rotation scaled, the
+  // position as the last column.
+  const glm::mat3 r = glm::mat3_cast(localRotation_);
+  const Vec3 c0 = r[0] * localScale_.x;
+  const Vec3 c1 = r[1] * localScale_.y;
+  const Vec3 c2 = r[2] * localScale_.z;
+  if (GameObject* p = owner_->parent()) {
+    // Parent * local for two affine matrices: the bottom rows are (0, 0, 0, 1).
+    const glm::mat4x3& m = p->transform_.WorldAffine();
+    world_[0] = m[0] * c0.x + m[1] * c0.y + m[2] * c0.z;
+    world_[1] = m[0] * c1.x + m[1] * c1.y + m[2] * c1.z;
+    world_[2] = m[0] * c2.x + m[1] * c2.y + m[2] * c2.z;
+    world_[3] = m[0] * localPosition_.x + m[1] * localPosition_.y + m[2] * localPosition_.z + m[3];
+  } else {
+    world_[0] = c0;
+    world_[1] = c1;
+    world_[2] = c2;
+    world_[3] = localPosition_;
+  }
+  worldDirty_ = false;
   return world_;
 }
+
+Mat4 Transform::localToWorld() const { return Mat4(WorldAffine()); }
 
 Vec3 Transform::position() const {
   if (GameObject* p = owner_->parent()) return p->transform().TransformPoint(localPosition_);
@@ -81,9 +113,7 @@ Vec3 Transform::lossyScale() const {
   return s;
 }
 
-Vec3 Transform::TransformPoint(const Vec3& p) const {
-  return Vec3(localToWorld() * Vec4(p, 1.0f));
-}
+Vec3 Transform::TransformPoint(const Vec3& p) const { return WorldAffine() * Vec4(p, 1.0f); }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
   return Vec3(worldToLocal() * Vec4(p, 1.0f));
@@ -135,8 +165,21 @@ uint64_t Transform::WorldStamp() const {
 
 // GameObject -----------------------------------------------------------------------------------
 
+const std::string* GameObject::InternTag(std::string_view t) {
+  // Node-based: the stored texts never move. Main thread only, like every scene change.
+  static std::unordered_set<std::string> tags;
+  return &*tags.emplace(t).first;
+}
+
+namespace {
+const std::string* Untagged() {
+  static const std::string* untagged = GameObject::InternTag("Untagged");
+  return untagged;
+}
+}  // namespace
+
 GameObject::GameObject(World* world, std::string name)
-    : world_(world), name_(std::move(name)), transform_(this) {
+    : world_(world), name_(std::move(name)), tag_(Untagged()), transform_(this) {
   transform_.Touch();
 }
 
@@ -330,7 +373,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     return nullptr;
   }
   Component* raw = c.get();
-  raw->object_ = this;
+  raw->BindTo(this);
   components_.push_back(std::move(c));
   if (Live() && activeInHierarchy_) raw->Activate();
   return raw;
@@ -396,9 +439,16 @@ void GameObject::RunDestroyHooks() {
 Component::~Component() {
   MarkGone();
   if (object_) {
-    if (liveIndex_ >= 0) object_->world().UnregisterLive(this);
-    if (queued_) object_->world().ForgetQueued(this);
+    World& w = object_->world();
+    if (live_) w.UnregisterLive(this);
+    w.UnindexComponent(this);
+    if (queued_) w.ForgetQueued(this);
   }
+}
+
+void Component::BindTo(GameObject* o) {
+  object_ = o;
+  o->world().IndexComponent(this);
 }
 
 void Component::Activate() {

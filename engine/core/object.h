@@ -130,18 +130,25 @@ class Transform {
   friend class GameObject;
   friend class Cloner;
   friend struct SceneBuilder;
+  friend class World;
+  /// A new stamp for this pose; the cached matrices of this subtree are out of date.
   void Touch();
+  /// Marks the cached matrix of this object and of every descendant out of date (the chain above
+  /// it changed). Stops at descendants already marked: below a marked object all are marked.
+  void InvalidateWorld();
+  /// The local-to-world matrix without its constant bottom row, brought up to date.
+  const glm::mat4x3& WorldAffine() const;
 
   GameObject* owner_;
-  Vec3 localPosition_{0.0f};
+  // The last local-to-world matrix. It is current while `worldDirty_` is false; an object whose
+  // matrix is current has current ancestors (a pose change marks the whole subtree, and a matrix
+  // is computed from its parent's, which is brought up to date first).
+  mutable glm::mat4x3 world_{1.0f};  // the bottom row is always (0, 0, 0, 1)
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 localPosition_{0.0f};
   Vec3 localScale_{1.0f};
   uint64_t stamp_ = 0;
-  // The last local-to-world matrix and the pose stamp it was computed at. Every pose or parent
-  // change anywhere takes a new stamp, so the matrix is current exactly while no stamp was
-  // taken since.
-  mutable Mat4 world_{1.0f};
-  mutable uint64_t worldAt_ = 0;
+  mutable bool worldDirty_ = true;
 };
 
 /// A scene object: name, tag, layer, active flag, parent and ordered children, a transform and
@@ -157,9 +164,12 @@ class GameObject final : public Tracked {
 
   const std::string& name() const { return name_; }
   void SetName(std::string n) { name_ = std::move(n); }
-  const std::string& tag() const { return tag_; }
-  void SetTag(std::string t) { tag_ = std::move(t); }
-  bool CompareTag(std::string_view t) const { return tag_ == t; }
+  const std::string& tag() const { return *tag_; }
+  void SetTag(std::string_view t) { tag_ = InternTag(t); }
+  bool CompareTag(std::string_view t) const { return *tag_ == t; }
+  /// The one stored copy of a tag text: objects share their tags (a small fixed set of names)
+  /// instead of holding a copy each.
+  static const std::string* InternTag(std::string_view t);
   int layer() const { return layer_; }
   void SetLayer(int l) { layer_ = l; }
 
@@ -249,7 +259,7 @@ class GameObject final : public Tracked {
   World* world_;
   Scene* scene_ = nullptr;
   std::string name_;
-  std::string tag_ = "Untagged";
+  const std::string* tag_;  // interned (InternTag)
   int layer_ = layers::Default;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
@@ -293,6 +303,20 @@ class Component : public Tracked {
   T* GetComponent() const {
     return object_->GetComponent<T>();
   }
+  /// True when this component is a T (a registered type is checked through the type table).
+  template <class T>
+  bool Is() const {
+    return Cast<const T>(this) != nullptr;
+  }
+  /// This component as a T, or nullptr; the cheap replacement for `dynamic_cast<T*>(component)`.
+  template <class T>
+  T* As() {
+    return Cast<T>(this);
+  }
+  template <class T>
+  const T* As() const {
+    return Cast<const T>(this);
+  }
 
   // Hooks.
   virtual void Awake() {}
@@ -333,19 +357,27 @@ class Component : public Tracked {
   /// OnDisable then OnDestroy (each at most once).
   void RunDestroyHooks();
   void Doom();
+  /// Puts this new component on `o` (the end of its list is the caller's) and into the World's
+  /// index by type.
+  void BindTo(GameObject* o);
 
+  GameObject* object_ = nullptr;
+  /// Slots in the World's per-hook lists (FixedUpdate, Update, LateUpdate); -1 when not listed.
+  int32_t hookSlot_[3] = {-1, -1, -1};
+  /// Slot in the World's index of components by type (bucket of the exact type, place in it).
+  int32_t typeSlot_ = -1;
+  uint16_t typeBucket_ = 0;
   /// The type's hook mask (TypeInfo::hooks), taken when the component goes live.
   uint8_t hooks_ = 0;
-  GameObject* object_ = nullptr;
   bool enabled_ = true;
-  bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
-  bool awoken_ = false;
-  bool started_ = false;
-  bool doomed_ = false;
-  bool startQueued_ = false;
-  bool destroyHookRan_ = false;
-  bool queued_ = false;  // on the World's destroy queue
-  int liveIndex_ = -1;   // slot in the World's list of awoken components
+  bool enableCalled_ : 1 = false;  // OnEnable ran and OnDisable has not
+  bool awoken_ : 1 = false;
+  bool started_ : 1 = false;
+  bool doomed_ : 1 = false;
+  bool startQueued_ : 1 = false;
+  bool destroyHookRan_ : 1 = false;
+  bool queued_ : 1 = false;  // on the World's destroy queue
+  bool live_ : 1 = false;    // in the World's per-hook lists (from Awake on)
 };
 
 /// Destroys an object or component at the end of the frame (dooms it at once).

@@ -13,7 +13,7 @@ template <class T>
 T* GameObject::GetComponent() const {
   for (const auto& c : components_) {
     if (c->doomed()) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = Cast<T>(c.get())) return t;
   }
   return nullptr;
 }
@@ -23,7 +23,7 @@ std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_) {
     if (c->doomed()) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = Cast<T>(c.get())) out.push_back(t);
   }
   return out;
 }
@@ -33,7 +33,7 @@ bool GameObject::VisitComponents(bool includeInactive, F&& f) const {
   if (doomed_ || (!includeInactive && !activeInHierarchy_)) return true;
   for (const auto& c : components_) {
     if (c->doomed()) continue;
-    if (auto* t = dynamic_cast<T*>(c.get()))
+    if (auto* t = Cast<T>(c.get()))
       if (!f(t)) return false;
   }
   for (const auto& child : children_)
@@ -50,7 +50,7 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
       if (o->doomed_ || (!inc && !o->activeInHierarchy_)) return nullptr;
       for (const auto& c : o->components_) {
         if (c->doomed()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = Cast<T>(c.get())) return t;
       }
       for (const auto& ch : o->children_)
         if (T* t = Go(ch.get(), inc)) return t;

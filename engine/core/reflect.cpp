@@ -40,6 +40,8 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
   return false;
 }
 
+bool detail::TypeIsA(const TypeInfo& type, const TypeInfo& base) { return type.IsA(base); }
+
 TypeRegistry& TypeRegistry::Get() {
   static TypeRegistry r;
   return r;

@@ -166,8 +166,10 @@ class TypeBuilder;
 #define ENGINE_COMPONENT(TypeName_, Base_)                                            \
  public:                                                                              \
   using Super = Base_;                                                                \
+  using EngineSelf = TypeName_;                                                       \
   static const ::eng::TypeInfo& StaticType();                                         \
   const ::eng::TypeInfo& typeInfo() const override { return StaticType(); }           \
+  const ::eng::TypeInfo* trackedType() const override { return &StaticType(); }       \
   static void Reflect(::eng::TypeBuilder<TypeName_>& t);                              \
                                                                                       \
  private:

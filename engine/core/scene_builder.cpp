@@ -107,7 +107,9 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const Json& j, GameObject*
 
   if (j.contains("tag")) {
     field = "tag";
-    FieldCodec<std::string>::Read(j["tag"], o->tag_, *this);
+    std::string tag;
+    FieldCodec<std::string>::Read(j["tag"], tag, *this);
+    o->tag_ = GameObject::InternTag(tag);
   }
   if (j.contains("layer")) {
     field = "layer";
@@ -144,6 +146,7 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const Json& j, GameObject*
       Fail("expected a list of objects");
     }
     const std::string myPath = objectPath;
+    o->children_.reserve(o->children_.size() + kids.size());
     for (const auto& k : kids) o->children_.push_back(BuildObject(k, o.get(), myPath));
     objectPath = myPath;
   }
@@ -168,7 +171,8 @@ void SceneBuilder::ReadComponents(const Json& list, GameObject& o) {
     if (!t->create) Fail("component type \"" + typeName + "\" is abstract");
     std::unique_ptr<Tracked> made = t->create();
     auto* c = static_cast<Component*>(made.release());
-    c->object_ = &o;
+    c->BindTo(&o);
+    if (o.components_.empty()) o.components_.reserve(list.size());
     o.components_.emplace_back(c);
     if (cj.contains("enabled")) {
       field = typeName + ".enabled";

@@ -193,7 +193,7 @@ struct FieldCodec<Ref<T>> {
           T* found = nullptr;
           for (auto& c : go->components()) {
             if (!component.empty() && c->typeInfo().name != component) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) {
+            if (auto* t = Cast<T>(c.get())) {
               found = t;
               break;
             }
@@ -225,7 +225,7 @@ struct FieldCodec<Ref<T>> {
       if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string())
         ctx.Fail("expected {\"asset\": resource}, got " + DescribeJsonType(j));
       Tracked* t = ctx.LoadDataAsset(j["asset"].get<std::string>());
-      auto* typed = dynamic_cast<T*>(t);
+      auto* typed = Cast<T>(t);
       if (!typed) ctx.Fail("data asset \"" + j["asset"].get<std::string>() + "\" has the wrong type");
       out = Ref<T>(typed);
     }
@@ -402,6 +402,10 @@ constexpr uint8_t DeclaredHooks() {
 
 template <class T>
 const TypeInfo& BuildTypeInfo(const char* name, const char* qualified = nullptr) {
+  // Type checks (Cast) trust the chain of bases: each link must be a real base class.
+  if constexpr (requires { typename T::EngineSelf; })
+    static_assert(std::is_same_v<typename T::EngineSelf, T>, "ENGINE_COMPONENT names another class");
+  static_assert(std::is_base_of_v<typename T::Super, T>, "ENGINE_COMPONENT names a wrong base");
   static TypeInfo info;
   info.name = name;
   info.qualifiedName = qualified ? qualified : name;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/assert.h"
 #include "engine/core/cloner.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
@@ -62,6 +63,7 @@ World::~World() {
     std::unique_ptr<Service> last = std::move(services_.back());
     services_.pop_back();
     std::erase_if(serviceIndex_, [&](const auto& entry) { return entry.second.owner == last.get(); });
+    serviceCache_.clear();
     last.reset();
   }
   std::erase(LiveWorlds(), this);
@@ -73,6 +75,7 @@ GameObject* World::Place(std::unique_ptr<GameObject> obj, GameObject* parent) {
   GameObject* p = obj.get();
   if (parent && !parent->doomed()) {
     p->parent_ = parent;
+    p->transform_.InvalidateWorld();  // its matrix was relative to no parent
     p->SetSceneRecursive(parent->scene_);
     parent->children_.push_back(std::move(obj));
   } else {
@@ -426,28 +429,105 @@ bool World::LoadSceneNow(int index) {
 
 // Components bookkeeping -------------------------------------------------------------------------
 
+namespace {
+constexpr uint8_t kListHook[] = {TypeInfo::kFixedUpdate, TypeInfo::kUpdate, TypeInfo::kLateUpdate};
+}  // namespace
+
 void World::RegisterLive(Component* c) {
-  c->liveIndex_ = static_cast<int>(live_.size());
+  c->live_ = true;
   c->hooks_ = c->typeInfo().hooks;
   if (c->hooks_ & TypeInfo::kGUI) ++panelComponents_;
-  live_.push_back(c);
+  for (int k = 0; k < kHookLists; ++k) {
+    if (!(c->hooks_ & kListHook[k])) continue;
+    c->hookSlot_[k] = static_cast<int32_t>(hookLists_[k].size());
+    hookLists_[k].push_back(c);
+  }
 }
 
 void World::UnregisterLive(Component* c) {
-  if (c->liveIndex_ >= 0 && static_cast<size_t>(c->liveIndex_) < live_.size() &&
-      live_[static_cast<size_t>(c->liveIndex_)] == c) {
-    live_[static_cast<size_t>(c->liveIndex_)] = nullptr;
+  if (!c->live_) return;
+  c->live_ = false;
+  if (c->hooks_ & TypeInfo::kGUI) --panelComponents_;
+  for (int k = 0; k < kHookLists; ++k) {
+    const int32_t slot = c->hookSlot_[k];
+    c->hookSlot_[k] = -1;
+    auto& list = hookLists_[k];
+    if (slot < 0 || static_cast<size_t>(slot) >= list.size() || list[static_cast<size_t>(slot)] != c)
+      continue;
+    list[static_cast<size_t>(slot)] = nullptr;
     liveHoles_ = true;
-    if (c->hooks_ & TypeInfo::kGUI) --panelComponents_;
   }
-  c->liveIndex_ = -1;
 }
 
 void World::CompactLive() {
   if (!liveHoles_) return;
-  std::erase(live_, nullptr);
-  for (size_t i = 0; i < live_.size(); ++i) live_[i]->liveIndex_ = static_cast<int>(i);
+  for (int k = 0; k < kHookLists; ++k) {
+    auto& list = hookLists_[k];
+    std::erase(list, nullptr);
+    for (size_t i = 0; i < list.size(); ++i) list[i]->hookSlot_[k] = static_cast<int32_t>(i);
+  }
   liveHoles_ = false;
+}
+
+void World::IndexComponent(Component* c) {
+  const TypeInfo* type = &c->typeInfo();
+  auto [it, added] = bucketOf_.try_emplace(type, static_cast<uint16_t>(typeBuckets_.size()));
+  if (added) {
+    ENGINE_ASSERT(typeBuckets_.size() < 0xFFFF, "too many component types for the type index");
+    typeBuckets_.push_back({type, {}});
+  }
+  auto& members = typeBuckets_[it->second].members;
+  c->typeBucket_ = it->second;
+  c->typeSlot_ = static_cast<int32_t>(members.size());
+  members.push_back(c);
+}
+
+void World::UnindexComponent(Component* c) {
+  if (c->typeSlot_ < 0) return;
+  auto& members = typeBuckets_[c->typeBucket_].members;
+  const auto slot = static_cast<size_t>(c->typeSlot_);
+  c->typeSlot_ = -1;
+  if (slot >= members.size() || members[slot] != c) return;
+  members[slot] = members.back();
+  members[slot]->typeSlot_ = static_cast<int32_t>(slot);
+  members.pop_back();
+}
+
+const std::vector<uint16_t>& World::BucketsOf(const TypeInfo& type) const {
+  // A type met for the first time since the table was filled may belong to any entry.
+  if (bucketsIsAFor_ != typeBuckets_.size()) {
+    bucketsIsA_.clear();
+    bucketsIsAFor_ = typeBuckets_.size();
+  }
+  auto [it, added] = bucketsIsA_.try_emplace(&type);
+  if (added)
+    for (size_t b = 0; b < typeBuckets_.size(); ++b)
+      if (typeBuckets_[b].type->IsA(type)) it->second.push_back(static_cast<uint16_t>(b));
+  return it->second;
+}
+
+bool World::Findable(const Component* c, bool includeInactive) const {
+  if (c->doomed_) return false;
+  const GameObject* o = c->object_;
+  for (;;) {
+    if (o->doomed_ || o->isTemplate_ || (!includeInactive && !o->activeInHierarchy_)) return false;
+    if (!o->parent_) break;
+    o = o->parent_;
+  }
+  return o->scene_ && (o->scene_ == current_.get() || o->scene_ == persistent_.get());
+}
+
+int World::CountFindable(const TypeInfo& type, bool includeInactive, int limit,
+                         Component*& first) const {
+  int n = 0;
+  first = nullptr;
+  for (uint16_t b : BucketsOf(type))
+    for (Component* c : typeBuckets_[b].members) {
+      if (!Findable(c, includeInactive)) continue;
+      if (n++ == 0) first = c;
+      if (n >= limit) return n;
+    }
+  return n;
 }
 
 void World::QueueStart(Component* c) {
@@ -472,12 +552,13 @@ void World::RunPendingStarts() {
   }
 }
 
-void World::RunHooks(void (Component::*hook)(), uint8_t hookBit) {
-  const size_t n = live_.size();
+void World::RunHooks(void (Component::*hook)(), int list) {
+  // By index: hooks may add to the list (those wait for the next loop) or leave holes in it.
+  const auto& components = hookLists_[list];
+  const size_t n = components.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = live_[i];
-    if (!c || !(c->hooks_ & hookBit) || c->doomed_ || !c->started_ || !c->enabled_ ||
-        !c->object_->activeInHierarchy())
+    Component* c = components[i];
+    if (!c || c->doomed_ || !c->started_ || !c->enabled_ || !c->object_->activeInHierarchy())
       continue;
     (c->*hook)();
   }
@@ -549,9 +630,9 @@ void World::RunPhase(Phase p) {
   phase_ = p;
   switch (p) {
     case Phase::FirstFrame: RunPendingStarts(); break;
-    case Phase::Update: RunHooks(&Component::Update, TypeInfo::kUpdate); break;
+    case Phase::Update: RunHooks(&Component::Update, kUpdateList); break;
     case Phase::Polling: PollAsyncLoads(); break;
-    case Phase::Late: RunHooks(&Component::LateUpdate, TypeInfo::kLateUpdate); break;
+    case Phase::Late: RunHooks(&Component::LateUpdate, kLateList); break;
     default: break;
   }
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnPhase(p);
@@ -565,7 +646,7 @@ void World::Frame(double realDeltaSeconds) {
     phase_.reset();
     RunPendingStarts();
     clock_.SetInFixedStep(true);
-    RunHooks(&Component::FixedUpdate, TypeInfo::kFixedUpdate);
+    RunHooks(&Component::FixedUpdate, kFixedList);
     for (size_t i = 0; i < services_.size(); ++i)
       services_[i]->OnFixedStep(clock_.fixedDeltaTime());
     clock_.SetInFixedStep(false);

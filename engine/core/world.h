@@ -93,14 +93,22 @@ class World {
     T& ref = *s;
     services_.push_back(std::move(s));
     serviceIndex_[typeid(T)] = {static_cast<void*>(&ref), &ref};
+    serviceCache_.clear();
     return ref;
   }
   /// The service of type T (or exposed as T), or nullptr if there is none (never added, or
   /// already destroyed during teardown).
   template <class T>
   T* service() const {
+    // Keyed first by the address of the type's information, which is cheap to hash and compare
+    // (the type's name, which the index hashes and compares, is not).
+    const void* key = &typeid(T);
+    if (auto hit = serviceCache_.find(key); hit != serviceCache_.end())
+      return static_cast<T*>(hit->second);
     auto it = serviceIndex_.find(typeid(T));
-    return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second.pointer);
+    void* found = it == serviceIndex_.end() ? nullptr : it->second.pointer;
+    serviceCache_.emplace(key, found);
+    return static_cast<T*>(found);
   }
   /// Also registers `s`, a service of this World, under the interface type I (for services
   /// behind interfaces). The entry is removed with `s`.
@@ -108,6 +116,7 @@ class World {
   void ExposeAs(T& s) {
     static_assert(std::is_base_of_v<Service, T>, "only a service is exposed");
     serviceIndex_[typeid(I)] = {static_cast<void*>(static_cast<I*>(&s)), &s};
+    serviceCache_.clear();
   }
 
   // Objects ------------------------------------------------------------------------------------
@@ -128,8 +137,14 @@ class World {
   void DontDestroyOnLoad(GameObject* obj);
 
   // Lookups (loaded scenes: the current scene first, then the surviving scene) ----------------
+  /// The first component of type T in lookup order: scenes as above, each depth first from its
+  /// roots, an object's own components before its children's. Skips destroyed objects and
+  /// components and, unless `includeInactive`, objects not active in the hierarchy. Registered
+  /// types are found through an index of components by type, so a lookup of a type with one
+  /// instance does not walk the scene.
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const;
+  /// Every component of type T, in the lookup order of FindObjectOfType.
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
   /// First active object with the tag.
@@ -202,6 +217,17 @@ class World {
 
   void RegisterLive(Component* c);
   void UnregisterLive(Component* c);
+  /// Adds a component that has just been put on an object to the index by type.
+  void IndexComponent(Component* c);
+  void UnindexComponent(Component* c);
+  /// The buckets of the index whose type is `type` or derives from it.
+  const std::vector<uint16_t>& BucketsOf(const TypeInfo& type) const;
+  /// True when the lookup walk over the loaded scenes would reach `c`.
+  bool Findable(const Component* c, bool includeInactive) const;
+  /// Components of `type` (or derived) the lookup walk would reach, counted up to `limit`;
+  /// `first` is the one met first in the index (the only one when the count is 1).
+  int CountFindable(const TypeInfo& type, bool includeInactive, int limit,
+                    Component*& first) const;
   void QueueStart(Component* c);
   void RunPendingStarts();
   void RunPhase(Phase p);
@@ -222,10 +248,10 @@ class World {
   void TearDownScene(Scene& s);
   /// Makes `next` the current scene: the old one goes whole, then the new one's hooks run.
   void SwitchTo(std::unique_ptr<Scene> next);
-  /// Runs a per-frame hook on every started, enabled, active component registered so far.
-  /// Calls `hook` of every started, enabled component of an active object whose type declares
-  /// it (`hookBit` of TypeInfo::hooks).
-  void RunHooks(void (Component::*hook)(), uint8_t hookBit);
+  /// Calls `hook` of every started, enabled component of an active object on the list of the
+  /// hook (components whose type declares it), in the order they had their Awake; components
+  /// that join the list during the loop wait for the next one.
+  void RunHooks(void (Component::*hook)(), int list);
   void CompactLive();
   GameObject* Place(std::unique_ptr<GameObject> obj, GameObject* parent);
   template <class T, class F>
@@ -243,13 +269,29 @@ class World {
     Service* owner;  // the service the entry belongs to: its entries go before it does
   };
   std::unordered_map<std::type_index, ServiceEntry> serviceIndex_;
+  // Answers of service<T>() (nullptr included) by the address of typeid(T); emptied whenever
+  // the index changes.
+  mutable std::unordered_map<const void*, void*> serviceCache_;
 
   std::vector<SceneInfo> sceneList_;
   std::unique_ptr<Scene> current_;
   std::unique_ptr<Scene> persistent_;
 
-  std::vector<Component*> live_;
+  // Awoken components whose type declares FixedUpdate, Update, LateUpdate, each list in the
+  // order of their Awake; a removed component leaves a hole until CompactLive.
+  static constexpr int kFixedList = 0, kUpdateList = 1, kLateList = 2, kHookLists = 3;
+  std::vector<Component*> hookLists_[kHookLists];
   bool liveHoles_ = false;
+  // Every component on an object of this World (scenes, templates, scenes being built), in
+  // buckets by exact type; lookups filter by what the scene walk would reach.
+  struct TypeBucket {
+    const TypeInfo* type = nullptr;
+    std::vector<Component*> members;
+  };
+  std::vector<TypeBucket> typeBuckets_;
+  std::unordered_map<const TypeInfo*, uint16_t> bucketOf_;
+  mutable std::unordered_map<const TypeInfo*, std::vector<uint16_t>> bucketsIsA_;
+  mutable size_t bucketsIsAFor_ = 0;  // typeBuckets_.size() when bucketsIsA_ was filled
   int panelComponents_ = 0;
   std::vector<Ref<Component>> pendingStart_;
   struct Doomed {
@@ -281,6 +323,13 @@ void World::ForEachLoaded(bool includeInactive, F&& f) const {
 
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
+  if constexpr (detail::OwnTypeInfo<T>) {
+    Component* first = nullptr;
+    const int n = CountFindable(T::StaticType(), includeInactive, 2, first);
+    if (n == 0) return nullptr;
+    if (n == 1) return static_cast<T*>(first);
+    // Several: the walk decides which comes first.
+  }
   T* found = nullptr;
   ForEachLoaded<T>(includeInactive, [&](T* t) {
     found = t;
@@ -292,6 +341,15 @@ T* World::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   std::vector<T*> out;
+  if constexpr (detail::OwnTypeInfo<T>) {
+    Component* first = nullptr;
+    const int n = CountFindable(T::StaticType(), includeInactive, 2, first);
+    if (n == 0) return out;
+    if (n == 1) {
+      out.push_back(static_cast<T*>(first));
+      return out;
+    }
+  }
   ForEachLoaded<T>(includeInactive, [&](T* t) {
     out.push_back(t);
     return true;
@@ -309,7 +367,7 @@ T* World::Instantiate(const T* component, GameObject* parent) {
   const auto& comps = src->components();
   for (size_t i = 0; i < comps.size(); ++i)
     if (comps[i].get() == component && i < copy->components().size())
-      return dynamic_cast<T*>(copy->components()[i].get());
+      return Cast<T>(copy->components()[i].get());
   return copy->GetComponent<T>();
 }
 

@@ -55,6 +55,22 @@ class QuietTicker : public Ticker {
 class Silent : public eng::Component {
   ENGINE_COMPONENT(Silent, eng::Component)
 };
+// Changes other components from its Update.
+class Meddler : public eng::Component {
+  ENGINE_COMPONENT(Meddler, eng::Component)
+ public:
+  void Update() override {
+    Journal().push_back("Update " + name());
+    if (Probe* p = disable.get()) p->SetEnabled(false);
+    if (Probe* p = kill.get()) eng::DestroyImmediate(p);
+    if (eng::GameObject* o = addTo.get()) o->AddComponent<Probe>();
+    disable = nullptr;
+    kill = nullptr;
+    addTo = nullptr;
+  }
+  eng::Ref<Probe> disable, kill;
+  eng::Ref<eng::GameObject> addTo;
+};
 
 }  // namespace
 
@@ -67,6 +83,8 @@ ENGINE_REGISTER(QuietTicker)
 void QuietTicker::Reflect(eng::TypeBuilder<QuietTicker>&) {}
 ENGINE_REGISTER(Silent)
 void Silent::Reflect(eng::TypeBuilder<Silent>&) {}
+ENGINE_REGISTER(Meddler)
+void Meddler::Reflect(eng::TypeBuilder<Meddler>&) {}
 
 TEST(ComponentHooks, InheritedHooksRunAndUndeclaredOnesAreKnownToBeAbsent) {
   using eng::TypeInfo;
@@ -108,6 +126,34 @@ TEST_F(WorldTest, ComponentAddedDuringFrameStartsBeforeItsFirstUpdate) {
   world.Frame(1.0 / 60);
   EXPECT_THAT(JournalOf("Start"), ElementsAre("Start Spawned"));
   EXPECT_THAT(Journal(), ElementsAre("Start Spawned", "Update Arrived", "Update Spawned"));
+}
+
+TEST_F(WorldTest, HooksChangedDuringTheLoopKeepTheOrderOfAwake) {
+  eng::World w;
+  auto* first = w.CreateObject("P1")->AddComponent<Probe>();
+  auto* meddler = w.CreateObject("M")->AddComponent<Meddler>();
+  auto* second = w.CreateObject("P2")->AddComponent<Probe>();
+  eng::GameObject* third = w.CreateObject("P3");
+  third->AddComponent<Probe>();
+  eng::GameObject* late = w.CreateObject("N");
+  auto* fourth = w.CreateObject("P4")->AddComponent<Probe>();
+  w.Frame(1.0 / 60);
+  ASSERT_TRUE(first->started() && second->started() && fourth->started());
+
+  // In the loop: P2 is switched off and P3's probe goes at once, both after M; N gets a probe.
+  meddler->disable = second;
+  meddler->kill = third->GetComponent<Probe>();
+  meddler->addTo = late;
+  Journal().clear();
+  w.Frame(1.0 / 60);
+  EXPECT_THAT(JournalOf("Update"), ElementsAre("Update P1", "Update M", "Update P4"));
+
+  // The holes are gone, P2 is back in its old place, N's new probe comes last.
+  second->SetEnabled(true);
+  Journal().clear();
+  w.Frame(1.0 / 60);
+  EXPECT_THAT(JournalOf("Update"),
+              ElementsAre("Update P1", "Update M", "Update P2", "Update P4", "Update N"));
 }
 
 TEST_F(WorldTest, DestroyedObjectReadsAbsentAtOnceAndIsHookedOnceAtEndOfFrame) {

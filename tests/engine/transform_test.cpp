@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -46,6 +49,47 @@ TEST_F(TransformTest, ChainFollowsEveryChangeOfAnAncestor) {
   a->transform().SetLocalPosition({0, 0, 0});
   ExpectNear(c->transform().position(), {4, 2, 0});
   ExpectNear(c->transform().InverseTransformPoint({4, 2, 0}), {0, 0, 0});
+}
+
+// The matrix of a link recomputed from scratch: the product of every link's own pose.
+eng::Mat4 ChainProduct(const eng::GameObject* o) {
+  eng::Mat4 m(1.0f);
+  for (; o; o = o->parent()) {
+    const eng::Transform& t = o->transform();
+    m = glm::translate(eng::Mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+        glm::scale(eng::Mat4(1.0f), t.localScale()) * m;
+  }
+  return m;
+}
+
+TEST_F(TransformTest, CachedMatricesFollowChangesAnywhereInATree) {
+  // A tree of two branches under A; poses change at every depth, reads come in between at
+  // other depths and in the other branch, and subtrees move between branches.
+  eng::GameObject* d = world.CreateObject("D", a);
+  eng::GameObject* e = world.CreateObject("E", d);
+  std::vector<eng::GameObject*> all{a, b, c, d, e};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int step = 0; step < 400; ++step) {
+    eng::GameObject* o = all[next() % all.size()];
+    const float v = static_cast<float>(next() % 200) / 20.0f - 5.0f;
+    switch (next() % 6) {
+      case 0: o->transform().SetLocalPosition({v, -v * 0.5f, 1.0f}); break;
+      case 1: o->transform().SetLocalRotation(eng::QuatFromEuler({v * 9, v * 20, 0})); break;
+      case 2: o->transform().SetLocalScale(eng::Vec3(1.0f + std::abs(v) * 0.1f)); break;
+      case 3:  // c or e moves to the other branch (never under itself)
+        if (o == c || o == e) o->SetParent(o == c ? e->parent() : b, next() % 2 == 0);
+        break;
+      default: break;  // a read only
+    }
+    eng::GameObject* r = all[next() % all.size()];
+    const eng::Mat4 got = r->transform().localToWorld();
+    const eng::Mat4 want = ChainProduct(r);
+    for (int col = 0; col < 4; ++col)
+      for (int row = 0; row < 4; ++row)
+        ASSERT_NEAR(got[col][row], want[col][row], 1e-3f * (1.0f + std::abs(want[col][row])))
+            << "step " << step << ", " << r->name() << " [" << col << "][" << row << "]";
+  }
 }
 
 TEST_F(TransformTest, NewParentMovesTheSubtreeOrKeepsItsWorldPose) {
