@@ -83,7 +83,8 @@ void FigureSkin::Awake() { Bind(); }
 void FigureSkin::LateUpdate() {
   const eng::MeshRenderer* skin = skin_.get();
   // The version tells a new material even at the address of one that was freed.
-  if (!skin || skin->materialVersion() != boundVersion_ || &skin->sharedMaterial() != bound_) Bind();
+  if (!skin || skin->materialVersion() != boundVersion_ || &skin->sharedMaterial() != bound_)
+    Bind();
 }
 
 void FigureSkin::Bind() {

@@ -254,9 +254,9 @@ glm::mat3 NormalMatrixOf(const Mat4& model) {
   // M⁻¹ = Mᵀ / s² and its transpose is M / s².
   const float s2 = glm::dot(c0, c0);
   const float tolerance = s2 * 1e-6f;
-  if (s2 > 0.0f && std::abs(glm::dot(c1, c1) - s2) <= tolerance && std::abs(glm::dot(c2, c2) - s2) <= tolerance &&
-      std::abs(glm::dot(c0, c1)) <= tolerance && std::abs(glm::dot(c0, c2)) <= tolerance &&
-      std::abs(glm::dot(c1, c2)) <= tolerance)
+  if (s2 > 0.0f && std::abs(glm::dot(c1, c1) - s2) <= tolerance &&
+      std::abs(glm::dot(c2, c2) - s2) <= tolerance && std::abs(glm::dot(c0, c1)) <= tolerance &&
+      std::abs(glm::dot(c0, c2)) <= tolerance && std::abs(glm::dot(c1, c2)) <= tolerance)
     return glm::mat3(c0, c1, c2) * (1.0f / s2);
   return glm::transpose(glm::inverse(glm::mat3(model)));
 }

@@ -151,7 +151,8 @@ void UiSystem::Layout() {
   }
 }
 
-void UiSystem::CollectFrom(GameObject* o, float alpha, bool blocks, Gathered& out, bool isLayerRoot) {
+void UiSystem::CollectFrom(GameObject* o, float alpha, bool blocks, Gathered& out,
+                           bool isLayerRoot) {
   if (o->doomed() || !o->activeInHierarchy()) return;
   const Kinds& k = TheKinds();
   const size_t graphicsBegin = out.graphics.size();
@@ -160,7 +161,8 @@ void UiSystem::CollectFrom(GameObject* o, float alpha, bool blocks, Gathered& ou
     switch (k.Of(*comp)) {
       case Kind::Canvas:
         // A disabled canvas hides what is below it; an overriding one draws in its own layer.
-        if (auto* c = static_cast<Canvas*>(comp.get()); !isLayerRoot && (!c->enabled() || c->overrideSorting)) {
+        if (auto* c = static_cast<Canvas*>(comp.get());
+            !isLayerRoot && (!c->enabled() || c->overrideSorting)) {
           out.graphics.resize(graphicsBegin);
           out.looks.resize(looksBegin);
           return;
@@ -178,9 +180,14 @@ void UiSystem::CollectFrom(GameObject* o, float alpha, bool blocks, Gathered& ou
         }
         break;
       }
-      case Kind::Graphic: out.graphics.push_back(static_cast<Graphic*>(comp.get())); break;
-      case Kind::Selectable: out.looks.push_back(static_cast<Selectable*>(comp.get())); break;
-      case Kind::Other: break;
+      case Kind::Graphic:
+        out.graphics.push_back(static_cast<Graphic*>(comp.get()));
+        break;
+      case Kind::Selectable:
+        out.looks.push_back(static_cast<Selectable*>(comp.get()));
+        break;
+      case Kind::Other:
+        break;
     }
   }
   out.elements.push_back({o, alpha, blocks, static_cast<uint32_t>(graphicsBegin),
@@ -196,8 +203,12 @@ void UiSystem::Collect(Gathered& out) {
   for (auto& [ref, seq] : canvases_) {
     Canvas* c = ref.get();
     if (!c || !c->isActiveAndEnabled() || !c->ownsLayer()) continue;
-    Gathered::Layer layer{c->renderOrder(), seq, c, static_cast<uint32_t>(out.elements.size()), 0,
-                          static_cast<uint32_t>(out.looks.size()), 0};
+    Gathered::Layer layer{};
+    layer.order = c->renderOrder();
+    layer.seq = seq;
+    layer.canvas = c;
+    layer.elementsBegin = static_cast<uint32_t>(out.elements.size());
+    layer.looksBegin = static_cast<uint32_t>(out.looks.size());
     GameObject* o = c->gameObject();
     const GroupState above = o->parent() ? GroupStateOf(o->parent()) : GroupState{};
     CollectFrom(o, above.alpha, above.blocksRaycasts, out, true);
@@ -205,9 +216,10 @@ void UiSystem::Collect(Gathered& out) {
     layer.looksEnd = static_cast<uint32_t>(out.looks.size());
     out.layers.push_back(layer);
   }
-  std::stable_sort(out.layers.begin(), out.layers.end(), [](const Gathered::Layer& a, const Gathered::Layer& b) {
-    return a.order != b.order ? a.order < b.order : a.seq < b.seq;
-  });
+  std::stable_sort(out.layers.begin(), out.layers.end(),
+                   [](const Gathered::Layer& a, const Gathered::Layer& b) {
+                     return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+                   });
 }
 
 GameObject* UiSystem::Raycast(Vec2 p) {
@@ -220,7 +232,8 @@ GameObject* UiSystem::Raycast(Vec2 p) {
       if (!el.blocksRaycasts) continue;
       for (uint32_t i = el.graphicsBegin; i < el.graphicsEnd; ++i) {
         const Graphic* gr = g.graphics[i];
-        if (gr->raycastTarget && gr->isActiveAndEnabled() && !gr->doomed() && gr->HitTest(p)) return el.object;
+        if (gr->raycastTarget && gr->isActiveAndEnabled() && !gr->doomed() && gr->HitTest(p))
+          return el.object;
       }
     }
   return nullptr;

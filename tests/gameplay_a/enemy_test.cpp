@@ -193,19 +193,29 @@ TEST(EnemyKills, TheFigurePartsFollowEveryMaterialTheSkinTakesOn) {
   const auto& parts = skinObject->GetComponent<gameplay::FigureSkin>()->parts;
   ASSERT_FALSE(parts.empty());
   auto partsDrawWith = [&](const eng::Material* m) {
-    return std::all_of(parts.begin(), parts.end(), [&](const auto& p) { return p && &p->sharedMaterial() == m; });
+    return std::all_of(parts.begin(), parts.end(),
+                       [&](const auto& p) { return p && &p->sharedMaterial() == m; });
   };
-  auto* other = static_cast<eng::Material*>(level.world.assets().Adopt(std::make_unique<eng::Material>()));
+  auto* other =
+      static_cast<eng::Material*>(level.world.assets().Adopt(std::make_unique<eng::Material>()));
   other->baseColor = {0.1f, 0.2f, 0.9f, 1};
   struct Step {
     const char* what;
     std::function<void()> change;
   };
   const Step steps[] = {
-      {"the skin's own copy", [&] { skin->material().baseColor = {0.3f, 0.3f, 0.3f, 1}; }},
+      {"the skin's own copy",
+       [&] {
+         skin->material().baseColor = {0.3f, 0.3f, 0.3f, 1};
+       }},
       {"another shared material", [&] { skin->SetSharedMaterial(other); }},
       // The new own copy may sit where the freed one sat: still a new material.
-      {"a new own copy after a shared one", [&] { skin->material(); skin->SetSharedMaterial(nullptr); skin->material(); }},
+      {"a new own copy after a shared one",
+       [&] {
+         skin->material();
+         skin->SetSharedMaterial(nullptr);
+         skin->material();
+       }},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);

@@ -2,10 +2,10 @@
 // by the software rasterizer.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
@@ -259,7 +259,8 @@ TEST(HeadlessCapture, ACaptureFromListsKeptAcrossFramesMatchesAFreshlyBuiltImage
   const eng::Image fresh = h.renderer->RenderImage(1);
   ASSERT_FALSE(reused.empty());
   EXPECT_TRUE(reused.rgba == fresh.rgba);
-  EXPECT_FALSE(eng::Image::ReadPng(folder.path + "/full.png").rgba == fresh.rgba) << "the scene did change";
+  EXPECT_FALSE(eng::Image::ReadPng(folder.path + "/full.png").rgba == fresh.rgba)
+      << "the scene did change";
 }
 
 TEST(Renderer, NormalMatrixIsTheInverseTransposeForEveryKindOfModelMatrix) {

@@ -55,8 +55,10 @@ TEST(UiCapture, AFrameCapturedAfterUndrawnFramesIsTheOneDrawingEveryFrameShows) 
   auto play = [&](Run& r, int frames, int from) {
     for (int i = 0; i < frames; ++i) {
       const int n = from + i;
-      r.u.Get<eng::ui::Text>("Canvas/Body")->text = std::string(words[n % 8]) + " " + std::to_string(n * 37);
-      if (n % 5 == 0) r.u.Get<eng::ui::Text>("Canvas/Title")->text = std::string(words[(n / 5) % 8]) + "!";
+      r.u.Get<eng::ui::Text>("Canvas/Body")->text =
+          std::string(words[n % 8]) + " " + std::to_string(n * 37);
+      if (n % 5 == 0)
+        r.u.Get<eng::ui::Text>("Canvas/Title")->text = std::string(words[(n / 5) % 8]) + "!";
       r.u.Frames(1);
     }
   };
