@@ -80,13 +80,21 @@ void FigureSkin::Reflect(eng::TypeBuilder<FigureSkin>& t) { t.Field("parts", &Fi
 
 void FigureSkin::Awake() { Bind(); }
 
-void FigureSkin::LateUpdate() { Bind(); }
+void FigureSkin::LateUpdate() {
+  const eng::MeshRenderer* skin = skin_.get();
+  // The version tells a new material even at the address of one that was freed.
+  if (!skin || skin->materialVersion() != boundVersion_ || &skin->sharedMaterial() != bound_)
+    Bind();
+}
 
 void FigureSkin::Bind() {
   auto* skin = GetComponent<eng::MeshRenderer>();
+  skin_ = skin;
   if (!skin) return;
   // The parts only read the material; the skin keeps ownership of its own copy.
   auto* material = const_cast<eng::Material*>(&skin->sharedMaterial());
+  bound_ = material;
+  boundVersion_ = skin->materialVersion();
   for (const auto& part : parts)
     if (part && &part->sharedMaterial() != material) part->SetSharedMaterial(material);
 }

@@ -66,7 +66,9 @@ class FigureAnimator : public eng::Component {
 /// The skin of a figure: the renderer on its own object holds the figure's material, and every
 /// part renderer of `parts` (the bones' meshes) draws with that same material. Writing the
 /// skin's material (the kill blackens the renderer's own copy) therefore colours the whole
-/// figure, and no other figure that shared the original.
+/// figure, and no other figure that shared the original. The parts are pointed at the skin's
+/// material when the skin wakes and again whenever the skin starts drawing with another one
+/// (checked after the per-frame hooks), not every frame.
 class FigureSkin : public eng::Component {
   ENGINE_COMPONENT(FigureSkin, eng::Component)
 
@@ -79,6 +81,10 @@ class FigureSkin : public eng::Component {
  private:
   /// Points every part at the skin's current material.
   void Bind();
+
+  eng::Ref<eng::MeshRenderer> skin_;
+  const eng::Material* bound_ = nullptr;
+  uint32_t boundVersion_ = 0;
 };
 
 }  // namespace gameplay

@@ -244,10 +244,14 @@ const Material& MeshRenderer::sharedMaterial() const {
 void MeshRenderer::SetSharedMaterial(Material* m) {
   slot_.own.reset();
   slot_.shared = Ref<Material>(m);
+  ++materialVersion_;
 }
 
 Material& MeshRenderer::material() {
-  if (!slot_.own) slot_.own = sharedMaterial().Clone();
+  if (!slot_.own) {
+    slot_.own = sharedMaterial().Clone();
+    ++materialVersion_;
+  }
   return *slot_.own;
 }
 

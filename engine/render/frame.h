@@ -22,6 +22,8 @@ struct CameraView {
   uint32_t cullingMask = 0xffffffffu;
 };
 
+/// One mesh to draw. The renderer reuses the items of the last frame: it writes every field of
+/// every item it builds, so a field added here must be written there too.
 struct MeshItem {
   Shape shape = Shape::Box;
   Mat4 model{1.0f};
@@ -78,6 +80,10 @@ struct FrameDesc {
   SkyState sky;
   ShadowState shadow;
 };
+
+/// The normal matrix of a model matrix: the inverse transpose of its 3x3 part. For a rotation
+/// with a uniform scale s (the common case) that is the 3x3 part over s², with no inverse.
+glm::mat3 NormalMatrixOf(const Mat4& model);
 
 /// Pixels of one texture, RGBA8, rows from the top.
 struct TextureData {

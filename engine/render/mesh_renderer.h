@@ -82,6 +82,10 @@ class MeshRenderer : public Component {
   /// The renderer's own material, made on first use as a copy of the shared one.
   Material& material();
   bool hasOwnMaterial() const { return slot_.own != nullptr; }
+  /// Changes whenever the renderer starts drawing with another material (SetSharedMaterial, the
+  /// first material()); writing the colours of the same material leaves it alone. For code that
+  /// mirrors this renderer's material elsewhere and wants to know when to look again.
+  uint32_t materialVersion() const { return materialVersion_; }
 
  protected:
   void Awake() override;
@@ -92,6 +96,7 @@ class MeshRenderer : public Component {
   friend class Renderer;
   MaterialSlot slot_;
   bool registered_ = false;
+  uint32_t materialVersion_ = 0;
 };
 
 }  // namespace eng

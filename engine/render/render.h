@@ -18,7 +18,9 @@
 ///
 /// Headless: no GL at all. The same objects and frame run; particles simulate; captures are
 /// drawn by a small software rasterizer from the same draw lists, so a headless screenshot
-/// shows the scene too (without panels).
+/// shows the scene too (without panels). A headless frame with no capture queued is seen by
+/// nobody: its draw lists are not built and what is queued for it is dropped (see
+/// drawsThisFrame), unless SetDrawUnseenFrames asks for them.
 
 #include <cstdint>
 #include <functional>
@@ -113,6 +115,9 @@ PixelRect FitView(glm::ivec2 window, float aspect);
 
 /// What a frame drew (for benchmarks and tests).
 struct RenderStats {
+  /// False when the frame's draw lists were not built (headless, no capture queued): the counts
+  /// below are then all 0.
+  bool drawn = false;
   int cameras = 0;
   int drawCalls = 0;
   int meshItems = 0;
@@ -185,6 +190,15 @@ class Renderer final : public Service {
   /// with DrawQuad/DrawText. Service order does not matter. The source stays while the returned
   /// connection lives; keep it in the object the source captures.
   Connection AddOverlaySource(std::function<void()> source);
+  /// False while the overlay sources run for a frame that nobody sees (headless, no capture
+  /// queued): what they queue then is dropped, so a source may skip making its quads. It must
+  /// still do everything else it does, text layout above all: the order in which texts are
+  /// first laid out decides where their glyphs sit in the atlas, and so the exact pixels of a
+  /// later capture.
+  bool drawsThisFrame() const { return !discarding_; }
+  /// Also build the draw lists of frames that nobody sees (headless without a queued capture),
+  /// as a window would: for tests and tools that read lastStats or compare with such frames.
+  void SetDrawUnseenFrames(bool on) { drawUnseenFrames_ = on; }
 
   // Textures ----------------------------------------------------------------------------------
   /// A texture from RGBA8 pixels (rows from the top).
@@ -232,7 +246,9 @@ class Renderer final : public Service {
   void AdoptExisting();
   /// Takes the window's size from the backend and places the view in it.
   void UpdateView();
-  void BuildFrame(render::FrameDesc& frame) const;
+  /// Fills `frame` from the components and the queued overlay; `takeOverlay` moves the queued
+  /// quads into it (the frame's own drawing), else they are copied and stay queued.
+  void BuildFrame(render::FrameDesc& frame, bool takeOverlay);
   /// Loads the textures the drawn materials name (once each, a failure logged once).
   void PrepareMaterialTextures();
   /// The texture loaded for a material's texture path; 0 when none or not loadable.
@@ -260,6 +276,8 @@ class Renderer final : public Service {
   std::unique_ptr<TextEngine> text_;
   ListenerList<std::function<void(bool)>> passes_;
   ListenerList<std::function<void()>> overlaySources_;
+  bool drawUnseenFrames_ = false;
+  bool discarding_ = false;  // the overlay sources run for a frame that is not drawn
   struct CaptureRequest {
     std::string path;
     int scale;

@@ -2,6 +2,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -236,9 +237,12 @@ TextEngine& Renderer::text() { return *text_; }
 
 // Overlay ----------------------------------------------------------------------------------------
 
-void Renderer::DrawQuad(const OverlayQuad& quad) { overlay_.push_back(quad); }
+void Renderer::DrawQuad(const OverlayQuad& quad) {
+  if (!discarding_) overlay_.push_back(quad);
+}
 
 void Renderer::DrawRect(Vec2 min, Vec2 size, Color color, int order) {
+  if (discarding_) return;
   OverlayQuad q;
   q.corners[0] = min;
   q.corners[1] = min + Vec2(size.x, 0);
@@ -250,6 +254,7 @@ void Renderer::DrawRect(Vec2 min, Vec2 size, Color color, int order) {
 }
 
 void Renderer::DrawText(const TextLayout& text, Vec2 origin, Color color, int order, Vec2 xAxis, Vec2 yAxis) {
+  if (discarding_) return;
   for (const PlacedGlyph& g : text.glyphs) {
     OverlayQuad q;
     auto at = [&](float x, float y) { return origin + xAxis * x + yAxis * y; };
@@ -276,6 +281,23 @@ Connection Renderer::AddOverlaySource(std::function<void()> source) {
 
 // Frame ------------------------------------------------------------------------------------------
 
+namespace render {
+
+glm::mat3 NormalMatrixOf(const Mat4& model) {
+  const Vec3 c0(model[0]), c1(model[1]), c2(model[2]);
+  // M = s·Q with Q orthogonal (a rotation, or a reflection) exactly when MᵀM = s²·I; then
+  // M⁻¹ = Mᵀ / s² and its transpose is M / s².
+  const float s2 = glm::dot(c0, c0);
+  const float tolerance = s2 * 1e-6f;
+  if (s2 > 0.0f && std::abs(glm::dot(c1, c1) - s2) <= tolerance &&
+      std::abs(glm::dot(c2, c2) - s2) <= tolerance && std::abs(glm::dot(c0, c1)) <= tolerance &&
+      std::abs(glm::dot(c0, c2)) <= tolerance && std::abs(glm::dot(c1, c2)) <= tolerance)
+    return glm::mat3(c0, c1, c2) * (1.0f / s2);
+  return glm::transpose(glm::inverse(glm::mat3(model)));
+}
+
+}  // namespace render
+
 void Renderer::SimulateParticles() {
   const float dt = world_.time().deltaTime();
   // Simulate may destroy the object, which unregisters the system: iterate over a copy.
@@ -284,17 +306,16 @@ void Renderer::SimulateParticles() {
     if (p->isActiveAndEnabled() && !p->doomed()) p->Simulate(dt);
 }
 
-void Renderer::BuildFrame(render::FrameDesc& f) const {
+void Renderer::BuildFrame(render::FrameDesc& f, bool takeOverlay) {
   f.width = width_;
   f.height = height_;
   f.view = view_;
   f.window = window_;
   f.cameras.clear();
-  f.meshes.clear();
   f.particles.clear();
   const float aspect = height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
   for (Camera* c : cameras()) {
-    render::CameraView v;
+    render::CameraView& v = f.cameras.emplace_back();
     v.view = c->drawWorldToCameraMatrix();
     v.projection = c->projectionMatrix(aspect);
     const Quat r = c->drawRotation();
@@ -304,9 +325,10 @@ void Renderer::BuildFrame(render::FrameDesc& f) const {
     v.background = c->backgroundColor;
     v.clear = c->clearFlags;
     v.cullingMask = static_cast<uint32_t>(c->cullingMask);
-    f.cameras.push_back(v);
   }
-  // Meshes grouped by shape (a counting sort keeps submission order within a shape).
+  // Meshes grouped by shape (a counting sort keeps submission order within a shape). The list
+  // keeps its items from the last frame and every field of every item is written below, so
+  // that a steady scene neither allocates nor constructs items.
   std::array<size_t, kShapeCount + 1> start{};
   for (MeshRenderer* m : meshes_)
     if (m->isActiveAndEnabled() && !m->doomed()) ++start[static_cast<size_t>(m->shape) + 1];
@@ -317,17 +339,15 @@ void Renderer::BuildFrame(render::FrameDesc& f) const {
     render::MeshItem& item = f.meshes[start[static_cast<size_t>(m->shape)]++];
     item.shape = m->shape;
     item.model = m->transform().localToWorld();
-    item.normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    item.normalMatrix = render::NormalMatrixOf(item.model);
     const Material& mat = m->sharedMaterial();
     item.base = mat.baseColor;
     item.emission = mat.emissionColor;
     item.lit = mat.shader == MaterialShader::Lit;
     const int layer = m->gameObject()->layer();
     item.layerBit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
-    if (!mat.texture.empty()) {
-      item.texture = MaterialTexture(mat.texture);
-      item.textureScale = mat.textureScale;
-    }
+    item.texture = mat.texture.empty() ? TextureId{0} : MaterialTexture(mat.texture);
+    item.textureScale = mat.textureScale;
     item.castShadow = m->castShadows && item.lit && m->shape != Shape::Plane && m->shape != Shape::Quad;
   }
   for (ParticleSystem* p : particles_) {
@@ -363,34 +383,59 @@ void Renderer::BuildFrame(render::FrameDesc& f) const {
       f.light.ambient = Color(Vec3(l->color) * l->intensity, 1.0f);
     }
   }
-  f.overlay = overlay_;
-  std::stable_sort(f.overlay.begin(), f.overlay.end(),
-                   [](const OverlayQuad& a, const OverlayQuad& b) { return a.order < b.order; });
+  if (takeOverlay) {
+    // The queue takes the last frame's list in exchange, keeping both capacities.
+    f.overlay.swap(overlay_);
+    overlay_.clear();
+  } else {
+    f.overlay = overlay_;
+  }
+  // The interface queues its canvases in order already; sort only when something did not.
+  auto byOrder = [](const OverlayQuad& a, const OverlayQuad& b) { return a.order < b.order; };
+  if (!std::is_sorted(f.overlay.begin(), f.overlay.end(), byOrder))
+    std::stable_sort(f.overlay.begin(), f.overlay.end(), byOrder);
 }
 
 void Renderer::OnPhase(Phase phase) {
   if (phase != Phase::Render) return;
   UpdateView();
   SimulateParticles();
-  overlaySources_.Call();
-  PrepareMaterialTextures();
-  BuildFrame(*frame_);
-  overlay_.clear();
   stats_ = {};
-  stats_.cameras = static_cast<int>(frame_->cameras.size());
-  stats_.meshItems = static_cast<int>(frame_->meshes.size());
-  stats_.particles = static_cast<int>(frame_->particles.size());
-  stats_.overlayQuads = static_cast<int>(frame_->overlay.size());
-  backend_->DrawToScreen(*frame_, textures_, stats_);
+  bool built = false;
+  auto build = [&] {
+    overlaySources_.Call();
+    PrepareMaterialTextures();
+    BuildFrame(*frame_, true);
+    built = true;
+    stats_.drawn = true;
+    stats_.cameras = static_cast<int>(frame_->cameras.size());
+    stats_.meshItems = static_cast<int>(frame_->meshes.size());
+    stats_.particles = static_cast<int>(frame_->particles.size());
+    stats_.overlayQuads = static_cast<int>(frame_->overlay.size());
+  };
+  // Without a window only a capture shows the frame. Otherwise the sources still run (their
+  // layout work is what the next frames build on) but queue nothing, and no lists are built.
+  if (backend_->hasGl() || drawUnseenFrames_ || !captures_.empty()) {
+    build();
+    backend_->DrawToScreen(*frame_, textures_, stats_);
+  } else {
+    discarding_ = true;
+    overlaySources_.Call();
+    discarding_ = false;
+  }
   passes_.Call(backend_->hasGl());
   std::vector<CaptureRequest> requests;
   requests.swap(captures_);
+  // A pass may have queued a capture of this frame.
+  if (!requests.empty() && !built) build();
   for (const CaptureRequest& r : requests) {
     Image img = r.scale == 1 ? backend_->ReadScreen(*frame_, textures_)
                              : render::PlaceInWindow(backend_->DrawToImage(*frame_, textures_, r.scale), *frame_, r.scale);
     if (img.WritePng(r.path))
       log::Info("Capture: wrote " + r.path + " (" + std::to_string(img.width) + "x" + std::to_string(img.height) + ")");
   }
+  // What was queued for a frame that was not drawn goes with it.
+  if (!built) overlay_.clear();
   backend_->Present();
 }
 
@@ -406,7 +451,7 @@ Image Renderer::RenderImage(int scale) {
   overlaySources_.Call();
   render::FrameDesc f;
   PrepareMaterialTextures();
-  BuildFrame(f);
+  BuildFrame(f, false);
   overlay_.resize(queued);
   return backend_->DrawToImage(f, textures_, scale);
 }

@@ -133,7 +133,7 @@ bool Image::HitTest(Vec2 screenPoint) const {
 }
 
 void Image::Draw(const DrawContext& ctx) const {
-  if (!ctx.renderer || !rectTransform()) return;
+  if (!ctx.queue || !ctx.renderer || !rectTransform()) return;
   Color c = color * stateTint;
   c.a *= ctx.alpha * stateAlpha;
   if (c.a <= 0.0f) return;
@@ -223,7 +223,7 @@ void Text::Draw(const DrawContext& ctx) const {
   if (c.a <= 0.0f) return;
   const float s = ctx.scaleFactor > 0.0f ? ctx.scaleFactor : 1.0f;
   const TextLayout* layout = Layout(s);
-  if (!layout || layout->glyphs.empty()) return;
+  if (!ctx.queue || !layout || layout->glyphs.empty()) return;
   const Rect r = rectTransform()->rect();
   const Mat4 m = transform().localToWorld();
   Vec2 origin = ToScreen(m, r.min());

@@ -29,6 +29,9 @@ struct Sprite {
 /// How a graphic is drawn this frame (filled in by the UiSystem).
 struct DrawContext {
   Renderer* renderer = nullptr;
+  /// False in a frame nobody sees: make no quads, but do what later frames depend on (a text
+  /// lays itself out, as the glyph atlas fills in the order texts are first laid out).
+  bool queue = true;
   int order = 0;
   /// Fade-group alpha of the object.
   float alpha = 1.0f;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/reflect.h"
 #include "engine/panels/panels.h"
 #include "engine/render/render.h"
 #include "engine/ui/animator.h"
@@ -76,78 +77,163 @@ void UiSystem::RunAnimators() {
 // Layout and collection --------------------------------------------------------------------------
 
 namespace {
-void SyncTree(GameObject* o, const Rect& parent) {
+/// The interface's own kinds of component, told apart by the engine's type information (one
+/// walk up the type's bases) rather than by a cast per kind.
+enum class Kind { Other, Canvas, Group, Graphic, Selectable };
+
+struct Kinds {
+  const TypeInfo* canvas = &Canvas::StaticType();
+  const TypeInfo* group = &CanvasGroup::StaticType();
+  const TypeInfo* graphic = &Graphic::StaticType();
+  const TypeInfo* selectable = &Selectable::StaticType();
+  const TypeInfo* toggle = &Toggle::StaticType();
+  const TypeInfo* rect = &RectTransform::StaticType();
+
+  Kind Of(const Component& c) const {
+    for (const TypeInfo* t = &c.typeInfo(); t; t = t->base) {
+      if (t == graphic) return Kind::Graphic;
+      if (t == selectable) return Kind::Selectable;
+      if (t == group) return Kind::Group;
+      if (t == canvas) return Kind::Canvas;
+    }
+    return Kind::Other;
+  }
+  static bool Is(const Component& c, const TypeInfo* type) {
+    for (const TypeInfo* t = &c.typeInfo(); t; t = t->base)
+      if (t == type) return true;
+    return false;
+  }
+};
+
+const Kinds& TheKinds() {
+  static const Kinds kinds;
+  return kinds;
+}
+
+/// The first live component of `o` of the type `type` (T's own StaticType).
+template <class T>
+T* Find(const GameObject* o, const TypeInfo* type) {
+  for (const auto& c : o->components())
+    if (!c->doomed() && Kinds::Is(*c, type)) return static_cast<T*>(c.get());
+  return nullptr;
+}
+
+/// Every live graphic at and below `o` on active objects (what GetComponentsInChildren finds).
+template <class F>
+void ForEachGraphicBelow(GameObject* o, const Kinds& k, F&& f) {
+  if (o->doomed() || !o->activeInHierarchy()) return;
+  for (const auto& c : o->components())
+    if (!c->doomed() && Kinds::Is(*c, k.graphic)) f(static_cast<Graphic*>(c.get()));
+  for (int i = 0; i < o->childCount(); ++i) ForEachGraphicBelow(o->GetChild(i), k, f);
+}
+
+void SyncTree(GameObject* o, const Rect& parent, const TypeInfo* rectType) {
   if (o->doomed() || !o->activeInHierarchy()) return;
   Rect own{};
-  if (RectTransform* rt = o->GetComponent<RectTransform>()) {
+  if (RectTransform* rt = Find<RectTransform>(o, rectType)) {
     rt->Sync(parent);
     own = rt->RectIn(parent.size());
   }
-  for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), own);
+  for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), own, rectType);
 }
 }  // namespace
 
 void UiSystem::Layout() {
   std::erase_if(canvases_, [](const auto& e) { return !e.first; });
+  const TypeInfo* rectType = TheKinds().rect;
   for (auto& [ref, seq] : canvases_) {
     Canvas* c = ref.get();
     if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
     c->Drive();
     const Rect screen = c->ScreenRect();
     GameObject* o = c->gameObject();
-    for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), screen);
+    for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), screen, rectType);
   }
 }
 
-void UiSystem::CollectFrom(GameObject* o, float alpha, bool blocks, LayerList& layer, bool isLayerRoot) {
+void UiSystem::CollectFrom(GameObject* o, float alpha, bool blocks, Gathered& out,
+                           bool isLayerRoot) {
   if (o->doomed() || !o->activeInHierarchy()) return;
+  const Kinds& k = TheKinds();
+  const size_t graphicsBegin = out.graphics.size();
+  const size_t looksBegin = out.looks.size();
   for (const auto& comp : o->components()) {
-    if (auto* c = dynamic_cast<Canvas*>(comp.get()); c && !isLayerRoot) {
-      // A disabled canvas hides what is below it; an overriding one draws in its own layer.
-      if (!c->enabled() || c->overrideSorting) return;
+    switch (k.Of(*comp)) {
+      case Kind::Canvas:
+        // A disabled canvas hides what is below it; an overriding one draws in its own layer.
+        if (auto* c = static_cast<Canvas*>(comp.get());
+            !isLayerRoot && (!c->enabled() || c->overrideSorting)) {
+          out.graphics.resize(graphicsBegin);
+          out.looks.resize(looksBegin);
+          return;
+        }
+        break;
+      case Kind::Group: {
+        auto* g = static_cast<CanvasGroup*>(comp.get());
+        if (!g->enabled() || g->doomed()) break;
+        if (g->ignoreParentGroups) {
+          alpha = g->alpha;
+          blocks = g->blocksRaycasts;
+        } else {
+          alpha *= g->alpha;
+          blocks = blocks && g->blocksRaycasts;
+        }
+        break;
+      }
+      case Kind::Graphic:
+        out.graphics.push_back(static_cast<Graphic*>(comp.get()));
+        break;
+      case Kind::Selectable:
+        out.looks.push_back(static_cast<Selectable*>(comp.get()));
+        break;
+      case Kind::Other:
+        break;
     }
   }
-  for (const auto& comp : o->components()) {
-    auto* g = dynamic_cast<CanvasGroup*>(comp.get());
-    if (!g || !g->enabled() || g->doomed()) continue;
-    if (g->ignoreParentGroups) {
-      alpha = g->alpha;
-      blocks = g->blocksRaycasts;
-    } else {
-      alpha *= g->alpha;
-      blocks = blocks && g->blocksRaycasts;
-    }
-  }
-  layer.elements.push_back({o, alpha, blocks});
-  for (int i = 0; i < o->childCount(); ++i) CollectFrom(o->GetChild(i), alpha, blocks, layer, false);
+  out.elements.push_back({o, alpha, blocks, static_cast<uint32_t>(graphicsBegin),
+                          static_cast<uint32_t>(out.graphics.size())});
+  for (int i = 0; i < o->childCount(); ++i) CollectFrom(o->GetChild(i), alpha, blocks, out, false);
 }
 
-void UiSystem::Collect(std::vector<LayerList>& out) {
-  out.clear();
+void UiSystem::Collect(Gathered& out) {
+  out.layers.clear();
+  out.elements.clear();
+  out.graphics.clear();
+  out.looks.clear();
   for (auto& [ref, seq] : canvases_) {
     Canvas* c = ref.get();
     if (!c || !c->isActiveAndEnabled() || !c->ownsLayer()) continue;
-    LayerList layer{c->renderOrder(), seq, c, {}};
+    Gathered::Layer layer{};
+    layer.order = c->renderOrder();
+    layer.seq = seq;
+    layer.canvas = c;
+    layer.elementsBegin = static_cast<uint32_t>(out.elements.size());
+    layer.looksBegin = static_cast<uint32_t>(out.looks.size());
     GameObject* o = c->gameObject();
     const GroupState above = o->parent() ? GroupStateOf(o->parent()) : GroupState{};
-    CollectFrom(o, above.alpha, above.blocksRaycasts, layer, true);
-    out.push_back(std::move(layer));
+    CollectFrom(o, above.alpha, above.blocksRaycasts, out, true);
+    layer.elementsEnd = static_cast<uint32_t>(out.elements.size());
+    layer.looksEnd = static_cast<uint32_t>(out.looks.size());
+    out.layers.push_back(layer);
   }
-  std::stable_sort(out.begin(), out.end(), [](const LayerList& a, const LayerList& b) {
-    return a.order != b.order ? a.order < b.order : a.seq < b.seq;
-  });
+  std::stable_sort(out.layers.begin(), out.layers.end(),
+                   [](const Gathered::Layer& a, const Gathered::Layer& b) {
+                     return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+                   });
 }
 
 GameObject* UiSystem::Raycast(Vec2 p) {
   Layout();
-  std::vector<LayerList> layers;
-  Collect(layers);
-  for (auto l = layers.rbegin(); l != layers.rend(); ++l)
-    for (auto e = l->elements.rbegin(); e != l->elements.rend(); ++e) {
-      if (!e->blocksRaycasts) continue;
-      for (const auto& comp : e->object->components()) {
-        auto* g = dynamic_cast<Graphic*>(comp.get());
-        if (g && g->raycastTarget && g->isActiveAndEnabled() && !g->doomed() && g->HitTest(p)) return e->object;
+  Gathered& g = hitLists_;
+  Collect(g);
+  for (auto l = g.layers.rbegin(); l != g.layers.rend(); ++l)
+    for (uint32_t e = l->elementsEnd; e-- > l->elementsBegin;) {
+      const Gathered::Element& el = g.elements[e];
+      if (!el.blocksRaycasts) continue;
+      for (uint32_t i = el.graphicsBegin; i < el.graphicsEnd; ++i) {
+        const Graphic* gr = g.graphics[i];
+        if (gr->raycastTarget && gr->isActiveAndEnabled() && !gr->doomed() && gr->HitTest(p))
+          return el.object;
       }
     }
   return nullptr;
@@ -157,36 +243,41 @@ GameObject* UiSystem::Raycast(Vec2 p) {
 
 void UiSystem::Draw(Renderer& renderer) {
   Layout();
-  std::vector<LayerList> layers;
-  Collect(layers);
+  DrawLayers(renderer);
+}
+
+void UiSystem::DrawLayers(Renderer& renderer) {
+  Gathered& g = drawLists_;
+  Collect(g);
+  const Kinds& k = TheKinds();
   // Looks first (a button may tint a graphic drawn before it), then the drawing.
-  for (const LayerList& l : layers)
-    for (const Element& e : l.elements)
-      for (const auto& comp : e.object->components())
-        if (auto* g = dynamic_cast<Graphic*>(comp.get())) {
-          g->stateTint = Color(1.0f);
-          g->stateAlpha = 1.0f;
-        }
-  for (const LayerList& l : layers)
-    for (const Element& e : l.elements)
-      for (const auto& comp : e.object->components()) {
-        if (auto* t = dynamic_cast<Toggle*>(comp.get()); t && !t->isOn)
+  for (Graphic* gr : g.graphics) {
+    gr->stateTint = Color(1.0f);
+    gr->stateAlpha = 1.0f;
+  }
+  for (const Gathered::Layer& l : g.layers)
+    for (uint32_t i = l.looksBegin; i < l.looksEnd; ++i) {
+      Selectable* s = g.looks[i];
+      if (Kinds::Is(*s, k.toggle))
+        if (auto* t = static_cast<Toggle*>(s); !t->isOn)
           if (Graphic* check = t->graphic.get())
-            for (Graphic* g : check->gameObject()->GetComponentsInChildren<Graphic>()) g->stateAlpha = 0.0f;
-        if (auto* s = dynamic_cast<Selectable*>(comp.get()); s && s->isActiveAndEnabled())
-          if (Graphic* g = s->TargetGraphic()) g->stateTint = s->CurrentTint();
-      }
-  for (const LayerList& l : layers) {
+            ForEachGraphicBelow(check->gameObject(), k, [](Graphic* gr) { gr->stateAlpha = 0.0f; });
+      if (s->isActiveAndEnabled())
+        if (Graphic* gr = s->TargetGraphic()) gr->stateTint = s->CurrentTint();
+    }
+  for (const Gathered::Layer& l : g.layers) {
     DrawContext ctx;
     ctx.renderer = &renderer;
+    ctx.queue = renderer.drawsThisFrame();
     ctx.order = l.order;
     ctx.scaleFactor = l.canvas->scaleFactor();
-    for (const Element& e : l.elements) {
-      if (e.alpha <= 0.0f) continue;
-      ctx.alpha = e.alpha;
-      for (const auto& comp : e.object->components()) {
-        auto* g = dynamic_cast<Graphic*>(comp.get());
-        if (g && g->isActiveAndEnabled() && !g->doomed()) g->Draw(ctx);
+    for (uint32_t e = l.elementsBegin; e < l.elementsEnd; ++e) {
+      const Gathered::Element& el = g.elements[e];
+      if (el.alpha <= 0.0f) continue;
+      ctx.alpha = el.alpha;
+      for (uint32_t i = el.graphicsBegin; i < el.graphicsEnd; ++i) {
+        const Graphic* gr = g.graphics[i];
+        if (gr->isActiveAndEnabled() && !gr->doomed()) gr->Draw(ctx);
       }
     }
   }

@@ -6,9 +6,11 @@
 /// Add it once: `world.AddService<eng::ui::UiSystem>(world)`, at any place in the service
 /// order. It hooks itself to the Input service (events are dispatched in the Input phase,
 /// right after the input sources are polled) and to the Renderer (the canvases are queued
-/// before each frame's drawing and into every RenderImage), whether those were added before or
-/// after it: at construction, or at the first phase in which they exist. Both hooks are
-/// connections held by this service, so the World may destroy the three in either order.
+/// before each frame's drawing and into every RenderImage; in a frame nobody sees they are laid
+/// out and their looks and texts brought up to date, but no quads are made), whether those were
+/// added before or after it: at construction, or at the first phase in which they exist. Both
+/// hooks are connections held by this service, so the World may destroy the three in either
+/// order.
 /// Without the Input service there are no pointer events; without a Renderer nothing is drawn
 /// and text has no layout, but rectangles, events fed by HandlePointer and animators still
 /// work.
@@ -40,6 +42,7 @@ namespace eng::ui {
 class Canvas;
 class Animator;
 class Graphic;
+class Selectable;
 
 struct UiOptions {
   /// Screen size in pixels when the World has no Renderer.
@@ -108,22 +111,37 @@ class UiSystem final : public Service {
   void Unregister(Animator* a);
 
  private:
-  struct Element {
-    GameObject* object;
-    float alpha;
-    bool blocksRaycasts;
-  };
-  struct LayerList {
-    int order;
-    uint64_t seq;
-    Canvas* canvas;
+  /// What one walk over the canvases finds, in drawing order: the layers (root and overriding
+  /// canvases, sorted), their elements in hierarchy order, and for each element its graphics and
+  /// its selectables in component order. Ranges index the flat lists.
+  struct Gathered {
+    struct Element {
+      GameObject* object;
+      float alpha;
+      bool blocksRaycasts;
+      uint32_t graphicsBegin, graphicsEnd;
+    };
+    struct Layer {
+      int order;
+      uint64_t seq;
+      Canvas* canvas;
+      uint32_t elementsBegin, elementsEnd;
+      uint32_t looksBegin, looksEnd;
+    };
+    std::vector<Layer> layers;
     std::vector<Element> elements;
+    std::vector<Graphic*> graphics;
+    std::vector<Selectable*> looks;  // buttons and toggles, whose looks tint graphics
   };
   /// Hooks to the Input service and the Renderer when they exist and are not hooked yet.
   void Hook();
   void OnPolled(const Input& input);
-  void Collect(std::vector<LayerList>& out);
-  void CollectFrom(GameObject* o, float alpha, bool blocks, LayerList& layer, bool isLayerRoot);
+  /// Fills `out` (its lists keep their capacity) from the canvases as they are now.
+  void Collect(Gathered& out);
+  void CollectFrom(GameObject* o, float alpha, bool blocks, Gathered& out, bool isLayerRoot);
+  /// Queues the drawing of the laid-out canvases (only their looks and texts when the renderer
+  /// does not draw this frame).
+  void DrawLayers(Renderer& renderer);
   void RunAnimators();
   /// Whether a panel (taker -1) or a blocker (its id) takes a press at p.
   bool Blocked(Vec2 p, int& taker);
@@ -160,6 +178,11 @@ class UiSystem final : public Service {
   double lastClickTime_ = -1e9;
   int clickCount_ = 0;
   bool pressTaken_ = false;
+
+  // Scratch lists of the drawing and of hit tests (kept apart: a hit test never runs inside
+  // the drawing, but nothing is lost by not relying on it).
+  Gathered drawLists_;
+  Gathered hitLists_;
 
   // Last, so that they end first. Each list calls back only while its service exists.
   Connection inputListener_;

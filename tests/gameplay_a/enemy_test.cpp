@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,51 @@ TEST(EnemyKills, OnlyTheKilledFigureOfTwoSharingAMaterialTurnsBlack) {
   auto* asset = level.world.assets().Load<eng::Material>("Materials/EnemySkin");
   ASSERT_NE(asset, nullptr);
   EXPECT_EQ(asset->baseColor, original);
+}
+
+TEST(EnemyKills, TheFigurePartsFollowEveryMaterialTheSkinTakesOn) {
+  QuietLog quiet;
+  Level level;
+  ASSERT_TRUE(level.Load("Kills"));
+  level.Run(2);
+  eng::GameObject* skinObject = level.Find("EnemyA")->GetChild(0)->GetChild(0);
+  auto* skin = skinObject->GetComponent<eng::MeshRenderer>();
+  const auto& parts = skinObject->GetComponent<gameplay::FigureSkin>()->parts;
+  ASSERT_FALSE(parts.empty());
+  auto partsDrawWith = [&](const eng::Material* m) {
+    return std::all_of(parts.begin(), parts.end(),
+                       [&](const auto& p) { return p && &p->sharedMaterial() == m; });
+  };
+  auto* other =
+      static_cast<eng::Material*>(level.world.assets().Adopt(std::make_unique<eng::Material>()));
+  other->baseColor = {0.1f, 0.2f, 0.9f, 1};
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"the skin's own copy",
+       [&] {
+         skin->material().baseColor = {0.3f, 0.3f, 0.3f, 1};
+       }},
+      {"another shared material", [&] { skin->SetSharedMaterial(other); }},
+      // The new own copy may sit where the freed one sat: still a new material.
+      {"a new own copy after a shared one",
+       [&] {
+         skin->material();
+         skin->SetSharedMaterial(nullptr);
+         skin->material();
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    level.Run(1);
+    EXPECT_TRUE(partsDrawWith(&skin->sharedMaterial()));
+  }
+  // Writing the colours of the material drawn with needs no rebinding to show on the parts.
+  skin->material().baseColor = {0.7f, 0.1f, 0.1f, 1};
+  EXPECT_EQ(parts[0]->sharedMaterial().baseColor, eng::Color(0.7f, 0.1f, 0.1f, 1));
 }
 
 TEST(EnemyKills, TheBoneListIsTheSameWhicheverOfEnemyAndHeadComesFirst) {

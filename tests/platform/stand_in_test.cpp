@@ -113,6 +113,7 @@ TEST(StandIn, AVideoWatchedToTheEndEarnsTheRewardAndIsDrawnOverTheGame) {
   NativeStandInConfig c;
   c.videoSeconds = 3;
   StandInWorld w(c);
+  w.renderer->SetDrawUnseenFrames(true);  // the frame's own quads are counted
   Calls calls;
   GameEntry::OPPOSDK->OPPOADVideoPlay("unit", calls.Callback(w.world));
   EXPECT_TRUE(w.standIn->videoShowing());

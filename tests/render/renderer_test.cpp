@@ -2,13 +2,14 @@
 // by the software rasterizer.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
+#include "engine/render/frame.h"
 #include "engine/render/particle_system.h"
 #include "scene_fixture.h"
 
@@ -102,6 +103,7 @@ TEST(Renderer, DrawsObjectsThatCameAliveBeforeItWasAdded) {
   o.width = 160;
   o.height = 120;
   auto& r = world.AddService<eng::Renderer>(world, o);
+  r.SetDrawUnseenFrames(true);  // the frame's own lists are counted
   world.Frame(1.0 / 60);
   EXPECT_EQ(r.lastStats().cameras, 1);
   EXPECT_EQ(r.lastStats().meshItems, 2);
@@ -282,6 +284,70 @@ TEST(HeadlessCapture, DepthOnlyCameraDrawsItsLayerOverTheMainView) {
   EXPECT_TRUE(ColorNear(img.PixelAt(static_cast<int>(c.x), static_cast<int>(c.y)), kSphereColor));
 }
 
+TEST(HeadlessCapture, ACaptureFromListsKeptAcrossFramesMatchesAFreshlyBuiltImage) {
+  Headless h;
+  SmallScene s = BuildSmallScene(h.world);
+  std::vector<eng::MeshRenderer*> extra;
+  for (int i = 0; i < 6; ++i) {
+    eng::GameObject* go = h.world.CreateObject("Extra");
+    go->transform().SetPosition({-2.0f + 0.8f * static_cast<float>(i), 2.2f, 1});
+    go->transform().SetLocalScale(Vec3(0.5f));
+    auto* r = go->AddComponent<eng::MeshRenderer>();
+    r->shape = i % 2 ? eng::Shape::Sphere : eng::Shape::Capsule;
+    r->material().shader = eng::MaterialShader::Unlit;
+    r->material().baseColor = {1, 1, 0, 1};
+    extra.push_back(r);
+  }
+  TempFolder folder("reuse");
+  h.renderer->CaptureScreenshot(folder.path + "/full.png");
+  h.world.Frame(1.0 / 60);
+  // Fewer items, in other shapes and looks, than the lists the last frame left behind.
+  for (eng::MeshRenderer* r : extra) r->gameObject()->SetActive(false);
+  s.sphere->shape = eng::Shape::Box;
+  s.sphere->material().shader = eng::MaterialShader::Lit;
+  s.box->gameObject()->SetLayer(eng::layers::Weapon);
+  s.camera->cullingMask = ~(1 << eng::layers::Weapon);
+  h.renderer->CaptureScreenshot(folder.path + "/fewer.png");
+  h.world.Frame(1.0 / 60);
+  const eng::Image reused = eng::Image::ReadPng(folder.path + "/fewer.png");
+  const eng::Image fresh = h.renderer->RenderImage(1);
+  ASSERT_FALSE(reused.empty());
+  EXPECT_TRUE(reused.rgba == fresh.rgba);
+  EXPECT_FALSE(eng::Image::ReadPng(folder.path + "/full.png").rgba == fresh.rgba)
+      << "the scene did change";
+}
+
+TEST(Renderer, NormalMatrixIsTheInverseTransposeForEveryKindOfModelMatrix) {
+  const eng::Quat turn = glm::angleAxis(glm::radians(37.0f), glm::normalize(Vec3(1, 2, -0.5f)));
+  const eng::Mat4 rotation = glm::mat4_cast(turn);
+  const eng::Mat4 move = glm::translate(eng::Mat4(1.0f), Vec3(3, -2, 7));
+  eng::Mat4 shear(1.0f);
+  shear[1][0] = 0.4f;
+  struct Case {
+    const char* what;
+    eng::Mat4 model;
+  };
+  const Case cases[] = {
+      {"identity", eng::Mat4(1.0f)},
+      {"rotation", move * rotation},
+      {"rotation, uniform scale", move * rotation * glm::scale(eng::Mat4(1.0f), Vec3(2.5f))},
+      {"tiny uniform scale", rotation * glm::scale(eng::Mat4(1.0f), Vec3(1e-3f))},
+      {"mirrored uniform scale", rotation * glm::scale(eng::Mat4(1.0f), Vec3(-1.5f))},
+      {"non-uniform scale", move * rotation * glm::scale(eng::Mat4(1.0f), Vec3(1, 2, 3))},
+      {"nearly uniform scale", rotation * glm::scale(eng::Mat4(1.0f), Vec3(1, 1, 1.01f))},
+      {"shear", rotation * shear},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const glm::mat3 want = glm::transpose(glm::inverse(glm::mat3(c.model)));
+    const glm::mat3 got = eng::render::NormalMatrixOf(c.model);
+    float size = 0;
+    for (int i = 0; i < 3; ++i) size = std::max(size, glm::length(want[i]));
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(got[i][j], want[i][j], size * 1e-5f) << i << "," << j;
+  }
+}
+
 TEST(HeadlessCapture, OverlayQuadsDrawInSortingOrderOverTheScene) {
   Headless h;
   BuildSmallScene(h.world);
@@ -326,6 +392,7 @@ TEST(Particles, BurstFliesFallsFadesAndRemovesItsObjectWhenDone) {
   ps->startColor = {1, 0, 0, 1};
   ps->endColor = {1, 0, 0, 0};
   eng::Ref<eng::GameObject> ref(fx);
+  h.renderer->SetDrawUnseenFrames(true);  // the frame's own lists are counted
   fx->SetActive(true);  // plays on awake
   ASSERT_EQ(ps->particleCount(), 500);
   ps->Play();  // already playing: no second burst
@@ -353,6 +420,7 @@ TEST(Particles, EffectsPlayFromTemplateFilesAndGoWhenDone) {
   o.width = 64;
   o.height = 64;
   auto& r = world.AddService<eng::Renderer>(world, o);
+  r.SetDrawUnseenFrames(true);  // the frame's own lists are counted
   eng::GameObject* tmpl = world.LoadTemplate("Effects/Blood");
   ASSERT_NE(tmpl, nullptr);
   EXPECT_EQ(tmpl->GetComponent<eng::ParticleSystem>()->particleCount(), 0) << "templates do not play";

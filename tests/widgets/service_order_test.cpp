@@ -43,6 +43,7 @@ TEST(UiServiceOrder, PointerEventsAndDrawingInEveryOrderOfAddition) {
         renderer = &world.AddService<eng::Renderer>(world, o);
       }
     }
+    renderer->SetDrawUnseenFrames(true);  // the frame's own quads are counted
     eng::GameObject* canvas = MakeCanvas(world, "Canvas");
     MakeImage(canvas, "Pad", {60, 60}, {0, 0}, red)->AddComponent<Recorder>();
 
