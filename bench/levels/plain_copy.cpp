@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "bench/plain_bullet.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 
@@ -40,18 +41,6 @@ btTransform PoseOf(const eng::GameObject* o) {
   return btTransform(ToBt(o->transform().rotation()), ToBt(o->transform().position()));
 }
 
-/// Bodies with the same figure id (user index 3, 0 for none) never pair.
-struct FigureFilter : btOverlapFilterCallback {
-  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-      return false;
-    const int fa = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex3();
-    return fa == 0 ||
-           fa != static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex3();
-  }
-};
-
 /// The collider's shape at its object's scale, as the physics service builds it.
 std::unique_ptr<btCollisionShape> MakeShape(const eng::Collider& c) {
   const eng::Collider::Shape s = c.shape();
@@ -85,13 +74,7 @@ btVector3 CenterOffset(const eng::Collider& c) {
 
 }  // namespace
 
-struct PlainCopy::Impl {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  FigureFilter filter;
+struct PlainCopy::Impl : PlainBulletWorld {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   std::vector<std::unique_ptr<btCollisionObject>> objects;
@@ -139,7 +122,7 @@ struct PlainCopy::Impl {
 PlainCopy::PlainCopy(const eng::World& w) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
   m.world.setGravity(btVector3(0, -9.81f, 0));
-  m.world.getPairCache()->setOverlapFilterCallback(&m.filter);
+  m.UseFigureFilter();
   m.world.setForceUpdateAllAabbs(false);
 
   // Figure ids: bodies under one topmost enabled rigid body share it.

@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/plain_bullet.h"
 #include "bench/ratio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -269,25 +270,7 @@ constexpr int kMaskDynamic = kGroupDynamic | kGroupKinematic | kGroupStatic;
 constexpr int kMaskKinematic = kGroupDynamic;
 constexpr int kMaskStatic = kGroupDynamic;
 
-/// Bodies with the same figure id (user index 3, 0 for none) never pair.
-struct FigureFilter : btOverlapFilterCallback {
-  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-      return false;
-    const int fa = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex3();
-    return fa == 0 ||
-           fa != static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex3();
-  }
-};
-
-struct PlainWorld {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  FigureFilter filter;
+struct PlainWorld : bench::PlainBulletWorld {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btCollisionObject>> statics;
   std::vector<std::unique_ptr<btRigidBody>> bodies;
@@ -296,7 +279,7 @@ struct PlainWorld {
   explicit PlainWorld(Policy policy) {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);  // as our layer runs it
-    if (policy == Policy::kSame) world.getPairCache()->setOverlapFilterCallback(&filter);
+    if (policy == Policy::kSame) UseFigureFilter();
   }
   ~PlainWorld() {
     for (auto& c : constraints) world.removeConstraint(c.get());
