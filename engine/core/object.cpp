@@ -34,6 +34,46 @@ std::string_view Name(int layer) {
 }
 }  // namespace layers
 
+// Reference cells ------------------------------------------------------------------------------
+
+namespace detail {
+namespace {
+// Cells in fixed chunks with a free list threaded through the unused ones. Never torn down:
+// references held by class-wide objects may be released during the program's exit.
+struct CellPool {
+  static constexpr size_t kChunk = 1024;
+  std::vector<std::unique_ptr<RefCell[]>> chunks;
+  RefCell* free = nullptr;
+};
+CellPool& Pool() {
+  static CellPool* pool = new CellPool;
+  return *pool;
+}
+}  // namespace
+
+RefCell* NewRefCell(Tracked* target) {
+  CellPool& pool = Pool();
+  if (!pool.free) {
+    auto chunk = std::make_unique<RefCell[]>(CellPool::kChunk);
+    for (size_t i = 0; i + 1 < CellPool::kChunk; ++i) chunk[i].next = &chunk[i + 1];
+    chunk[CellPool::kChunk - 1].next = nullptr;
+    pool.free = &chunk[0];
+    pool.chunks.push_back(std::move(chunk));
+  }
+  RefCell* cell = pool.free;
+  pool.free = cell->next;
+  cell->target = target;
+  cell->refs = 1;
+  return cell;
+}
+
+void FreeRefCell(RefCell* cell) {
+  CellPool& pool = Pool();
+  cell->next = pool.free;
+  pool.free = cell;
+}
+}  // namespace detail
+
 // Transform ------------------------------------------------------------------------------------
 
 namespace {

@@ -184,6 +184,49 @@ TEST_F(WorldTest, DestroyedObjectReadsAbsentAtOnceAndIsHookedOnceAtEndOfFrame) {
   EXPECT_EQ(JournalOf("OnDestroy").size(), 3u);
 }
 
+// References share one counted cell per target, made with the first reference.
+TEST_F(WorldTest, ReferencesMadeBeforeOrAfterTheDestroyCallTellTargetsApart) {
+  Load("Target");
+  eng::GameObject* a = world.CreateObject("A");
+  eng::GameObject* b = world.CreateObject("B");
+  eng::Ref<eng::GameObject> early(a);
+  eng::Destroy(a);
+  eng::Destroy(b);  // no reference to b exists yet
+  // Doomed but not yet freed: references made now read absent and still name their own target.
+  eng::Ref<eng::GameObject> lateA(a), lateB(b), lateB2(b);
+  EXPECT_FALSE(lateA);
+  EXPECT_FALSE(lateB);
+  EXPECT_TRUE(early == lateA);
+  EXPECT_TRUE(lateB == lateB2);
+  EXPECT_FALSE(lateA == lateB);
+
+  // Copies, moves and resets keep their cell alive past the targets' memory.
+  eng::Ref<eng::GameObject> copy = early;
+  eng::Ref<eng::GameObject> moved = std::move(copy);
+  EXPECT_FALSE(copy);
+  early.reset();
+  EXPECT_FALSE(early == lateA);
+  world.Frame(1.0 / 60);  // frees a and b
+  EXPECT_FALSE(moved);
+  EXPECT_TRUE(moved == lateA);
+
+  // Cells given back are handed out again; a reference still held keeps its own.
+  std::vector<eng::GameObject*> made;
+  for (int i = 0; i < 3000; ++i) {
+    made.push_back(world.CreateObject("N" + std::to_string(i)));
+    eng::Ref<eng::GameObject> passing(made.back());
+  }
+  std::vector<eng::Ref<eng::GameObject>> held(made.begin(), made.end());
+  for (size_t i = 0; i < made.size(); ++i) {
+    ASSERT_EQ(held[i].get(), made[i]);
+    EXPECT_FALSE(held[i] == lateA);
+  }
+  EXPECT_FALSE(lateA);
+  eng::Destroy(made[17]);
+  EXPECT_FALSE(held[17]);
+  EXPECT_TRUE(held[18]);
+}
+
 TEST_F(WorldTest, DestroyImmediateRunsHooksAndFreesAtOnce) {
   Load("Target");
   eng::GameObject* o = world.Find("Arrived");
