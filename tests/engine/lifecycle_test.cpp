@@ -227,6 +227,24 @@ TEST_F(WorldTest, ReferencesMadeBeforeOrAfterTheDestroyCallTellTargetsApart) {
   EXPECT_TRUE(held[18]);
 }
 
+TEST_F(WorldTest, CopiesShareNamesUntilOneIsRenamed) {
+  Load("Target");
+  eng::GameObject* original = world.CreateObject("Walker");
+  world.CreateObject("Bone", original);
+  eng::GameObject* one = world.Instantiate(original);
+  eng::GameObject* two = world.Instantiate(original);
+  EXPECT_EQ(&one->name(), &two->name()) << "one stored text for both copies";
+  EXPECT_EQ(one->name(), "Walker(Clone)");
+  ASSERT_NE(one->Find("Bone"), nullptr);
+  EXPECT_EQ(&one->Find("Bone")->name(), &original->Find("Bone")->name());
+  one->SetName("Renamed");
+  EXPECT_EQ(one->name(), "Renamed");
+  EXPECT_EQ(two->name(), "Walker(Clone)");
+  EXPECT_EQ(original->name(), "Walker");
+  EXPECT_EQ(one->Path(), "Renamed");
+  EXPECT_EQ(two->Find("Bone")->Path(), "Walker(Clone)/Bone");
+}
+
 TEST_F(WorldTest, DestroyImmediateRunsHooksAndFreesAtOnce) {
   Load("Target");
   eng::GameObject* o = world.Find("Arrived");
