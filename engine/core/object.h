@@ -147,8 +147,9 @@ class Transform {
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localPosition_{0.0f};
   Vec3 localScale_{1.0f};
-  uint64_t stamp_ = 0;
-  mutable bool worldDirty_ = true;
+  // The stamp and the flag share one word (a stamp never reaches 2^63).
+  uint64_t stamp_ : 63 = 0;
+  mutable uint64_t worldDirty_ : 1 = 1;
 };
 
 /// A scene object: name, tag, layer, active flag, parent and ordered children, a transform and
