@@ -225,6 +225,21 @@ TEST_F(WorldTest, ReferencesMadeBeforeOrAfterTheDestroyCallTellTargetsApart) {
   eng::Destroy(made[17]);
   EXPECT_FALSE(held[17]);
   EXPECT_TRUE(held[18]);
+
+  // A target whose only reference went is referred to afresh, also once doomed.
+  eng::GameObject* c = world.CreateObject("C");
+  { eng::Ref<eng::GameObject> passing(c); }
+  eng::Ref<eng::GameObject> again(c);
+  EXPECT_EQ(again.get(), c);
+  again.reset();
+  eng::Destroy(c);
+  eng::Ref<eng::GameObject> after(c), after2(c);
+  EXPECT_FALSE(after);
+  EXPECT_TRUE(after == after2);
+  EXPECT_FALSE(after == held[17]);
+  held.clear();  // the cells of living and doomed targets go back
+  world.Frame(1.0 / 60);
+  EXPECT_FALSE(after);
 }
 
 TEST_F(WorldTest, CopiesShareNamesUntilOneIsRenamed) {
