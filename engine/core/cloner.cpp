@@ -18,7 +18,8 @@ std::unique_ptr<GameObject> Cloner::Clone(World& world, const GameObject& src, b
 std::unique_ptr<GameObject> Cloner::CopyTree(World& world, const GameObject& src,
                                              bool asTemplate, GameObject* parent,
                                              CopyContext& ctx) {
-  auto o = std::make_unique<GameObject>(&world, src.name_);
+  auto o = std::make_unique<GameObject>(&world, std::string_view());
+  o->name_ = src.name_;
   o->tag_ = src.tag_;
   o->layer_ = src.layer_;
   o->activeSelf_ = src.activeSelf_;

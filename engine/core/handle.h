@@ -11,6 +11,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -18,6 +19,7 @@
 namespace eng {
 
 struct TypeInfo;
+class Tracked;
 
 namespace detail {
 /// True for a component or data-asset type whose own body declares its registration
@@ -30,17 +32,43 @@ concept OwnTypeInfo = requires {
 
 /// `type` is `base` or derives from it (TypeInfo::IsA, callable without the registry header).
 bool TypeIsA(const TypeInfo& type, const TypeInfo& base);
+
+/// The cell a target shares with its references: the target while it lives, nullptr after.
+/// Cells come from a pool of the engine (game thread only) and are counted by hand: a reference
+/// costs one pointer, a cell 16 bytes without a heap block of its own.
+struct RefCell {
+  union {
+    Tracked* target;
+    RefCell* next;  // while on the pool's free list
+  };
+  uint32_t refs;
+};
+/// A cell holding `target`, counted once for the caller.
+RefCell* NewRefCell(Tracked* target);
+/// Gives a cell whose count reached zero back to the pool.
+void FreeRefCell(RefCell* cell);
+inline void Retain(RefCell* cell) {
+  if (cell) ++cell->refs;
+}
+inline void Release(RefCell* cell) {
+  if (cell && --cell->refs == 0) FreeRefCell(cell);
+}
 }  // namespace detail
 
 class Tracked {
  public:
-  Tracked() : cell_(std::make_shared<Tracked*>(this)) {}
+  Tracked() = default;
   Tracked(const Tracked&) = delete;
   Tracked& operator=(const Tracked&) = delete;
-  virtual ~Tracked() { *cell_ = nullptr; }
+  virtual ~Tracked() {
+    if (cell_) {
+      cell_->target = nullptr;
+      detail::Release(cell_);
+    }
+  }
 
   /// False from the moment the target is doomed.
-  bool IsAlive() const { return *cell_ != nullptr; }
+  bool IsAlive() const { return !cell_ || cell_->target != nullptr; }
 
   /// The registered type of a component or data asset (the nearest registered class of the
   /// object); nullptr for scene objects and unregistered targets. `Cast<T>` checks types with it.
@@ -48,12 +76,25 @@ class Tracked {
 
  protected:
   /// Makes every reference to this target read as absent. Called when the target is doomed.
-  void MarkGone() { *cell_ = nullptr; }
+  void MarkGone() {
+    if (cell_) {
+      cell_->target = nullptr;
+    } else {
+      // A reference made from now on must still tell this target apart from any other.
+      cell_ = detail::NewRefCell(nullptr);
+    }
+  }
 
  private:
   template <class>
   friend class Ref;
-  std::shared_ptr<Tracked*> cell_;
+  /// The cell shared with the references, made when the first reference is: an object never
+  /// referred to costs no cell.
+  detail::RefCell* Cell() const {
+    if (!cell_) cell_ = detail::NewRefCell(const_cast<Tracked*>(this));
+    return cell_;
+  }
+  mutable detail::RefCell* cell_ = nullptr;  // one count held by the target
 };
 
 template <class T>
@@ -62,16 +103,43 @@ class Ref {
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(T* target) {
-    if (target) cell_ = static_cast<const Tracked*>(target)->cell_;
+    if (target) {
+      cell_ = static_cast<const Tracked*>(target)->Cell();
+      detail::Retain(cell_);
+    }
+  }
+  Ref(const Ref& other) : cell_(other.cell_) { detail::Retain(cell_); }
+  Ref(Ref&& other) noexcept : cell_(other.cell_) { other.cell_ = nullptr; }
+  template <class U>
+    requires std::derived_from<U, T>
+  Ref(const Ref<U>& other) : cell_(other.cell_) {
+    detail::Retain(cell_);
   }
   template <class U>
     requires std::derived_from<U, T>
-  Ref(const Ref<U>& other) : cell_(other.cell_) {}
+  Ref(Ref<U>&& other) noexcept : cell_(other.cell_) {
+    other.cell_ = nullptr;
+  }
+  Ref& operator=(const Ref& other) {
+    detail::Retain(other.cell_);
+    detail::Release(cell_);
+    cell_ = other.cell_;
+    return *this;
+  }
+  Ref& operator=(Ref&& other) noexcept {
+    if (this != &other) {
+      detail::Release(cell_);
+      cell_ = other.cell_;
+      other.cell_ = nullptr;
+    }
+    return *this;
+  }
+  ~Ref() { detail::Release(cell_); }
 
   /// The live target, or nullptr once it has been doomed or if the reference was never set.
   T* get() const {
     if (!cell_) return nullptr;
-    Tracked* t = *cell_;
+    Tracked* t = cell_->target;
     return t ? static_cast<T*>(t) : nullptr;
   }
   T* operator->() const { return get(); }
@@ -83,8 +151,11 @@ class Ref {
   friend bool operator==(const Ref& a, const Ref& b) { return a.cell_ == b.cell_; }
   friend bool operator==(const Ref& a, std::nullptr_t) { return !a; }
 
-  void reset() { cell_.reset(); }
-  const void* identity() const { return cell_.get(); }
+  void reset() {
+    detail::Release(cell_);
+    cell_ = nullptr;
+  }
+  const void* identity() const { return cell_; }
 
   /// Checked downcast; absent when the target is not a U.
   template <class U>
@@ -93,7 +164,7 @@ class Ref {
  private:
   template <class>
   friend class Ref;
-  std::shared_ptr<Tracked*> cell_;
+  detail::RefCell* cell_ = nullptr;
 };
 
 /// Checked downcast of a component, data asset or scene object: `p` as a T, or nullptr when `p`

@@ -34,6 +34,46 @@ std::string_view Name(int layer) {
 }
 }  // namespace layers
 
+// Reference cells ------------------------------------------------------------------------------
+
+namespace detail {
+namespace {
+// Cells in fixed chunks with a free list threaded through the unused ones. Never torn down:
+// references held by class-wide objects may be released during the program's exit.
+struct CellPool {
+  static constexpr size_t kChunk = 1024;
+  std::vector<std::unique_ptr<RefCell[]>> chunks;
+  RefCell* free = nullptr;
+};
+CellPool& Pool() {
+  static CellPool* pool = new CellPool;
+  return *pool;
+}
+}  // namespace
+
+RefCell* NewRefCell(Tracked* target) {
+  CellPool& pool = Pool();
+  if (!pool.free) {
+    auto chunk = std::make_unique<RefCell[]>(CellPool::kChunk);
+    for (size_t i = 0; i + 1 < CellPool::kChunk; ++i) chunk[i].next = &chunk[i + 1];
+    chunk[CellPool::kChunk - 1].next = nullptr;
+    pool.free = &chunk[0];
+    pool.chunks.push_back(std::move(chunk));
+  }
+  RefCell* cell = pool.free;
+  pool.free = cell->next;
+  cell->target = target;
+  cell->refs = 1;
+  return cell;
+}
+
+void FreeRefCell(RefCell* cell) {
+  CellPool& pool = Pool();
+  cell->next = pool.free;
+  pool.free = cell;
+}
+}  // namespace detail
+
 // Transform ------------------------------------------------------------------------------------
 
 namespace {
@@ -171,6 +211,20 @@ const std::string* GameObject::InternTag(std::string_view t) {
   return &*tags.emplace(t).first;
 }
 
+const std::string* GameObject::InternName(std::string_view n) {
+  static const std::string* const empty = new std::string();
+  if (n.empty()) return empty;
+  // Node-based: the stored texts never move. Main thread only, like every scene change.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+  };
+  static std::unordered_set<std::string, Hash, std::equal_to<>> names;
+  auto it = names.find(n);
+  if (it == names.end()) it = names.emplace(n).first;
+  return &*it;
+}
+
 namespace {
 const std::string* Untagged() {
   static const std::string* untagged = GameObject::InternTag("Untagged");
@@ -178,8 +232,8 @@ const std::string* Untagged() {
 }
 }  // namespace
 
-GameObject::GameObject(World* world, std::string name)
-    : world_(world), name_(std::move(name)), tag_(Untagged()), transform_(this) {
+GameObject::GameObject(World* world, std::string_view name)
+    : world_(world), name_(InternName(name)), tag_(Untagged()), transform_(this) {
   transform_.Touch();
 }
 
@@ -216,7 +270,7 @@ GameObject* GameObject::Find(std::string_view path) const {
     std::string_view part = path.substr(0, slash);
     const GameObject* next = nullptr;
     for (const auto& c : at->children_)
-      if (!c->doomed_ && c->name_ == part) {
+      if (!c->doomed_ && *c->name_ == part) {
         next = c.get();
         break;
       }
@@ -227,8 +281,8 @@ GameObject* GameObject::Find(std::string_view path) const {
 }
 
 std::string GameObject::Path() const {
-  if (!parent_) return name_;
-  return parent_->Path() + "/" + name_;
+  if (!parent_) return *name_;
+  return parent_->Path() + "/" + *name_;
 }
 
 bool GameObject::IsChildOf(const GameObject* ancestor) const {
@@ -258,7 +312,7 @@ std::unique_ptr<GameObject> TakeFrom(std::vector<std::unique_ptr<GameObject>>& l
 void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   if (newParent == parent_ || doomed_) return;
   if (newParent && newParent->IsChildOf(this)) {
-    log::Error("SetParent: cannot parent \"" + name_ + "\" under its own descendant");
+    log::Error("SetParent: cannot parent \"" + *name_ + "\" under its own descendant");
     return;
   }
   if (newParent && newParent->isTemplate_ != isTemplate_) {
@@ -369,7 +423,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive, bool runHooks) {
 
 Component* GameObject::Attach(std::unique_ptr<Component> c) {
   if (doomed_) {
-    log::Warning("AddComponent on destroyed object \"" + name_ + "\" ignored");
+    log::Warning("AddComponent on destroyed object \"" + *name_ + "\" ignored");
     return nullptr;
   }
   Component* raw = c.get();

@@ -147,8 +147,9 @@ class Transform {
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localPosition_{0.0f};
   Vec3 localScale_{1.0f};
-  uint64_t stamp_ = 0;
-  mutable bool worldDirty_ = true;
+  // The stamp and the flag share one word (a stamp never reaches 2^63).
+  uint64_t stamp_ : 63 = 0;
+  mutable uint64_t worldDirty_ : 1 = 1;
 };
 
 /// A scene object: name, tag, layer, active flag, parent and ordered children, a transform and
@@ -156,20 +157,23 @@ class Transform {
 /// `Ref<GameObject>` across frames.
 class GameObject final : public Tracked {
  public:
-  GameObject(World* world, std::string name);
+  GameObject(World* world, std::string_view name);
   ~GameObject() override;
 
   World& world() const { return *world_; }
   Scene* scene() const { return scene_; }
 
-  const std::string& name() const { return name_; }
-  void SetName(std::string n) { name_ = std::move(n); }
+  const std::string& name() const { return *name_; }
+  void SetName(std::string_view n) { name_ = InternName(n); }
   const std::string& tag() const { return *tag_; }
   void SetTag(std::string_view t) { tag_ = InternTag(t); }
   bool CompareTag(std::string_view t) const { return *tag_ == t; }
   /// The one stored copy of a tag text: objects share their tags (a small fixed set of names)
   /// instead of holding a copy each.
   static const std::string* InternTag(std::string_view t);
+  /// The one stored copy of an object name: the copies of a template share their names. Names
+  /// are a bounded set too (those of the scene files, the windows and "(Clone)" copies).
+  static const std::string* InternName(std::string_view n);
   int layer() const { return layer_; }
   void SetLayer(int l) { layer_ = l; }
 
@@ -258,8 +262,8 @@ class GameObject final : public Tracked {
 
   World* world_;
   Scene* scene_ = nullptr;
-  std::string name_;
-  const std::string* tag_;  // interned (InternTag)
+  const std::string* name_;  // interned (InternName)
+  const std::string* tag_;   // interned (InternTag)
   int layer_ = layers::Default;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;

@@ -91,8 +91,8 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const Json& j, GameObject*
     const std::string rp = j["template"].get<std::string>();
     GameObject* t = LoadTemplate(rp);
     o = Cloner::Clone(world_, *t, asTemplate_);
-    if (!name.empty()) o->name_ = name;
-    objectPath = parentPath.empty() ? o->name_ : parentPath + "/" + o->name_;
+    if (!name.empty()) o->name_ = GameObject::InternName(name);
+    objectPath = parentPath.empty() ? *o->name_ : parentPath + "/" + *o->name_;
   } else {
     if (!j.contains("name")) Fail("an object needs a \"name\"");
     o = std::make_unique<GameObject>(&world_, name);

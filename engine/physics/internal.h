@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/physics/physics.h"
@@ -51,6 +52,20 @@ inline Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
 inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
+/// A collider shape's kind and its scaled size, compared bit for bit.
+struct ShapeKey {
+  enum class Kind : uint32_t { Box, Sphere, CapsuleX, CapsuleY, CapsuleZ } kind = Kind::Box;
+  uint32_t size[3] = {0, 0, 0};  // the float bits of the half extents, radius or radius and cylinder
+  bool operator==(const ShapeKey&) const = default;
+};
+struct ShapeKeyHash {
+  size_t operator()(const ShapeKey& k) const {
+    uint64_t h = static_cast<uint64_t>(k.kind) * 0x9E3779B97F4A7C15ull;
+    for (uint32_t v : k.size) h = (h ^ v) * 0x100000001B3ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
 struct ColliderSlot {
   enum class Role { None, BodyChild, Static, Trigger };
   bool used = false;
@@ -62,7 +77,7 @@ struct ColliderSlot {
   // Built state.
   Role role = Role::None;
   int owner = -1;  // body slot (BodyChild, or a trigger of a body)
-  std::unique_ptr<btCollisionShape> shape;
+  std::shared_ptr<btCollisionShape> shape;  // shared by colliders of the same size (ShapeFor)
   std::unique_ptr<btCollisionObject> object;  // own Bullet object (Static, Trigger)
   int listIndex = -1;                         // in statics or triggers
   Vec3 scale{1.0f};                           // lossy scale the shape was built for
@@ -261,6 +276,10 @@ struct PhysicsWorld::Impl {
   void ApplyProperties(int slot);
   void RebuildJoint(int slot);
   void RemoveConstraint(int slot);
+  /// The Bullet shape of a collider at a lossy scale, shared with every collider of the same
+  /// kind and size; its volume and smallest half extent go to `volume` and `minHalf`.
+  std::shared_ptr<btCollisionShape> ShapeFor(const Collider::Shape& s, const Vec3& scale,
+                                             float& volume, float& minHalf);
   int AllocCollider();
   int AllocBody();
   int AllocJoint();
@@ -330,7 +349,13 @@ struct PhysicsWorld::Impl {
   std::vector<physics_detail::WaitingJoint> waitingJoints;
   bool waitingSorted = true;
   size_t waitingTaken = 0;
-  std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // freed at the end of a flush
+  std::vector<std::shared_ptr<btCollisionShape>> graveyard;  // let go at the end of a flush
+  // Collider shapes by kind and size: the copies of one template share theirs. Entries whose
+  // shape has gone are dropped when the table has grown well past its last sweep.
+  std::unordered_map<physics_detail::ShapeKey, std::weak_ptr<btCollisionShape>,
+                     physics_detail::ShapeKeyHash>
+      shapes;
+  size_t shapesSwept = 0;
   uint32_t nextSession = 1;
   int activeJoints = 0;
 

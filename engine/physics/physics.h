@@ -166,18 +166,19 @@ class Rigidbody final : public Component {
   friend class PhysicsWorld;
   void Changed(uint32_t what);
 
+  // Ordered so that the flags fill the end of the component's fields and nothing pads.
+  bool useGravity_ = true;
+  bool isKinematic_ = false;
   float mass_ = 1.0f;
   float drag_ = 0.0f;
   float angularDrag_ = 0.05f;
-  bool useGravity_ = true;
-  bool isKinematic_ = false;
   RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
   CollisionDetectionMode detection_ = CollisionDetectionMode::Discrete;
+  int slot_ = -1;
   Vec3 velocity_{0.0f};         // kept while the body is outside the simulation
   Vec3 angularVelocity_{0.0f};  // radians per second
 
   PhysicsWorld* physics_ = nullptr;
-  int slot_ = -1;
 };
 
 /// Base of the collider shapes. `center` is in the object's space; sizes scale with the object.
@@ -216,10 +217,10 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
+  // Ordered so that the shapes' own sizes follow without padding.
   bool isTrigger_ = false;
-  Vec3 center_{0.0f};
-
   PhysicsWorld* physics_ = nullptr;
+  Vec3 center_{0.0f};
   int slot_ = -1;
   uint32_t session_ = 0;
 };

@@ -11,6 +11,7 @@
 //   [service]    the public PhysicsWorld members
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -49,42 +50,6 @@ uint64_t RelativeStamp(const GameObject* o, const GameObject* stop) {
   for (const GameObject* p = o; p && p != stop; p = p->parent())
     s = std::max(s, p->transform().LocalStamp());
   return s;
-}
-
-std::unique_ptr<btCollisionShape> MakeShape(const Collider::Shape& s, const Vec3& scale,
-                                            float& volume, float& minHalf) {
-  const Vec3 a = glm::abs(scale);
-  constexpr float kMin = 1e-4f;
-  constexpr float kPi = 3.14159265358979f;
-  switch (s.kind) {
-    case Collider::Shape::Kind::Box: {
-      const Vec3 he = glm::max(glm::abs(s.size) * a * 0.5f, Vec3(kMin));
-      volume = 8.0f * he.x * he.y * he.z;
-      minHalf = std::min({he.x, he.y, he.z});
-      return std::make_unique<btBoxShape>(ToBt(he));
-    }
-    case Collider::Shape::Kind::Sphere: {
-      const float r = std::max(std::abs(s.size.x) * std::max({a.x, a.y, a.z}), kMin);
-      volume = 4.0f / 3.0f * kPi * r * r * r;
-      minHalf = r;
-      return std::make_unique<btSphereShape>(r);
-    }
-    case Collider::Shape::Kind::Capsule: {
-      const int k = std::clamp(s.axis, 0, 2);
-      float radial = 0;
-      for (int i = 0; i < 3; ++i)
-        if (i != k) radial = std::max(radial, a[i]);
-      const float r = std::max(std::abs(s.size.x) * radial, kMin);
-      const float h = std::abs(s.size.y) * a[k];
-      const float cylinder = std::max(h - 2.0f * r, 0.0f);
-      volume = kPi * r * r * cylinder + 4.0f / 3.0f * kPi * r * r * r;
-      minHalf = r;
-      if (k == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
-      if (k == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
-      return std::make_unique<btCapsuleShape>(r, cylinder);
-    }
-  }
-  return nullptr;
 }
 
 /// The world pose of `o`'s parent as position, rotation and a uniform scale, in one walk up
@@ -440,6 +405,74 @@ void PhysicsWorld::Impl::Flush() {
   graveyard.clear();
 }
 
+std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::ShapeFor(const Collider::Shape& s,
+                                                                const Vec3& scale, float& volume,
+                                                                float& minHalf) {
+  using physics_detail::ShapeKey;
+  const Vec3 a = glm::abs(scale);
+  constexpr float kMin = 1e-4f;
+  constexpr float kPi = 3.14159265358979f;
+  ShapeKey key;
+  float dims[3] = {0, 0, 0};
+  switch (s.kind) {
+    case Collider::Shape::Kind::Box: {
+      const Vec3 he = glm::max(glm::abs(s.size) * a * 0.5f, Vec3(kMin));
+      volume = 8.0f * he.x * he.y * he.z;
+      minHalf = std::min({he.x, he.y, he.z});
+      key.kind = ShapeKey::Kind::Box;
+      dims[0] = he.x;
+      dims[1] = he.y;
+      dims[2] = he.z;
+      break;
+    }
+    case Collider::Shape::Kind::Sphere: {
+      const float r = std::max(std::abs(s.size.x) * std::max({a.x, a.y, a.z}), kMin);
+      volume = 4.0f / 3.0f * kPi * r * r * r;
+      minHalf = r;
+      key.kind = ShapeKey::Kind::Sphere;
+      dims[0] = r;
+      break;
+    }
+    case Collider::Shape::Kind::Capsule: {
+      const int k = std::clamp(s.axis, 0, 2);
+      float radial = 0;
+      for (int i = 0; i < 3; ++i)
+        if (i != k) radial = std::max(radial, a[i]);
+      const float r = std::max(std::abs(s.size.x) * radial, kMin);
+      const float h = std::abs(s.size.y) * a[k];
+      const float cylinder = std::max(h - 2.0f * r, 0.0f);
+      volume = kPi * r * r * cylinder + 4.0f / 3.0f * kPi * r * r * r;
+      minHalf = r;
+      key.kind = k == 0   ? ShapeKey::Kind::CapsuleX
+                 : k == 2 ? ShapeKey::Kind::CapsuleZ
+                          : ShapeKey::Kind::CapsuleY;
+      dims[0] = r;
+      dims[1] = cylinder;
+      break;
+    }
+  }
+  for (int i = 0; i < 3; ++i) key.size[i] = std::bit_cast<uint32_t>(dims[i]);
+
+  std::weak_ptr<btCollisionShape>& entry = shapes[key];
+  if (std::shared_ptr<btCollisionShape> shape = entry.lock()) return shape;
+  std::shared_ptr<btCollisionShape> shape;
+  switch (key.kind) {
+    case ShapeKey::Kind::Box:
+      shape.reset(new btBoxShape(btVector3(dims[0], dims[1], dims[2])));
+      break;
+    case ShapeKey::Kind::Sphere: shape.reset(new btSphereShape(dims[0])); break;
+    case ShapeKey::Kind::CapsuleX: shape.reset(new btCapsuleShapeX(dims[0], dims[1])); break;
+    case ShapeKey::Kind::CapsuleY: shape.reset(new btCapsuleShape(dims[0], dims[1])); break;
+    case ShapeKey::Kind::CapsuleZ: shape.reset(new btCapsuleShapeZ(dims[0], dims[1])); break;
+  }
+  entry = shape;
+  if (shapes.size() > 2 * shapesSwept + 64) {
+    std::erase_if(shapes, [](const auto& e) { return e.second.expired(); });
+    shapesSwept = shapes.size();
+  }
+  return shape;
+}
+
 void PhysicsWorld::Impl::DetachCollider(int s) {
   ColliderSlot& slot = colliders[static_cast<size_t>(s)];
   switch (slot.role) {
@@ -480,7 +513,7 @@ void PhysicsWorld::Impl::RebuildCollider(int s) {
   const Vec3 scale = o->transform().lossyScale();
   if (slot.shapeDirty || !slot.shape || !SameScale(scale, slot.scale)) {
     if (slot.shape) graveyard.push_back(std::move(slot.shape));
-    slot.shape = MakeShape(c->shape(), scale, slot.volume, slot.minHalfExtent);
+    slot.shape = ShapeFor(c->shape(), scale, slot.volume, slot.minHalfExtent);
     slot.scale = scale;
     slot.shapeDirty = false;
   }

@@ -69,10 +69,16 @@ class MeshRenderer : public Component {
   ENGINE_COMPONENT(MeshRenderer, Component)
 
  public:
-  Shape shape = Shape::Box;
+  // The flags first: they fill the end of the component's own fields.
   /// Casts a shadow when the scene's light has shadows on (lit materials and solid shapes only:
   /// planes, quads and unlit materials never cast).
   bool castShadows = true;
+
+ private:
+  bool registered_ = false;
+
+ public:
+  Shape shape = Shape::Box;
 
   /// The material drawn with: the renderer's own copy if it has one, else the shared one, else
   /// the default material (white, lit). Never null; do not write through it.
@@ -94,9 +100,8 @@ class MeshRenderer : public Component {
 
  private:
   friend class Renderer;
-  MaterialSlot slot_;
-  bool registered_ = false;
   uint32_t materialVersion_ = 0;
+  MaterialSlot slot_;
 };
 
 }  // namespace eng

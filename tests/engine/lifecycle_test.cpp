@@ -184,6 +184,82 @@ TEST_F(WorldTest, DestroyedObjectReadsAbsentAtOnceAndIsHookedOnceAtEndOfFrame) {
   EXPECT_EQ(JournalOf("OnDestroy").size(), 3u);
 }
 
+// References share one counted cell per target, made with the first reference.
+TEST_F(WorldTest, ReferencesMadeBeforeOrAfterTheDestroyCallTellTargetsApart) {
+  Load("Target");
+  eng::GameObject* a = world.CreateObject("A");
+  eng::GameObject* b = world.CreateObject("B");
+  eng::Ref<eng::GameObject> early(a);
+  eng::Destroy(a);
+  eng::Destroy(b);  // no reference to b exists yet
+  // Doomed but not yet freed: references made now read absent and still name their own target.
+  eng::Ref<eng::GameObject> lateA(a), lateB(b), lateB2(b);
+  EXPECT_FALSE(lateA);
+  EXPECT_FALSE(lateB);
+  EXPECT_TRUE(early == lateA);
+  EXPECT_TRUE(lateB == lateB2);
+  EXPECT_FALSE(lateA == lateB);
+
+  // Copies, moves and resets keep their cell alive past the targets' memory.
+  eng::Ref<eng::GameObject> copy = early;
+  eng::Ref<eng::GameObject> moved = std::move(copy);
+  EXPECT_FALSE(copy);
+  early.reset();
+  EXPECT_FALSE(early == lateA);
+  world.Frame(1.0 / 60);  // frees a and b
+  EXPECT_FALSE(moved);
+  EXPECT_TRUE(moved == lateA);
+
+  // Cells given back are handed out again; a reference still held keeps its own.
+  std::vector<eng::GameObject*> made;
+  for (int i = 0; i < 3000; ++i) {
+    made.push_back(world.CreateObject("N" + std::to_string(i)));
+    eng::Ref<eng::GameObject> passing(made.back());
+  }
+  std::vector<eng::Ref<eng::GameObject>> held(made.begin(), made.end());
+  for (size_t i = 0; i < made.size(); ++i) {
+    ASSERT_EQ(held[i].get(), made[i]);
+    EXPECT_FALSE(held[i] == lateA);
+  }
+  EXPECT_FALSE(lateA);
+  eng::Destroy(made[17]);
+  EXPECT_FALSE(held[17]);
+  EXPECT_TRUE(held[18]);
+
+  // A target whose only reference went is referred to afresh, also once doomed.
+  eng::GameObject* c = world.CreateObject("C");
+  { eng::Ref<eng::GameObject> passing(c); }
+  eng::Ref<eng::GameObject> again(c);
+  EXPECT_EQ(again.get(), c);
+  again.reset();
+  eng::Destroy(c);
+  eng::Ref<eng::GameObject> after(c), after2(c);
+  EXPECT_FALSE(after);
+  EXPECT_TRUE(after == after2);
+  EXPECT_FALSE(after == held[17]);
+  held.clear();  // the cells of living and doomed targets go back
+  world.Frame(1.0 / 60);
+  EXPECT_FALSE(after);
+}
+
+TEST_F(WorldTest, CopiesShareNamesUntilOneIsRenamed) {
+  Load("Target");
+  eng::GameObject* original = world.CreateObject("Walker");
+  world.CreateObject("Bone", original);
+  eng::GameObject* one = world.Instantiate(original);
+  eng::GameObject* two = world.Instantiate(original);
+  EXPECT_EQ(&one->name(), &two->name()) << "one stored text for both copies";
+  EXPECT_EQ(one->name(), "Walker(Clone)");
+  ASSERT_NE(one->Find("Bone"), nullptr);
+  EXPECT_EQ(&one->Find("Bone")->name(), &original->Find("Bone")->name());
+  one->SetName("Renamed");
+  EXPECT_EQ(one->name(), "Renamed");
+  EXPECT_EQ(two->name(), "Walker(Clone)");
+  EXPECT_EQ(original->name(), "Walker");
+  EXPECT_EQ(one->Path(), "Renamed");
+  EXPECT_EQ(two->Find("Bone")->Path(), "Walker(Clone)/Bone");
+}
+
 TEST_F(WorldTest, DestroyImmediateRunsHooksAndFreesAtOnce) {
   Load("Target");
   eng::GameObject* o = world.Find("Arrived");

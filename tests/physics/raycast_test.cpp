@@ -112,3 +112,35 @@ TEST_F(RaycastTest, CopiesRescaledObjectsAndSceneChangesAreSeen) {
   EXPECT_NEAR(Cast(1000, ~0u), 9.9f, 1e-3f);  // only the new scene's gate (0.2 m thick at z 10)
   EXPECT_EQ(hit.gameObject->name(), "Gate");
 }
+
+// Colliders of one size share their Bullet shape: changing or removing one leaves the others.
+TEST_F(RaycastTest, CollidersOfOneSizeChangeAndLeaveOneByOne) {
+  auto castFrom = [&](float x) {
+    eng::RaycastHit h;
+    if (!physics.Raycast({x, 0, 30}, {0, 0, 1}, 100, &h, eng::kDefaultRaycastLayers)) return -1.0f;
+    return h.distance;
+  };
+  eng::GameObject* a = Box("A", {5, 0, 40}, Vec3(2));
+  eng::GameObject* b = Box("B", {10, 0, 40}, Vec3(2));
+  eng::GameObject* c = world.Instantiate(b, Vec3(15, 0, 40), eng::Quat(1, 0, 0, 0));
+  Steps(1);
+  for (float x : {5.0f, 10.0f, 15.0f}) EXPECT_NEAR(castFrom(x), 9.0f, 1e-3f) << x;
+
+  a->GetComponent<eng::BoxCollider>()->SetSize(Vec3(4));
+  b->transform().SetLocalScale(Vec3(3));
+  Steps(1);
+  EXPECT_NEAR(castFrom(5), 8.0f, 1e-3f);
+  EXPECT_NEAR(castFrom(10), 7.0f, 1e-3f);
+  EXPECT_NEAR(castFrom(15), 9.0f, 1e-3f) << "the copy keeps its size";
+
+  eng::Destroy(c);
+  world.Frame(1.0 / 60);
+  EXPECT_EQ(castFrom(15), -1.0f);
+  // A new collider of a size seen before, after the others of that size have gone.
+  b->transform().SetLocalScale(Vec3(1));
+  eng::GameObject* d = Box("D", {15, 0, 40}, Vec3(2));
+  Steps(1);
+  EXPECT_NEAR(castFrom(10), 9.0f, 1e-3f);
+  EXPECT_NEAR(castFrom(15), 9.0f, 1e-3f);
+  EXPECT_NE(d, nullptr);
+}
