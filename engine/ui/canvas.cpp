@@ -155,7 +155,7 @@ GroupState GroupStateOf(const GameObject* object) {
   for (const GameObject* o = object; o; o = o->parent()) {
     bool stop = false;
     for (const auto& c : o->components()) {
-      const auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+      const auto* g = Cast<const CanvasGroup>(c.get());
       if (!g || !g->enabled() || g->doomed()) continue;
       s.alpha *= g->alpha;
       s.interactable = s.interactable && g->interactable;
