@@ -29,24 +29,28 @@ void FigureAnimator::Awake() {
   if (eng::GameObject* root = gameObject()->parent())
     follower_ = root->GetComponent<eng::SplineFollower>();
   rest_.clear();
+  preparedIdle_.clear();
+  preparedWalk_.clear();
   for (const auto* clip : {&idle, &walk})
     for (const LimbSwing& s : *clip)
       if (s.bone) Rest(s.bone.get());
 }
 
-eng::Quat FigureAnimator::Rest(eng::GameObject* bone) {
-  for (const auto& [b, q] : rest_)
-    if (b.get() == bone) return q;
+eng::Quat FigureAnimator::Rest(eng::GameObject* bone) { return rest_[RestIndex(bone)].second; }
+
+size_t FigureAnimator::RestIndex(eng::GameObject* bone) {
+  for (size_t i = 0; i < rest_.size(); ++i)
+    if (rest_[i].first.get() == bone) return i;
   rest_.emplace_back(bone, bone->transform().localRotation());
-  return rest_.back().second;
+  return rest_.size() - 1;
 }
 
 void FigureAnimator::LateUpdate() {
   eng::SplineFollower* f = follower_.get();
   const bool walking = f && f->isActiveAndEnabled() && f->autoFollow && f->ActivePath();
-  const char* next = walking ? "walk" : "idle";
-  if (state_ != next) {
-    state_ = next;
+  if (walking != walking_) {
+    walking_ = walking;
+    state_ = walking ? "walk" : "idle";
     stateTime_ = 0.0f;
     // Bones that the new clip does not move go back to rest.
     for (const auto& [b, q] : rest_)
@@ -55,22 +59,34 @@ void FigureAnimator::LateUpdate() {
     stateTime_ += world().time().deltaTime();
   }
   if (walking)
-    Pose(walk, walkRate);
+    Pose(walk, walkRate, preparedWalk_);
   else
-    Pose(idle, idleRate);
+    Pose(idle, idleRate, preparedIdle_);
 }
 
-void FigureAnimator::Pose(const std::vector<LimbSwing>& clip, float rate) {
+void FigureAnimator::Pose(const std::vector<LimbSwing>& clip, float rate,
+                          std::vector<Prepared>& prepared) {
   constexpr float kTwoPi = 6.28318530718f;
-  for (const LimbSwing& s : clip) {
+  // The clip's fields may change between frames: an entry is made again when its swing's axis
+  // or bone is not the one it was made for.
+  if (prepared.size() != clip.size()) prepared.assign(clip.size(), Prepared{});
+  for (size_t i = 0; i < clip.size(); ++i) {
+    const LimbSwing& s = clip[i];
     eng::GameObject* bone = s.bone.get();
     if (!bone) continue;
-    const float len = glm::length(s.axis);
-    if (len < 1e-6f) continue;
+    Prepared& p = prepared[i];
+    if (p.axis != s.axis || !p.usable) {
+      const float len = glm::length(s.axis);
+      p.axis = s.axis;
+      p.usable = len >= 1e-6f;
+      if (p.usable) p.unitAxis = s.axis / len;
+    }
+    if (!p.usable) continue;
+    if (p.rest >= rest_.size() || rest_[p.rest].first.get() != bone) p.rest = RestIndex(bone);
     const float degrees =
         s.offset + s.amplitude * std::sin(kTwoPi * rate * stateTime_ + glm::radians(s.phase));
-    const eng::Quat turn = glm::angleAxis(glm::radians(degrees), s.axis / len);
-    bone->transform().SetLocalRotation(turn * Rest(bone));
+    const eng::Quat turn = glm::angleAxis(glm::radians(degrees), p.unitAxis);
+    bone->transform().SetLocalRotation(turn * rest_[p.rest].second);
   }
 }
 
