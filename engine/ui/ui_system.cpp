@@ -110,14 +110,6 @@ const Kinds& TheKinds() {
   return kinds;
 }
 
-/// The first live component of `o` of the type `type` (T's own StaticType).
-template <class T>
-T* Find(const GameObject* o, const TypeInfo* type) {
-  for (const auto& c : o->components())
-    if (!c->doomed() && Kinds::Is(*c, type)) return static_cast<T*>(c.get());
-  return nullptr;
-}
-
 /// Every live graphic at and below `o` on active objects (what GetComponentsInChildren finds).
 template <class F>
 void ForEachGraphicBelow(GameObject* o, const Kinds& k, F&& f) {
@@ -127,27 +119,37 @@ void ForEachGraphicBelow(GameObject* o, const Kinds& k, F&& f) {
   for (int i = 0; i < o->childCount(); ++i) ForEachGraphicBelow(o->GetChild(i), k, f);
 }
 
-void SyncTree(GameObject* o, const Rect& parent, const TypeInfo* rectType) {
+void SyncTree(GameObject* o, const Rect& parent, const Kinds& k) {
   if (o->doomed() || !o->activeInHierarchy()) return;
+  // The object's first live RectTransform and first live Canvas, in one look at its components.
+  RectTransform* rt = nullptr;
+  const Canvas* canvas = nullptr;
+  for (const auto& c : o->components()) {
+    if (c->doomed()) continue;
+    if (!rt && Kinds::Is(*c, k.rect))
+      rt = static_cast<RectTransform*>(c.get());
+    else if (!canvas && Kinds::Is(*c, k.canvas))
+      canvas = static_cast<const Canvas*>(c.get());
+  }
   Rect own{};
-  if (RectTransform* rt = Find<RectTransform>(o, rectType)) {
-    rt->Sync(parent);
+  if (rt) {
+    rt->Sync(parent, canvas);
     own = rt->RectIn(parent.size());
   }
-  for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), own, rectType);
+  for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), own, k);
 }
 }  // namespace
 
 void UiSystem::Layout() {
   std::erase_if(canvases_, [](const auto& e) { return !e.first; });
-  const TypeInfo* rectType = TheKinds().rect;
+  const Kinds& kinds = TheKinds();
   for (auto& [ref, seq] : canvases_) {
     Canvas* c = ref.get();
     if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
     c->Drive();
     const Rect screen = c->ScreenRect();
     GameObject* o = c->gameObject();
-    for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), screen, rectType);
+    for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), screen, kinds);
   }
 }
 
