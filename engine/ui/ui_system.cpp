@@ -31,7 +31,9 @@ void UiSystem::Hook() {
 }
 
 void UiSystem::OnPhase(Phase phase) {
-  if (!inputListener_.connected() || !overlaySource_.connected()) Hook();
+  // Services are added while the World is set up, not inside a frame: looking for one that came
+  // after this service once a frame, where the frame begins, is enough.
+  if (phase == Phase::Input && (!inputListener_.connected() || !overlaySource_.connected())) Hook();
   if (phase == Phase::Animation) RunAnimators();
 }
 
