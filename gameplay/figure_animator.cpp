@@ -36,7 +36,9 @@ void FigureAnimator::Awake() {
       if (s.bone) Rest(s.bone.get());
 }
 
-eng::Quat FigureAnimator::Rest(eng::GameObject* bone) { return rest_[RestIndex(bone)].second; }
+eng::Quat FigureAnimator::Rest(eng::GameObject* bone) {
+  return rest_[RestIndex(bone)].second;
+}
 
 size_t FigureAnimator::RestIndex(eng::GameObject* bone) {
   for (size_t i = 0; i < rest_.size(); ++i)

@@ -85,7 +85,9 @@ Vec2 RectTransform::AnchorPoint(const Rect& parent) const {
   return lo + (hi - lo) * pivot;
 }
 
-void RectTransform::Sync(const Rect& parent) { Sync(parent, GetComponent<Canvas>()); }
+void RectTransform::Sync(const Rect& parent) {
+  Sync(parent, GetComponent<Canvas>());
+}
 
 void RectTransform::Sync(const Rect& parent, const Canvas* canvasHere) {
   if (canvasHere && canvasHere->enabled() && canvasHere->isRootCanvas()) return;
