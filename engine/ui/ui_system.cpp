@@ -155,12 +155,15 @@ void UiSystem::Layout() {
   }
 }
 
-void UiSystem::CollectFrom(GameObject* o, float alpha, bool blocks, Gathered& out,
-                           bool isLayerRoot) {
+void UiSystem::CollectFrom(GameObject* o, float alpha, bool blocks, bool interactable,
+                           Gathered& out, bool isLayerRoot) {
   if (o->doomed() || !o->activeInHierarchy()) return;
   const Kinds& k = TheKinds();
   const size_t graphicsBegin = out.graphics.size();
   const size_t looksBegin = out.looks.size();
+  // Whether the groups let things be interactable, as GroupStateOf tells it: every group on the
+  // object, and those above unless one of the object's own ignores them.
+  bool ownInteractable = true, ignoresAbove = false;
   for (const auto& comp : o->components()) {
     switch (k.Of(*comp)) {
       case Kind::Canvas:
@@ -175,6 +178,8 @@ void UiSystem::CollectFrom(GameObject* o, float alpha, bool blocks, Gathered& ou
       case Kind::Group: {
         auto* g = static_cast<CanvasGroup*>(comp.get());
         if (!g->enabled() || g->doomed()) break;
+        ownInteractable = ownInteractable && g->interactable;
+        ignoresAbove = ignoresAbove || g->ignoreParentGroups;
         if (g->ignoreParentGroups) {
           alpha = g->alpha;
           blocks = g->blocksRaycasts;
@@ -188,15 +193,18 @@ void UiSystem::CollectFrom(GameObject* o, float alpha, bool blocks, Gathered& ou
         out.graphics.push_back(static_cast<Graphic*>(comp.get()));
         break;
       case Kind::Selectable:
-        out.looks.push_back(static_cast<Selectable*>(comp.get()));
+        out.looks.push_back({static_cast<Selectable*>(comp.get()), false});
         break;
       case Kind::Other:
         break;
     }
   }
+  interactable = ownInteractable && (ignoresAbove || interactable);
+  for (size_t i = looksBegin; i < out.looks.size(); ++i) out.looks[i].groupsAllow = interactable;
   out.elements.push_back({o, alpha, blocks, static_cast<uint32_t>(graphicsBegin),
                           static_cast<uint32_t>(out.graphics.size())});
-  for (int i = 0; i < o->childCount(); ++i) CollectFrom(o->GetChild(i), alpha, blocks, out, false);
+  for (int i = 0; i < o->childCount(); ++i)
+    CollectFrom(o->GetChild(i), alpha, blocks, interactable, out, false);
 }
 
 void UiSystem::Collect(Gathered& out) {
@@ -215,7 +223,7 @@ void UiSystem::Collect(Gathered& out) {
     layer.looksBegin = static_cast<uint32_t>(out.looks.size());
     GameObject* o = c->gameObject();
     const GroupState above = o->parent() ? GroupStateOf(o->parent()) : GroupState{};
-    CollectFrom(o, above.alpha, above.blocksRaycasts, out, true);
+    CollectFrom(o, above.alpha, above.blocksRaycasts, above.interactable, out, true);
     layer.elementsEnd = static_cast<uint32_t>(out.elements.size());
     layer.looksEnd = static_cast<uint32_t>(out.looks.size());
     out.layers.push_back(layer);
@@ -261,13 +269,18 @@ void UiSystem::DrawLayers(Renderer& renderer) {
   }
   for (const Gathered::Layer& l : g.layers)
     for (uint32_t i = l.looksBegin; i < l.looksEnd; ++i) {
-      Selectable* s = g.looks[i];
+      Selectable* s = g.looks[i].selectable;
       if (Kinds::Is(*s, k.toggle))
         if (auto* t = static_cast<Toggle*>(s); !t->isOn)
           if (Graphic* check = t->graphic.get())
             ForEachGraphicBelow(check->gameObject(), k, [](Graphic* gr) { gr->stateAlpha = 0.0f; });
+      // Selectable::CurrentTint, with the fade groups' verdict already gathered.
       if (s->isActiveAndEnabled())
-        if (Graphic* gr = s->TargetGraphic()) gr->stateTint = s->CurrentTint();
+        if (Graphic* gr = s->TargetGraphic())
+          gr->stateTint = !(s->interactable && !s->doomed() && g.looks[i].groupsAllow)
+                              ? s->disabledColor
+                          : s->isPressed() ? s->pressedColor
+                                           : s->normalColor;
     }
   for (const Gathered::Layer& l : g.layers) {
     DrawContext ctx;
