@@ -148,8 +148,7 @@ void UiSystem::Layout() {
   for (auto& [ref, seq] : canvases_) {
     Canvas* c = ref.get();
     if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
-    c->Drive();
-    const Rect screen = c->ScreenRect();
+    const Rect screen = c->DriveRoot();
     GameObject* o = c->gameObject();
     for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), screen, kinds);
   }
