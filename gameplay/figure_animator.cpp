@@ -29,8 +29,7 @@ void FigureAnimator::Awake() {
   if (eng::GameObject* root = gameObject()->parent())
     follower_ = root->GetComponent<eng::SplineFollower>();
   rest_.clear();
-  preparedIdle_.clear();
-  preparedWalk_.clear();
+  restOf_.clear();
   for (const auto* clip : {&idle, &walk})
     for (const LimbSwing& s : *clip)
       if (s.bone) Rest(s.bone.get());
@@ -61,34 +60,29 @@ void FigureAnimator::LateUpdate() {
     stateTime_ += world().time().deltaTime();
   }
   if (walking)
-    Pose(walk, walkRate, preparedWalk_);
+    Pose(walk, walkRate, idle.size());
   else
-    Pose(idle, idleRate, preparedIdle_);
+    Pose(idle, idleRate, 0);
 }
 
-void FigureAnimator::Pose(const std::vector<LimbSwing>& clip, float rate,
-                          std::vector<Prepared>& prepared) {
+void FigureAnimator::Pose(const std::vector<LimbSwing>& clip, float rate, size_t first) {
   constexpr float kTwoPi = 6.28318530718f;
-  // The clip's fields may change between frames: an entry is made again when its swing's axis
-  // or bone is not the one it was made for.
-  if (prepared.size() != clip.size()) prepared.assign(clip.size(), Prepared{});
+  // The clips may change between frames: a swing's entry is looked up again when it does not
+  // name the swing's bone.
+  if (restOf_.size() != idle.size() + walk.size()) restOf_.assign(idle.size() + walk.size(), 0);
   for (size_t i = 0; i < clip.size(); ++i) {
     const LimbSwing& s = clip[i];
     eng::GameObject* bone = s.bone.get();
     if (!bone) continue;
-    Prepared& p = prepared[i];
-    if (p.axis != s.axis || !p.usable) {
-      const float len = glm::length(s.axis);
-      p.axis = s.axis;
-      p.usable = len >= 1e-6f;
-      if (p.usable) p.unitAxis = s.axis / len;
-    }
-    if (!p.usable) continue;
-    if (p.rest >= rest_.size() || rest_[p.rest].first.get() != bone) p.rest = RestIndex(bone);
+    const float len = glm::length(s.axis);
+    if (len < 1e-6f) continue;
+    uint32_t& rest = restOf_[first + i];
+    if (rest >= rest_.size() || rest_[rest].first.get() != bone)
+      rest = static_cast<uint32_t>(RestIndex(bone));
     const float degrees =
         s.offset + s.amplitude * std::sin(kTwoPi * rate * stateTime_ + glm::radians(s.phase));
-    const eng::Quat turn = glm::angleAxis(glm::radians(degrees), p.unitAxis);
-    bone->transform().SetLocalRotation(turn * rest_[p.rest].second);
+    const eng::Quat turn = glm::angleAxis(glm::radians(degrees), s.axis / len);
+    bone->transform().SetLocalRotation(turn * rest_[rest].second);
   }
 }
 
