@@ -20,13 +20,19 @@ void ControlFade::Reflect(eng::TypeBuilder<ControlFade>& t) {
 }
 
 bool MainViewCovered(eng::World& world) {
+  std::vector<const eng::Camera*> scratch;
+  return MainViewCovered(world, scratch);
+}
+
+bool MainViewCovered(eng::World& world, std::vector<const eng::Camera*>& scratch) {
   const eng::Renderer* renderer = world.service<eng::Renderer>();
   if (!renderer) return false;
   const eng::Camera* main = renderer->mainCamera();
   if (!main) return false;
   // Cameras come in drawing order: whatever clears after the main camera hides its picture.
+  renderer->CamerasInto(scratch);
   bool afterMain = false;
-  for (const eng::Camera* camera : renderer->cameras()) {
+  for (const eng::Camera* camera : scratch) {
     if (camera == main) {
       afterMain = true;
       continue;
@@ -43,7 +49,7 @@ void ControlFade::Awake() {
 
 float ControlFade::TargetAlpha() const {
   if (hideUnder && hideUnder->activeInHierarchy()) return 0.0f;
-  return MainViewCovered(world()) ? coveredAlpha : 1.0f;
+  return MainViewCovered(world(), cameras_) ? coveredAlpha : 1.0f;
 }
 
 void ControlFade::LateUpdate() {

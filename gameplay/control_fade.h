@@ -13,10 +13,16 @@
 /// Hooks: Awake finds or adds the fade group; LateUpdate (after the frame's shot and camera
 /// changes) moves its alpha and sets whether it takes the pointer.
 
+#include <vector>
+
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
 #include "engine/ui/canvas.h"
+
+namespace eng {
+class Camera;
+}
 
 namespace gameplay {
 
@@ -38,10 +44,15 @@ class ControlFade : public eng::Component {
 
   void Awake() override;
   void LateUpdate() override;
+
+ private:
+  mutable std::vector<const eng::Camera*> cameras_;  // MainViewCovered's list, kept between frames
 };
 
 /// Whether an enabled camera drawn after the main camera clears the screen, so that the player
 /// sees its picture instead of the main view (false without a renderer or a main camera).
 bool MainViewCovered(eng::World& world);
+/// The same, listing the cameras in `scratch` (a buffer the caller keeps from frame to frame).
+bool MainViewCovered(eng::World& world, std::vector<const eng::Camera*>& scratch);
 
 }  // namespace gameplay

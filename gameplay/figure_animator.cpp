@@ -29,24 +29,29 @@ void FigureAnimator::Awake() {
   if (eng::GameObject* root = gameObject()->parent())
     follower_ = root->GetComponent<eng::SplineFollower>();
   rest_.clear();
+  restOf_.clear();
   for (const auto* clip : {&idle, &walk})
     for (const LimbSwing& s : *clip)
       if (s.bone) Rest(s.bone.get());
 }
 
 eng::Quat FigureAnimator::Rest(eng::GameObject* bone) {
-  for (const auto& [b, q] : rest_)
-    if (b.get() == bone) return q;
+  return rest_[RestIndex(bone)].second;
+}
+
+size_t FigureAnimator::RestIndex(eng::GameObject* bone) {
+  for (size_t i = 0; i < rest_.size(); ++i)
+    if (rest_[i].first.get() == bone) return i;
   rest_.emplace_back(bone, bone->transform().localRotation());
-  return rest_.back().second;
+  return rest_.size() - 1;
 }
 
 void FigureAnimator::LateUpdate() {
   eng::SplineFollower* f = follower_.get();
   const bool walking = f && f->isActiveAndEnabled() && f->autoFollow && f->ActivePath();
-  const char* next = walking ? "walk" : "idle";
-  if (state_ != next) {
-    state_ = next;
+  if (walking != walking_) {
+    walking_ = walking;
+    state_ = walking ? "walk" : "idle";
     stateTime_ = 0.0f;
     // Bones that the new clip does not move go back to rest.
     for (const auto& [b, q] : rest_)
@@ -55,22 +60,29 @@ void FigureAnimator::LateUpdate() {
     stateTime_ += world().time().deltaTime();
   }
   if (walking)
-    Pose(walk, walkRate);
+    Pose(walk, walkRate, idle.size());
   else
-    Pose(idle, idleRate);
+    Pose(idle, idleRate, 0);
 }
 
-void FigureAnimator::Pose(const std::vector<LimbSwing>& clip, float rate) {
+void FigureAnimator::Pose(const std::vector<LimbSwing>& clip, float rate, size_t first) {
   constexpr float kTwoPi = 6.28318530718f;
-  for (const LimbSwing& s : clip) {
+  // The clips may change between frames: a swing's entry is looked up again when it does not
+  // name the swing's bone.
+  if (restOf_.size() != idle.size() + walk.size()) restOf_.assign(idle.size() + walk.size(), 0);
+  for (size_t i = 0; i < clip.size(); ++i) {
+    const LimbSwing& s = clip[i];
     eng::GameObject* bone = s.bone.get();
     if (!bone) continue;
     const float len = glm::length(s.axis);
     if (len < 1e-6f) continue;
+    uint32_t& rest = restOf_[first + i];
+    if (rest >= rest_.size() || rest_[rest].first.get() != bone)
+      rest = static_cast<uint32_t>(RestIndex(bone));
     const float degrees =
         s.offset + s.amplitude * std::sin(kTwoPi * rate * stateTime_ + glm::radians(s.phase));
     const eng::Quat turn = glm::angleAxis(glm::radians(degrees), s.axis / len);
-    bone->transform().SetLocalRotation(turn * Rest(bone));
+    bone->transform().SetLocalRotation(turn * rest_[rest].second);
   }
 }
 

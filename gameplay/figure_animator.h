@@ -9,6 +9,7 @@
 /// (kinematic while the enemy lives) carry the animation into the physics world; a disabled
 /// controller leaves the limbs where they are, to the ragdoll.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,14 +54,21 @@ class FigureAnimator : public eng::Component {
   void LateUpdate() override;
 
  private:
-  void Pose(const std::vector<LimbSwing>& clip, float rate);
+  /// Poses the bones of `clip`; `first` is the clip's first entry in restOf_.
+  void Pose(const std::vector<LimbSwing>& clip, float rate, size_t first);
   /// Local rotation of a bone before any clip touched it.
   eng::Quat Rest(eng::GameObject* bone);
+  /// Index in rest_ of a bone's rest rotation (added when new).
+  size_t RestIndex(eng::GameObject* bone);
 
   std::string state_ = "idle";
+  bool walking_ = false;  // state_ == "walk"
   float stateTime_ = 0.0f;
   eng::Ref<eng::SplineFollower> follower_;
   std::vector<std::pair<eng::Ref<eng::GameObject>, eng::Quat>> rest_;
+  // For each swing, idle's then walk's: where its bone's rest rotation is in rest_ (checked
+  // against the swing's bone before use, found again when that changed).
+  std::vector<uint32_t> restOf_;
 };
 
 /// The skin of a figure: the renderer on its own object holds the figure's material, and every

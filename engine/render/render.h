@@ -166,6 +166,9 @@ class Renderer final : public Service {
   Camera* mainCamera() const;
   /// Enabled cameras on active objects in drawing order (depth, then the order they came in).
   std::vector<Camera*> cameras() const;
+  /// The same list written into `out` (emptied first), for a caller that asks every frame and
+  /// keeps its buffer: nothing is allocated once the buffer has grown.
+  void CamerasInto(std::vector<const Camera*>& out) const;
 
   // Captures ----------------------------------------------------------------------------------
   /// Writes the screen to a PNG file at the end of this frame's drawing: at scale 1 the

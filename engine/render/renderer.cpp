@@ -153,12 +153,28 @@ Camera* Renderer::mainCamera() const {
   return nullptr;
 }
 
+namespace {
+/// Enabled cameras of `all` in drawing order: by depth, equal depths in the order they came in.
+template <class C>
+void InDrawingOrder(const std::vector<Camera*>& all, std::vector<C*>& out) {
+  out.clear();
+  for (Camera* c : all)
+    if (c->isActiveAndEnabled() && !c->doomed()) out.push_back(c);
+  // A stable insertion sort, in place: a handful of cameras, and no buffer to allocate.
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && out[j]->depth < out[j - 1]->depth; --j)
+      std::swap(out[j], out[j - 1]);
+}
+}  // namespace
+
 std::vector<Camera*> Renderer::cameras() const {
   std::vector<Camera*> out;
-  for (Camera* c : cameras_)
-    if (c->isActiveAndEnabled() && !c->doomed()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  InDrawingOrder(cameras_, out);
   return out;
+}
+
+void Renderer::CamerasInto(std::vector<const Camera*>& out) const {
+  InDrawingOrder(cameras_, out);
 }
 
 // Textures ---------------------------------------------------------------------------------------

@@ -65,6 +65,10 @@ Rect Canvas::ScreenRect() const {
 
 void Canvas::Drive() {
   if (!isRootCanvas()) return;
+  DriveRoot();
+}
+
+Rect Canvas::DriveRoot() {
   const glm::ivec2 screen = ScreenSize(world());
   const float s = scaleFactor();
   if (RectTransform* rt = GetComponent<RectTransform>()) {
@@ -83,6 +87,9 @@ void Canvas::Drive() {
     for (int i = 0; i < 3; ++i) scale[i] = ps[i] != 0.0f ? s / ps[i] : s;
   }
   if (t.localScale() != scale) t.SetLocalScale(scale);
+  // What ScreenRect gives: neither the screen nor the scale depends on the pose written above.
+  const Vec2 size = Vec2(screen) / s;
+  return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
 }
 
 glm::ivec2 Canvas::ScreenSize(World& world) {
@@ -155,7 +162,7 @@ GroupState GroupStateOf(const GameObject* object) {
   for (const GameObject* o = object; o; o = o->parent()) {
     bool stop = false;
     for (const auto& c : o->components()) {
-      const auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+      const auto* g = Cast<const CanvasGroup>(c.get());
       if (!g || !g->enabled() || g->doomed()) continue;
       s.alpha *= g->alpha;
       s.interactable = s.interactable && g->interactable;

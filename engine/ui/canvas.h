@@ -49,6 +49,9 @@ class Canvas : public Component {
   /// Places a root canvas over the screen (position, scale, rectangle). The layout does this
   /// every frame; a canvas also does it when it becomes active.
   void Drive();
+  /// Drive for a canvas known to be a root, returning its ScreenRect (the layout's one call
+  /// for both: the screen size and the scale factor are worked out once).
+  Rect DriveRoot();
 
   /// The rectangle of a root canvas in its own space (the screen divided by the scale
   /// factor, centred on the origin).

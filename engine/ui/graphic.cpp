@@ -222,6 +222,10 @@ void Text::Draw(const DrawContext& ctx) const {
   c.a *= ctx.alpha * stateAlpha;
   if (c.a <= 0.0f) return;
   const float s = ctx.scaleFactor > 0.0f ? ctx.scaleFactor : 1.0f;
+  // Unseen, only a text or size not laid out yet can bring new glyphs into the atlas; the box
+  // (the costly part: the rectangles up to the canvas) only places them, and waits for a frame
+  // that is drawn.
+  if (!ctx.queue && cache_.valid && cache_.text == text && cache_.pixelSize == fontSize * s) return;
   const TextLayout* layout = Layout(s);
   if (!ctx.queue || !layout || layout->glyphs.empty()) return;
   const Rect r = rectTransform()->rect();

@@ -30,7 +30,8 @@ struct Sprite {
 struct DrawContext {
   Renderer* renderer = nullptr;
   /// False in a frame nobody sees: make no quads, but do what later frames depend on (a text
-  /// lays itself out, as the glyph atlas fills in the order texts are first laid out).
+  /// lays out a string or size it has not laid out yet, as the glyph atlas fills in the order
+  /// texts are first laid out).
   bool queue = true;
   int order = 0;
   /// Fade-group alpha of the object.

@@ -86,7 +86,11 @@ Vec2 RectTransform::AnchorPoint(const Rect& parent) const {
 }
 
 void RectTransform::Sync(const Rect& parent) {
-  if (DrivenByCanvas()) return;
+  Sync(parent, GetComponent<Canvas>());
+}
+
+void RectTransform::Sync(const Rect& parent, const Canvas* canvasHere) {
+  if (canvasHere && canvasHere->enabled() && canvasHere->isRootCanvas()) return;
   const Vec2 ref = AnchorPoint(parent);
   const Vec3 lp = transform().localPosition();
   // A move made through the Transform since the last sync is the new anchored position.

@@ -22,6 +22,8 @@
 
 namespace eng::ui {
 
+class Canvas;
+
 /// An axis-aligned rectangle: (x, y) is the bottom-left corner.
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
@@ -74,6 +76,9 @@ class RectTransform : public Component {
   /// Brings the Transform up to date with the fields (and takes in moves made through it),
   /// given the parent's rectangle. The layout pass calls it; code rarely needs to.
   void Sync(const Rect& parent);
+  /// Sync for a caller that has already found the object's first live Canvas (`canvasHere`,
+  /// nullptr when it has none): the same work without looking for it again.
+  void Sync(const Rect& parent, const Canvas* canvasHere);
   /// This rectangle for a parent rectangle of `parentSize`.
   Rect RectIn(Vec2 parentSize) const;
 

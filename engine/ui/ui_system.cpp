@@ -31,7 +31,9 @@ void UiSystem::Hook() {
 }
 
 void UiSystem::OnPhase(Phase phase) {
-  if (!inputListener_.connected() || !overlaySource_.connected()) Hook();
+  // Services are added while the World is set up, not inside a frame: looking for one that came
+  // after this service once a frame, where the frame begins, is enough.
+  if (phase == Phase::Input && (!inputListener_.connected() || !overlaySource_.connected())) Hook();
   if (phase == Phase::Animation) RunAnimators();
 }
 
@@ -110,14 +112,6 @@ const Kinds& TheKinds() {
   return kinds;
 }
 
-/// The first live component of `o` of the type `type` (T's own StaticType).
-template <class T>
-T* Find(const GameObject* o, const TypeInfo* type) {
-  for (const auto& c : o->components())
-    if (!c->doomed() && Kinds::Is(*c, type)) return static_cast<T*>(c.get());
-  return nullptr;
-}
-
 /// Every live graphic at and below `o` on active objects (what GetComponentsInChildren finds).
 template <class F>
 void ForEachGraphicBelow(GameObject* o, const Kinds& k, F&& f) {
@@ -127,36 +121,48 @@ void ForEachGraphicBelow(GameObject* o, const Kinds& k, F&& f) {
   for (int i = 0; i < o->childCount(); ++i) ForEachGraphicBelow(o->GetChild(i), k, f);
 }
 
-void SyncTree(GameObject* o, const Rect& parent, const TypeInfo* rectType) {
+void SyncTree(GameObject* o, const Rect& parent, const Kinds& k) {
   if (o->doomed() || !o->activeInHierarchy()) return;
+  // The object's first live RectTransform and first live Canvas, in one look at its components.
+  RectTransform* rt = nullptr;
+  const Canvas* canvas = nullptr;
+  for (const auto& c : o->components()) {
+    if (c->doomed()) continue;
+    if (!rt && Kinds::Is(*c, k.rect))
+      rt = static_cast<RectTransform*>(c.get());
+    else if (!canvas && Kinds::Is(*c, k.canvas))
+      canvas = static_cast<const Canvas*>(c.get());
+  }
   Rect own{};
-  if (RectTransform* rt = Find<RectTransform>(o, rectType)) {
-    rt->Sync(parent);
+  if (rt) {
+    rt->Sync(parent, canvas);
     own = rt->RectIn(parent.size());
   }
-  for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), own, rectType);
+  for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), own, k);
 }
 }  // namespace
 
 void UiSystem::Layout() {
   std::erase_if(canvases_, [](const auto& e) { return !e.first; });
-  const TypeInfo* rectType = TheKinds().rect;
+  const Kinds& kinds = TheKinds();
   for (auto& [ref, seq] : canvases_) {
     Canvas* c = ref.get();
     if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
-    c->Drive();
-    const Rect screen = c->ScreenRect();
+    const Rect screen = c->DriveRoot();
     GameObject* o = c->gameObject();
-    for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), screen, rectType);
+    for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), screen, kinds);
   }
 }
 
-void UiSystem::CollectFrom(GameObject* o, float alpha, bool blocks, Gathered& out,
-                           bool isLayerRoot) {
+void UiSystem::CollectFrom(GameObject* o, float alpha, bool blocks, bool interactable,
+                           Gathered& out, bool isLayerRoot) {
   if (o->doomed() || !o->activeInHierarchy()) return;
   const Kinds& k = TheKinds();
   const size_t graphicsBegin = out.graphics.size();
   const size_t looksBegin = out.looks.size();
+  // Whether the groups let things be interactable, as GroupStateOf tells it: every group on the
+  // object, and those above unless one of the object's own ignores them.
+  bool ownInteractable = true, ignoresAbove = false;
   for (const auto& comp : o->components()) {
     switch (k.Of(*comp)) {
       case Kind::Canvas:
@@ -171,6 +177,8 @@ void UiSystem::CollectFrom(GameObject* o, float alpha, bool blocks, Gathered& ou
       case Kind::Group: {
         auto* g = static_cast<CanvasGroup*>(comp.get());
         if (!g->enabled() || g->doomed()) break;
+        ownInteractable = ownInteractable && g->interactable;
+        ignoresAbove = ignoresAbove || g->ignoreParentGroups;
         if (g->ignoreParentGroups) {
           alpha = g->alpha;
           blocks = g->blocksRaycasts;
@@ -184,15 +192,18 @@ void UiSystem::CollectFrom(GameObject* o, float alpha, bool blocks, Gathered& ou
         out.graphics.push_back(static_cast<Graphic*>(comp.get()));
         break;
       case Kind::Selectable:
-        out.looks.push_back(static_cast<Selectable*>(comp.get()));
+        out.looks.push_back({static_cast<Selectable*>(comp.get()), false});
         break;
       case Kind::Other:
         break;
     }
   }
+  interactable = ownInteractable && (ignoresAbove || interactable);
+  for (size_t i = looksBegin; i < out.looks.size(); ++i) out.looks[i].groupsAllow = interactable;
   out.elements.push_back({o, alpha, blocks, static_cast<uint32_t>(graphicsBegin),
                           static_cast<uint32_t>(out.graphics.size())});
-  for (int i = 0; i < o->childCount(); ++i) CollectFrom(o->GetChild(i), alpha, blocks, out, false);
+  for (int i = 0; i < o->childCount(); ++i)
+    CollectFrom(o->GetChild(i), alpha, blocks, interactable, out, false);
 }
 
 void UiSystem::Collect(Gathered& out) {
@@ -211,7 +222,7 @@ void UiSystem::Collect(Gathered& out) {
     layer.looksBegin = static_cast<uint32_t>(out.looks.size());
     GameObject* o = c->gameObject();
     const GroupState above = o->parent() ? GroupStateOf(o->parent()) : GroupState{};
-    CollectFrom(o, above.alpha, above.blocksRaycasts, out, true);
+    CollectFrom(o, above.alpha, above.blocksRaycasts, above.interactable, out, true);
     layer.elementsEnd = static_cast<uint32_t>(out.elements.size());
     layer.looksEnd = static_cast<uint32_t>(out.looks.size());
     out.layers.push_back(layer);
@@ -257,13 +268,18 @@ void UiSystem::DrawLayers(Renderer& renderer) {
   }
   for (const Gathered::Layer& l : g.layers)
     for (uint32_t i = l.looksBegin; i < l.looksEnd; ++i) {
-      Selectable* s = g.looks[i];
+      Selectable* s = g.looks[i].selectable;
       if (Kinds::Is(*s, k.toggle))
         if (auto* t = static_cast<Toggle*>(s); !t->isOn)
           if (Graphic* check = t->graphic.get())
             ForEachGraphicBelow(check->gameObject(), k, [](Graphic* gr) { gr->stateAlpha = 0.0f; });
+      // Selectable::CurrentTint, with the fade groups' verdict already gathered.
       if (s->isActiveAndEnabled())
-        if (Graphic* gr = s->TargetGraphic()) gr->stateTint = s->CurrentTint();
+        if (Graphic* gr = s->TargetGraphic())
+          gr->stateTint = !(s->interactable && !s->doomed() && g.looks[i].groupsAllow)
+                              ? s->disabledColor
+                          : s->isPressed() ? s->pressedColor
+                                           : s->normalColor;
     }
   for (const Gathered::Layer& l : g.layers) {
     DrawContext ctx;

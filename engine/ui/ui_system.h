@@ -131,14 +131,19 @@ class UiSystem final : public Service {
     std::vector<Layer> layers;
     std::vector<Element> elements;
     std::vector<Graphic*> graphics;
-    std::vector<Selectable*> looks;  // buttons and toggles, whose looks tint graphics
+    struct Look {
+      Selectable* selectable;
+      bool groupsAllow;  // every fade group at and above its object lets it be interactable
+    };
+    std::vector<Look> looks;  // buttons and toggles, whose looks tint graphics
   };
   /// Hooks to the Input service and the Renderer when they exist and are not hooked yet.
   void Hook();
   void OnPolled(const Input& input);
   /// Fills `out` (its lists keep their capacity) from the canvases as they are now.
   void Collect(Gathered& out);
-  void CollectFrom(GameObject* o, float alpha, bool blocks, Gathered& out, bool isLayerRoot);
+  void CollectFrom(GameObject* o, float alpha, bool blocks, bool interactable, Gathered& out,
+                   bool isLayerRoot);
   /// Queues the drawing of the laid-out canvases (only their looks and texts when the renderer
   /// does not draw this frame).
   void DrawLayers(Renderer& renderer);

@@ -1,9 +1,12 @@
 // Enemies on real scenes: bullet hits on body and head, the ragdoll, the blackened skin, coins,
 // the walker container, and the figure's animation.
 
+#include "gameplay/enemy.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +18,6 @@
 #include "engine/ui/graphic.h"
 #include "gameplay/blackobstacles.h"
 #include "gameplay/coin.h"
-#include "gameplay/enemy.h"
 #include "gameplay/figure_animator.h"
 #include "gameplay/ingamemanager.h"
 #include "tests/gameplay_a/level_world.h"
@@ -319,6 +321,48 @@ TEST(Walkers, AShotStopsAndFreezesTheWalkersTheEndOfFlightReleasesTheSurvivors) 
   const eng::Vec3 bStill = wb->transform().position();
   level.Run(10);
   EXPECT_EQ(wb->transform().position(), bStill);
+}
+
+TEST(Walkers, ASwingChangedWhileItPlaysTurnsItsNewBoneAboutItsNewAxisFromTheNextFrame) {
+  QuietLog quiet;
+  Level level;
+  ASSERT_TRUE(level.Load("Walkers"));
+  eng::GameObject* figure = level.Find("Walkers/WalkerA")->GetChild(0);
+  eng::GameObject* legL = figure->Find("Hips/LegL");
+  eng::GameObject* legR = figure->Find("Hips/LegR");
+  ASSERT_TRUE(legL && legR);
+  // Nothing has played yet: the bones are at rest.
+  const eng::Quat restR = legR->transform().localRotation();
+  level.Run(5);
+  auto* animator = figure->GetComponent<gameplay::FigureAnimator>();
+  ASSERT_EQ(animator->state(), "walk");
+  auto swing = std::find_if(animator->walk.begin(), animator->walk.end(),
+                            [&](const gameplay::LimbSwing& s) { return s.bone.get() == legL; });
+  ASSERT_NE(swing, animator->walk.end());
+  // LegL's swing moves to LegR, whose own swing goes, so that only the changed one poses it.
+  std::erase_if(animator->walk, [&](const gameplay::LimbSwing& s) { return s.bone.get() == legR; });
+  swing = std::find_if(animator->walk.begin(), animator->walk.end(),
+                       [&](const gameplay::LimbSwing& s) { return s.bone.get() == legL; });
+  swing->bone = legR;
+  swing->axis = {0.0f, 0.0f, 2.0f};  // not of unit length
+  swing->amplitude = 30.0f;
+  swing->offset = 5.0f;
+  const eng::Quat legLBefore = legL->transform().localRotation();
+  level.Run(1);
+  constexpr float kTwoPi = 6.28318530718f;
+  const float degrees = swing->offset + swing->amplitude * std::sin(kTwoPi * animator->walkRate *
+                                                                        animator->stateTime() +
+                                                                    glm::radians(swing->phase));
+  const eng::Quat want = glm::angleAxis(glm::radians(degrees), eng::Vec3(0, 0, 1)) * restR;
+  EXPECT_GT(std::abs(glm::dot(legR->transform().localRotation(), want)), 0.99999f);
+  // LegL has no swing left: it stays where it was.
+  EXPECT_EQ(legL->transform().localRotation(), legLBefore);
+
+  // An axis of no length turns nothing.
+  const eng::Quat legRBefore = legR->transform().localRotation();
+  swing->axis = eng::Vec3(0.0f);
+  level.Run(1);
+  EXPECT_EQ(legR->transform().localRotation(), legRBefore);
 }
 
 }  // namespace

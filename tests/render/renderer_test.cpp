@@ -96,6 +96,24 @@ TEST(Camera, MainIsTheFirstEnabledCameraTaggedMainCameraAndOrderFollowsDepth) {
   EXPECT_EQ(h.renderer->cameras().size(), 2u);
 }
 
+TEST(Camera, DrawingOrderIsByDepthAndEqualDepthsKeepTheOrderTheyCameIn) {
+  Headless h;
+  const float depths[] = {1, 0, 1, -1, 0, 1, 0};
+  std::vector<eng::Camera*> made;
+  for (float d : depths) {
+    auto* c = h.world.CreateObject("Cam")->AddComponent<eng::Camera>();
+    c->depth = d;
+    made.push_back(c);
+  }
+  made[5]->SetEnabled(false);
+  const std::vector<eng::Camera*> want{made[3], made[1], made[4], made[6], made[0], made[2]};
+  EXPECT_EQ(h.renderer->cameras(), want);
+  // The caller's buffer is emptied first.
+  std::vector<const eng::Camera*> into{made[5], made[5]};
+  h.renderer->CamerasInto(into);
+  EXPECT_EQ(into, std::vector<const eng::Camera*>(want.begin(), want.end()));
+}
+
 TEST(Renderer, DrawsObjectsThatCameAliveBeforeItWasAdded) {
   eng::World world;
   BuildSmallScene(world);

@@ -59,6 +59,9 @@ TEST(UiCapture, AFrameCapturedAfterUndrawnFramesIsTheOneDrawingEveryFrameShows) 
           std::string(words[n % 8]) + " " + std::to_string(n * 37);
       if (n % 5 == 0)
         r.u.Get<eng::ui::Text>("Canvas/Title")->text = std::string(words[(n / 5) % 8]) + "!";
+      // A text's box and its size changed while nothing is drawn (new places, new glyphs).
+      if (n == 16) r.u.Get<eng::ui::Text>("Canvas/Title")->fontSize += 6.0f;
+      if (n == 18) r.u.Get<eng::ui::RectTransform>("Canvas/Title")->sizeDelta.x -= 90.0f;
       r.u.Frames(1);
     }
   };

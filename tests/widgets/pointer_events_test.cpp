@@ -11,10 +11,10 @@
 //                    Check toggle  x 140..180, y 30..70
 
 #include <gtest/gtest.h>
-
 #include <imgui.h>
 
 #include <functional>
+#include <vector>
 
 #include "engine/panels/panels.h"
 #include "ui_fixture.h"
@@ -133,6 +133,54 @@ TEST(UiPointer, ButtonShowsItsPressedLookOnlyWhileHeldOverIt) {
   upper->interactable = false;
   s.Frames(1);
   EXPECT_EQ(image->stateTint, upper->disabledColor);
+}
+
+// The look follows every fade group at and above the button: each one's interactable, unless a
+// group on a lower object ignores those above it; all groups on one object count.
+TEST(UiPointer, ButtonLooksDisabledExactlyWhenTheFadeGroupsAboveItSayNotInteractable) {
+  struct Group {
+    bool interactable;
+    bool ignoreParentGroups = false;
+    bool enabled = true;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Group> outer, mid, own;
+    bool disabled;
+  };
+  const Case cases[] = {
+      {"an outer group says no", {{false}}, {}, {}, true},
+      {"a middle group ignores the outer one", {{false}}, {{true, true}}, {}, false},
+      {"the ignoring group's neighbour says no", {{true}}, {{false}, {true, true}}, {}, true},
+      {"the neighbour after the ignoring one says no", {{true}}, {{true, true}, {false}}, {}, true},
+      {"the button's own group says no", {{true}}, {}, {{false}}, true},
+      {"a disabled group does not count", {{true}}, {{false, false, false}}, {}, false},
+      {"every group says yes", {{true}}, {{true}}, {{true}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiWorld u;
+    eng::GameObject* canvas = MakeCanvas(u.world, "Canvas");
+    eng::GameObject* outer = MakeImage(canvas, "Outer", {180, 280}, {0, 0}, eng::Color(1));
+    eng::GameObject* mid = MakeImage(outer, "Mid", {160, 260}, {0, 0}, eng::Color(1));
+    eng::GameObject* button = MakeImage(mid, "Button", {80, 40}, {0, 0}, eng::Color(1));
+    auto* b = button->AddComponent<eng::ui::Button>();
+    auto add = [](eng::GameObject* o, const std::vector<Group>& groups) {
+      for (const Group& g : groups) {
+        auto* group = o->AddComponent<eng::ui::CanvasGroup>();
+        group->interactable = g.interactable;
+        group->ignoreParentGroups = g.ignoreParentGroups;
+        group->SetEnabled(g.enabled);
+      }
+    };
+    add(outer, c.outer);
+    add(mid, c.mid);
+    add(button, c.own);
+    u.Frames(1);
+    const eng::Color tint = button->GetComponent<eng::ui::Image>()->stateTint;
+    EXPECT_EQ(tint, c.disabled ? b->disabledColor : b->normalColor);
+    EXPECT_EQ(tint, b->CurrentTint());
+  }
 }
 
 TEST(UiPointer, TransparentPartOfAnImageLetsTheClickThrough) {
