@@ -268,8 +268,9 @@ void MobileAdsStandIn::Emit(eng::AdId ad, eng::AdNotice::Kind kind) {
 
 void MobileAdsStandIn::OnPhase(eng::World& world, eng::Phase phase) {
   if (&world != &world_) return;
-  Hook();
   if (phase != eng::Phase::NativeMessages) return;
+  // Once a frame, early in it: the interface or renderer may have come after the stand-in.
+  Hook();
   clicks_.Track(world_, [this](eng::Vec2 p) { return ButtonAt(p); },
                 [this](int) { Close(false); });
   Step();

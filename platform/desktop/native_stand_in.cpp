@@ -268,8 +268,9 @@ void NativeStandIn::Hook() {
 
 void NativeStandIn::OnPhase(eng::World& world, eng::Phase phase) {
   if (&world != &world_) return;
-  Hook();
   if (phase != eng::Phase::NativeMessages) return;
+  // Once a frame, early in it: the interface or renderer may have come after the stand-in.
+  Hook();
   HandlePointer();
   Step();
 }

@@ -83,7 +83,7 @@ class StandInHooks {
   /// Asked before the interface's other blockers.
   static constexpr int kBlockerPriority = 1000;
 
-  /// Hooks what is not hooked yet and can be (call again at every phase until both are).
+  /// Hooks what is not hooked yet and can be (call again once a frame until both are).
   void Hook(eng::World& world, const std::function<bool(eng::Vec2)>& takesPointerAt,
             const std::function<void(eng::Renderer&)>& draw);
 
