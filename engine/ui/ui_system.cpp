@@ -263,13 +263,10 @@ void UiSystem::DrawLayers(Renderer& renderer) {
       if (auto* t = s->As<Toggle>(); t && !t->isOn)
         if (Graphic* check = t->graphic.get())
           ForEachGraphicBelow(check->gameObject(), [](Graphic* gr) { gr->stateAlpha = 0.0f; });
-      // Selectable::CurrentTint, with the fade groups' verdict already gathered.
+      // IsInteractable, with the fade groups' verdict already gathered.
       if (s->isActiveAndEnabled())
         if (Graphic* gr = s->TargetGraphic())
-          gr->stateTint = !(s->interactable && !s->doomed() && g.looks[i].groupsAllow)
-                              ? s->disabledColor
-                          : s->isPressed() ? s->pressedColor
-                                           : s->normalColor;
+          gr->stateTint = s->TintFor(s->interactable && !s->doomed() && g.looks[i].groupsAllow);
     }
   for (const Gathered::Layer& l : g.layers) {
     DrawContext ctx;
