@@ -23,10 +23,7 @@ bool Selectable::IsInteractable() const {
   return interactable && isActiveAndEnabled() && !doomed() && GroupStateOf(gameObject()).interactable;
 }
 
-Color Selectable::CurrentTint() const {
-  if (!IsInteractable()) return disabledColor;
-  return isPressed() ? pressedColor : normalColor;
-}
+Color Selectable::CurrentTint() const { return TintFor(IsInteractable()); }
 
 Graphic* Selectable::TargetGraphic() const {
   if (Graphic* g = targetGraphic.get()) return g;

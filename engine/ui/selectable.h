@@ -41,6 +41,10 @@ class Selectable : public Component,
   bool isPressed() const { return pointerDown_ && pointerInside_; }
   /// The tint its target graphic shows now.
   Color CurrentTint() const;
+  /// The same for a caller that already knows IsInteractable().
+  Color TintFor(bool isInteractable) const {
+    return !isInteractable ? disabledColor : isPressed() ? pressedColor : normalColor;
+  }
   /// The target graphic (the field, else the Graphic on this object).
   Graphic* TargetGraphic() const;
 

@@ -88,8 +88,6 @@ struct Kinds {
   const TypeInfo* group = &CanvasGroup::StaticType();
   const TypeInfo* graphic = &Graphic::StaticType();
   const TypeInfo* selectable = &Selectable::StaticType();
-  const TypeInfo* toggle = &Toggle::StaticType();
-  const TypeInfo* rect = &RectTransform::StaticType();
 
   Kind Of(const Component& c) const {
     for (const TypeInfo* t = &c.typeInfo(); t; t = t->base) {
@@ -100,11 +98,6 @@ struct Kinds {
     }
     return Kind::Other;
   }
-  static bool Is(const Component& c, const TypeInfo* type) {
-    for (const TypeInfo* t = &c.typeInfo(); t; t = t->base)
-      if (t == type) return true;
-    return false;
-  }
 };
 
 const Kinds& TheKinds() {
@@ -114,23 +107,23 @@ const Kinds& TheKinds() {
 
 /// Every live graphic at and below `o` on active objects (what GetComponentsInChildren finds).
 template <class F>
-void ForEachGraphicBelow(GameObject* o, const Kinds& k, F&& f) {
+void ForEachGraphicBelow(GameObject* o, F&& f) {
   if (o->doomed() || !o->activeInHierarchy()) return;
   for (const auto& c : o->components())
-    if (!c->doomed() && Kinds::Is(*c, k.graphic)) f(static_cast<Graphic*>(c.get()));
-  for (int i = 0; i < o->childCount(); ++i) ForEachGraphicBelow(o->GetChild(i), k, f);
+    if (auto* g = c->As<Graphic>(); g && !c->doomed()) f(g);
+  for (int i = 0; i < o->childCount(); ++i) ForEachGraphicBelow(o->GetChild(i), f);
 }
 
-void SyncTree(GameObject* o, const Rect& parent, const Kinds& k) {
+void SyncTree(GameObject* o, const Rect& parent) {
   if (o->doomed() || !o->activeInHierarchy()) return;
   // The object's first live RectTransform and first live Canvas, in one look at its components.
   RectTransform* rt = nullptr;
   const Canvas* canvas = nullptr;
   for (const auto& c : o->components()) {
     if (c->doomed()) continue;
-    if (!rt && Kinds::Is(*c, k.rect))
+    if (!rt && c->Is<RectTransform>())
       rt = static_cast<RectTransform*>(c.get());
-    else if (!canvas && Kinds::Is(*c, k.canvas))
+    else if (!canvas && c->Is<Canvas>())
       canvas = static_cast<const Canvas*>(c.get());
   }
   Rect own{};
@@ -138,19 +131,18 @@ void SyncTree(GameObject* o, const Rect& parent, const Kinds& k) {
     rt->Sync(parent, canvas);
     own = rt->RectIn(parent.size());
   }
-  for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), own, k);
+  for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), own);
 }
 }  // namespace
 
 void UiSystem::Layout() {
   std::erase_if(canvases_, [](const auto& e) { return !e.first; });
-  const Kinds& kinds = TheKinds();
   for (auto& [ref, seq] : canvases_) {
     Canvas* c = ref.get();
     if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
     const Rect screen = c->DriveRoot();
     GameObject* o = c->gameObject();
-    for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), screen, kinds);
+    for (int i = 0; i < o->childCount(); ++i) SyncTree(o->GetChild(i), screen);
   }
 }
 
@@ -260,7 +252,6 @@ void UiSystem::Draw(Renderer& renderer) {
 void UiSystem::DrawLayers(Renderer& renderer) {
   Gathered& g = drawLists_;
   Collect(g);
-  const Kinds& k = TheKinds();
   // Looks first (a button may tint a graphic drawn before it), then the drawing.
   for (Graphic* gr : g.graphics) {
     gr->stateTint = Color(1.0f);
@@ -269,17 +260,13 @@ void UiSystem::DrawLayers(Renderer& renderer) {
   for (const Gathered::Layer& l : g.layers)
     for (uint32_t i = l.looksBegin; i < l.looksEnd; ++i) {
       Selectable* s = g.looks[i].selectable;
-      if (Kinds::Is(*s, k.toggle))
-        if (auto* t = static_cast<Toggle*>(s); !t->isOn)
-          if (Graphic* check = t->graphic.get())
-            ForEachGraphicBelow(check->gameObject(), k, [](Graphic* gr) { gr->stateAlpha = 0.0f; });
-      // Selectable::CurrentTint, with the fade groups' verdict already gathered.
+      if (auto* t = s->As<Toggle>(); t && !t->isOn)
+        if (Graphic* check = t->graphic.get())
+          ForEachGraphicBelow(check->gameObject(), [](Graphic* gr) { gr->stateAlpha = 0.0f; });
+      // IsInteractable, with the fade groups' verdict already gathered.
       if (s->isActiveAndEnabled())
         if (Graphic* gr = s->TargetGraphic())
-          gr->stateTint = !(s->interactable && !s->doomed() && g.looks[i].groupsAllow)
-                              ? s->disabledColor
-                          : s->isPressed() ? s->pressedColor
-                                           : s->normalColor;
+          gr->stateTint = s->TintFor(s->interactable && !s->doomed() && g.looks[i].groupsAllow);
     }
   for (const Gathered::Layer& l : g.layers) {
     DrawContext ctx;
