@@ -205,24 +205,36 @@ uint64_t Transform::WorldStamp() const {
 
 // GameObject -----------------------------------------------------------------------------------
 
+namespace {
+// A set of texts that stores each once and looks them up without copying the text asked for.
+// Node-based: the stored texts never move. Main thread only, like every scene change.
+class InternedTexts {
+ public:
+  const std::string* Get(std::string_view text) {
+    auto it = texts_.find(text);
+    if (it == texts_.end()) it = texts_.emplace(text).first;
+    return &*it;
+  }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+  };
+  std::unordered_set<std::string, Hash, std::equal_to<>> texts_;
+};
+}  // namespace
+
 const std::string* GameObject::InternTag(std::string_view t) {
-  // Node-based: the stored texts never move. Main thread only, like every scene change.
-  static std::unordered_set<std::string> tags;
-  return &*tags.emplace(t).first;
+  static InternedTexts tags;
+  return tags.Get(t);
 }
 
 const std::string* GameObject::InternName(std::string_view n) {
   static const std::string* const empty = new std::string();
   if (n.empty()) return empty;
-  // Node-based: the stored texts never move. Main thread only, like every scene change.
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
-  };
-  static std::unordered_set<std::string, Hash, std::equal_to<>> names;
-  auto it = names.find(n);
-  if (it == names.end()) it = names.emplace(n).first;
-  return &*it;
+  static InternedTexts names;
+  return names.Get(n);
 }
 
 namespace {

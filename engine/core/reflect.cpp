@@ -154,7 +154,6 @@ void InheritTables(TypeInfo& info, const TypeInfo& base, void* (*selfToTracked)(
   for (const auto& f : base.fields) {
     FieldInfo g;
     g.name = f.name;
-    g.range = f.range;
     g.read = [toBase, r = f.read](void* self, const Json& j, LoadContext& ctx) {
       r(toBase(self), j, ctx);
     };

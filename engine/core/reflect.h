@@ -19,7 +19,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -60,8 +59,6 @@ struct FieldRange {
 
 struct FieldInfo {
   std::string name;
-  /// Bounds the file value must respect; none for most fields.
-  std::optional<FieldRange> range;
   /// Reads the file value into the field of `self` (a pointer to the registered type).
   std::function<void(void* self, const Json& value, LoadContext& ctx)> read;
   /// Copies the field from `src` to `dst`, remapping references inside the copied tree.

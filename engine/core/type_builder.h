@@ -331,7 +331,6 @@ class TypeBuilder {
   TypeBuilder& Field(std::string name, M T::*member, FieldRange range) {
     Field(std::move(name), member);
     FieldInfo& f = info_.fields.back();
-    f.range = range;
     f.read = [member, range](void* self, const Json& j, LoadContext& ctx) {
       M& out = static_cast<T*>(self)->*member;
       FieldCodec<M>::Read(j, out, ctx);

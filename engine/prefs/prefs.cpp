@@ -309,13 +309,13 @@ Prefs::Prefs(const std::string& path) : impl_(std::make_unique<Impl>()), path_(p
 Prefs::~Prefs() {
   Impl& m = *impl_;
   if (!m.db || (!m.wipe && m.dirty.empty())) return;
-  const std::string pending = m.PendingText();
+  // A failed write leaves the pending changes as they were, so they are named after it.
   if (Write(kQuitWaitMs, Attempt::Quit)) return;
   log::Error("preferences store \"" + path_ + "\": " +
              (m.locked ? "still locked by another program after " + std::to_string(kQuitWaitMs) +
                              " ms"
                        : std::string("cannot write")) +
-             "; these changes are lost: " + pending);
+             "; these changes are lost: " + m.PendingText());
 }
 
 std::string Prefs::PathFromSettings(const Settings* settings) {
