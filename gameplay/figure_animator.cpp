@@ -51,7 +51,6 @@ void FigureAnimator::LateUpdate() {
   const bool walking = f && f->isActiveAndEnabled() && f->autoFollow && f->ActivePath();
   if (walking != walking_) {
     walking_ = walking;
-    state_ = walking ? "walk" : "idle";
     stateTime_ = 0.0f;
     // Bones that the new clip does not move go back to rest.
     for (const auto& [b, q] : rest_)

@@ -10,7 +10,7 @@
 /// controller leaves the limbs where they are, to the ragdoll.
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -46,7 +46,7 @@ class FigureAnimator : public eng::Component {
   float walkRate = 1.2f;
 
   /// "idle" or "walk": the clip playing now.
-  const std::string& state() const { return state_; }
+  std::string_view state() const { return walking_ ? "walk" : "idle"; }
   /// Seconds of game time in the current clip.
   float stateTime() const { return stateTime_; }
 
@@ -61,8 +61,7 @@ class FigureAnimator : public eng::Component {
   /// Index in rest_ of a bone's rest rotation (added when new).
   size_t RestIndex(eng::GameObject* bone);
 
-  std::string state_ = "idle";
-  bool walking_ = false;  // state_ == "walk"
+  bool walking_ = false;  // the clip playing is walk (else idle)
   float stateTime_ = 0.0f;
   eng::Ref<eng::SplineFollower> follower_;
   std::vector<std::pair<eng::Ref<eng::GameObject>, eng::Quat>> rest_;
