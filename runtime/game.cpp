@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 
 #include "engine/core/log.h"
@@ -76,8 +77,8 @@ struct Recording {
 /// Far more than hours of play in a window; a device that never ends is not read whole.
 constexpr std::streamsize kMaxReplayBytes = std::streamsize{64} << 20;
 
-/// Reads and checks the recording to replay; false with `error` set.
-bool ReadReplay(const std::string& path, std::string& text, int64_t& lastFrame, std::string& error) {
+/// Reads and parses the recording to replay; false with `error` set.
+bool ReadReplay(const std::string& path, eng::ScriptedInput& script, std::string& error) {
   std::error_code ec;
   std::ifstream in;
   if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
@@ -85,7 +86,7 @@ bool ReadReplay(const std::string& path, std::string& text, int64_t& lastFrame, 
     error = "--replay " + path + ": cannot read the file";
     return false;
   }
-  text.clear();
+  std::string text;
   char chunk[1 << 16];
   while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
     text.append(chunk, static_cast<size_t>(in.gcount()));
@@ -98,12 +99,10 @@ bool ReadReplay(const std::string& path, std::string& text, int64_t& lastFrame, 
     error = "--replay " + path + ": cannot read the file";
     return false;
   }
-  eng::ScriptedInput script;
   if (!script.Parse(text, error, /*exact=*/true)) {
     error = "--replay " + path + ": " + error;
     return false;
   }
-  lastFrame = script.lastFrame();
   return true;
 }
 
@@ -151,11 +150,15 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
   // A replay starts from a fresh store, as the recorded autoplay did, unless a store is named.
   if (replay && !options.settings.Find(eng::kPrefsPathKey)) options.memoryPrefs = true;
   // A broken recording or a record file that cannot be written ends the run before it starts.
-  std::string replayText;
+  std::shared_ptr<eng::ScriptedInput> replayScript;
   int64_t replayEnd = 0;
-  if (replay && !ReadReplay(options.replayPath, replayText, replayEnd, error)) {
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
-    return Code(Exit::BadFiles);
+  if (replay) {
+    replayScript = std::make_shared<eng::ScriptedInput>();
+    if (!ReadReplay(options.replayPath, *replayScript, error)) {
+      std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+      return Code(Exit::BadFiles);
+    }
+    replayEnd = replayScript->lastFrame();
   }
   Recording recording;
   if (!options.recordPath.empty()) {
@@ -177,7 +180,7 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
   eng::World world({FindAssets(options.assetsRoot, ExecutablePath(argv0)).string(), options.seed});
   eng::log::Info("assets in " + world.assets().root().string());
   Recipe recipe = RecipeFor(options);
-  recipe.replayScript = std::move(replayText);
+  recipe.replay = std::move(replayScript);
   if (const Installed installed = Install(world, recipe); !installed) return Code(installed.exit);
   if (recording.file.is_open())
     if (eng::Input* input = world.service<eng::Input>()) recording.recorder.emplace(*input);

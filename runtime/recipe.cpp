@@ -88,12 +88,8 @@ Installed Install(eng::World& world, const Recipe& recipe) {
   if (want.input) {
     auto& input = world.AddService<eng::Input>(world);
     if (!recipe.headless) input.AddSdlSource();
-    if (!recipe.replayScript.empty()) {
-      auto source = std::make_unique<eng::ScriptedInput>();
-      std::string error;
-      if (!source->Parse(recipe.replayScript, error, /*exact=*/true))
-        return Fail(std::move(done), Exit::BadFiles, "the recording to replay: " + error);
-      input.AddSource(std::move(source));
+    if (recipe.replay) {
+      input.AddSource(std::make_unique<eng::ScriptedInput>(*recipe.replay));
     } else if (const std::string script = settings.Get(kInputScript); !script.empty()) {
       std::ifstream in(script);
       std::stringstream text;

@@ -103,8 +103,8 @@ struct Recipe {
   eng::SettingValues settings;
   /// Adds a scripted input source for the caller to drive (`Installed::script`).
   bool scriptedInput = false;
-  /// The text of a recording (`InputRecorder`) to play in place of the settings' input script.
-  std::string replayScript;
+  /// A recording (`InputRecorder`), already read, to play in place of the settings' input script.
+  std::shared_ptr<const eng::ScriptedInput> replay;
   /// Waits for the display between window frames (the setting "window.vsync" when unset).
   std::optional<bool> vsync;
   /// Screen size in pixels (the window's, or a headless screen's); 0: the settings'
