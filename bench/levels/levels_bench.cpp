@@ -263,6 +263,18 @@ class StepCounter final : public eng::Service {
   float seconds = 0.02f;
 };
 
+/// Keeps the log off stderr while a benchmark runs and puts the echo back however it ends.
+class QuietLog {
+ public:
+  QuietLog() : echo_(eng::log::SetEchoToStderr(false)) {}
+  ~QuietLog() { eng::log::SetEchoToStderr(echo_); }
+  QuietLog(const QuietLog&) = delete;
+  QuietLog& operator=(const QuietLog&) = delete;
+
+ private:
+  bool echo_;
+};
+
 /// A World with the game's services and one loaded level.
 struct LoadedLevel {
   eng::World world{{Assets().root(), 1}};
@@ -289,19 +301,17 @@ struct LoadedLevel {
 
 void RunLevel(benchmark::State& state, int figures) {
   const std::string file = Assets().Copy(figures);
-  const bool echo = eng::log::SetEchoToStderr(false);
+  const QuietLog quiet;
   {
     const double before = HeapBytes();
     LoadedLevel level(file);
     if (!level.error.empty()) {
       state.SkipWithError(level.error.c_str());
-      eng::log::SetEchoToStderr(echo);
       return;
     }
     const int enemies = static_cast<int>(level.world.FindObjectsOfType<gameplay::Enemy>().size());
     if (enemies != figures) {
       state.SkipWithError("the generated level has the wrong number of enemies");
-      eng::log::SetEchoToStderr(echo);
       return;
     }
     const double bytes = HeapBytes() - before;
@@ -320,7 +330,6 @@ void RunLevel(benchmark::State& state, int figures) {
     if (const auto* physics = level.world.service<eng::PhysicsWorld>())
       state.counters["touching_pairs"] = physics->stats().touchingPairs;
   }
-  eng::log::SetEchoToStderr(echo);
   state.SetLabel(Assets().largest() + " with " + std::to_string(figures) + " figures");
 }
 
@@ -417,27 +426,24 @@ std::string FloorLabel(int figures) {
 }
 
 void HeadlessFrame(benchmark::State& state, int figures) {
-  const bool echo = eng::log::SetEchoToStderr(false);
+  const QuietLog quiet;
   {
     LoadedLevel level(FloorLevel(figures));
     if (!level.error.empty()) {
       state.SkipWithError(level.error.c_str());
-      eng::log::SetEchoToStderr(echo);
       return;
     }
     for (auto _ : state) level.world.Frame(kFrameSeconds);
   }
-  eng::log::SetEchoToStderr(echo);
   state.SetLabel(FloorLabel(figures));
 }
 
 void PhysicsFloor(benchmark::State& state, int figures) {
-  const bool echo = eng::log::SetEchoToStderr(false);
+  const QuietLog quiet;
   {
     LoadedLevel level(FloorLevel(figures));
     if (!level.error.empty()) {
       state.SkipWithError(level.error.c_str());
-      eng::log::SetEchoToStderr(echo);
       return;
     }
     StepCounter& steps = level.world.AddService<StepCounter>();
@@ -469,7 +475,6 @@ void PhysicsFloor(benchmark::State& state, int figures) {
     state.counters["bodies"] = copy.bodies();
     state.counters["objects"] = copy.objects();
   }
-  eng::log::SetEchoToStderr(echo);
   state.SetLabel(FloorLabel(figures) + ": Bullet step and pose writes");
 }
 

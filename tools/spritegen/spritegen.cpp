@@ -236,26 +236,25 @@ Rgba GoldRifle(float x, float y) {
   const Rgba goldDark{0.78f, 0.54f, 0.12f, 1};
   const Rgba ink{0.2f, 0.12f, 0.03f, 1};
   static constexpr std::array<Pt, 5> kStock{{{-118, -6}, {-118, -34}, {-96, -38}, {-52, -10}, {-52, 6}}};
-  const bool stock = InPolygon(x, y, kStock);
-  const bool receiver = InRoundBox(x, y, -22, 0, 32, 10, 3);
   static constexpr std::array<Pt, 4> kGrip{{{-36, -8}, {-22, -8}, {-30, -34}, {-42, -34}}};
-  const bool grip = InPolygon(x, y, kGrip);
-  const bool barrel = InRoundBox(x, y, 58, 2, 56, 4, 2);
-  const bool brake = InRoundBox(x, y, 116, 2, 8, 7, 2);
-  const bool scope = InRoundBox(x, y, -20, 24, 38, 8, 7) || InRoundBox(x, y, -62, 24, 6, 11, 3) ||
-                     InRoundBox(x, y, 22, 24, 7, 11, 3);
+  // The outlined parts at a point: 2 for the dark ones (scope, brake), 1 for the others
+  // (stock, receiver, grip, barrel), 0 off the rifle.
+  auto part = [](float px, float py) {
+    const bool scope = InRoundBox(px, py, -20, 24, 38, 8, 7) || InRoundBox(px, py, -62, 24, 6, 11, 3) ||
+                       InRoundBox(px, py, 22, 24, 7, 11, 3);
+    if (scope || InRoundBox(px, py, 116, 2, 8, 7, 2)) return 2;
+    return InPolygon(px, py, kStock) || InRoundBox(px, py, -22, 0, 32, 10, 3) || InPolygon(px, py, kGrip) ||
+                   InRoundBox(px, py, 58, 2, 56, 4, 2)
+               ? 1
+               : 0;
+  };
+  const int here = part(x, y);
+  if (here == 2) return goldDark;
   const bool mount = std::abs(y - 13) < 4 && (std::abs(x + 36) < 4 || std::abs(x + 4) < 4);
-  if (scope || brake) return goldDark;
-  if (stock || receiver || grip || barrel || mount) return gold;
+  if (here == 1 || mount) return gold;
   // A dark outline two pixels wide around every part.
-  for (const auto& [dx, dy] : std::array<Pt, 8>{{{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {2, 2}, {-2, -2}, {2, -2}, {-2, 2}}}) {
-    const float px = x + dx, py = y + dy;
-    if (InPolygon(px, py, kStock) || InRoundBox(px, py, -22, 0, 32, 10, 3) || InPolygon(px, py, kGrip) ||
-        InRoundBox(px, py, 58, 2, 56, 4, 2) || InRoundBox(px, py, 116, 2, 8, 7, 2) ||
-        InRoundBox(px, py, -20, 24, 38, 8, 7) || InRoundBox(px, py, -62, 24, 6, 11, 3) ||
-        InRoundBox(px, py, 22, 24, 7, 11, 3))
-      return ink;
-  }
+  for (const auto& [dx, dy] : std::array<Pt, 8>{{{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {2, 2}, {-2, -2}, {2, -2}, {-2, 2}}})
+    if (part(x + dx, y + dy) != 0) return ink;
   return kNone;
 }
 
