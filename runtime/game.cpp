@@ -103,6 +103,11 @@ bool ReadReplay(const std::string& path, eng::ScriptedInput& script, std::string
     error = "--replay " + path + ": " + error;
     return false;
   }
+  // A recording ends with its last frame; one without actions would never end a headless run.
+  if (script.empty()) {
+    error = "--replay " + path + ": holds no input (a recording ends with a quit)";
+    return false;
+  }
   return true;
 }
 

@@ -191,6 +191,7 @@ class ScriptedInput final : public InputSource {
   bool Parse(std::string_view json, std::string& error, bool exact = false);
   /// Frame of the last action (0 when empty).
   int64_t lastFrame() const;
+  bool empty() const { return actions_.empty(); }
 
   void Poll(Input& input) override;
 

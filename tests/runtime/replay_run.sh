@@ -5,7 +5,7 @@
 #   digest             a headless autoplay of two levels recorded and replayed ends in the same
 #                      state digest; the recording is an input script that records itself again;
 #                      a replay cut short after half its frames ends elsewhere
-#   broken-json, unknown-key, unknown-field, two-actions, missing-file, folder, endless
+#   broken-json, unknown-key, unknown-field, two-actions, empty, missing-file, folder, endless
 #                      a replay that cannot be played ends with exit 3 and one line naming it
 #   unwritable-record  a record file that cannot be written ends the run before it starts
 set -u
@@ -83,6 +83,10 @@ case $case in
     printf '[{"frame": 2, "down": [1, 2], "up": [1, 2]}]\n' >"$rec"
     run 3 "$work/out" --replay "$rec"
     refused "$work/out" "--replay $rec: action 0: holds more than one action" ;;
+  empty)
+    printf '[]\n' >"$rec"
+    run 3 "$work/out" --replay "$rec"
+    refused "$work/out" "--replay $rec: holds no input" ;;
   missing-file)
     run 3 "$work/out" --replay "$work/none.json"
     refused "$work/out" "--replay $work/none.json: cannot read the file" ;;
