@@ -128,7 +128,9 @@ class ADMgr : public eng::Component {
   static inline bool HasLoopNative = false;
   static inline bool hasInit = false;
 
-  // Events (no part of the framework raises them) ----------------------------------------------
+  // Events ------------------------------------------------------------------------------------
+  // The Android package bridge raises OnRewardFinish when a rewarded video pays out and
+  // OnNativeShow when the native part reports a native advert shown; nothing raises the others.
   static inline ADEvent OnLevelComplete;
   static inline ADEvent OnBannerShow;
   static inline ADEvent OnBannerError;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ads/ad_mgr.h"
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "platform/channel_sdk.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr int kEventOnInit = 95;
 constexpr int kEventBanner = 3;
-constexpr int kEventInsert = 4;             // EVENT_ADINSERT
-constexpr int kEventVivoModelView = 10;     // VIVO's EVENT_ADMODELVIEW
 
 /// Sends one common message on a channel through the entry registry. False when the channel
 /// has no component there (nothing is sent).
@@ -78,9 +77,35 @@ void Admanager::showBannerAD(const OptText& _bannerId) {
 
 void Admanager::showNativeAD(const OptText& _nativeIds) {
   eng::log::Info("Admanager showNativeAD");
-  const int channel = PlatformMessage::mChannel;
-  SendCommon(channel, channel == PlatformMessage::PLATFORM_VIVO ? kEventVivoModelView : kEventInsert,
-             _nativeIds);
+  // Once per request: a repeated report of the same advert is not a second display.
+  auto shown = std::make_shared<bool>(false);
+  SDKCallback callback(this, [shown](int code) {
+    if (code != 1) return;
+    if (*shown) {
+      eng::log::Info(kNativeAlreadyShown);
+      return;
+    }
+    *shown = true;
+    ADMgr::InvokeOnNativeShow();
+  });
+  switch (PlatformMessage::mChannel) {
+    case PlatformMessage::PLATFORM_OPPO:
+      if (OPPOSDKComponent* c = GameEntry::OPPOSDK.get()) c->OPPOADNativeShow(_nativeIds, std::move(callback));
+      break;
+    case PlatformMessage::PLATFORM_VIVO:
+      if (VIVOSDKComponent* c = GameEntry::VIVOSDK.get()) c->VIVOADNativeShow(_nativeIds, std::move(callback));
+      break;
+    case PlatformMessage::PLATFORM_HUAWEI:
+      if (HUAWEISDKComponent* c = GameEntry::HUAWEISDK.get())
+        c->HUAWEIADNativeShow(_nativeIds, std::move(callback));
+      break;
+    case PlatformMessage::PLATFORM_XiaoMi:
+      if (XiaoMiSDKComponent* c = GameEntry::XiaoMiSDK.get())
+        c->XiaoMiADNativeShow(_nativeIds, std::move(callback));
+      break;
+    default:
+      break;
+  }
 }
 
 void Admanager::WatchVideo(fw::EventAction<> action, const OptText& _videoId) {
@@ -121,6 +146,8 @@ void Admanager::WatchVideo(fw::EventAction<> action, const OptText& _videoId) {
 void Admanager::videoReward(const fw::EventAction<>& action) {
   eng::log::Info("激励视频");
   if (action) action();
+  // The video was watched, whether or not the reward still had somewhere to go.
+  ADMgr::InvokeOnRewardFinish();
 }
 
 }  // namespace QVN::ADFrame

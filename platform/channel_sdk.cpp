@@ -65,6 +65,10 @@ void OPPOSDKComponent::OPPOADVideoPlay(const SDKPayload& str, SDKCallback callba
   Request("OPPO video play  =>", str, EVENT_ADVIDEO, ADVideoCallback, std::move(callback));
 }
 
+void OPPOSDKComponent::OPPOADNativeShow(const SDKPayload& str, SDKCallback callback) {
+  Request("OPPO native show =>", str, EVENT_ADINSERT, ADNativeCallback, std::move(callback));
+}
+
 void OPPOSDKComponent::OPPOADInsterVideoPlay(const SDKPayload& str, SDKCallback callback) {
   Request("OPPO inster video play  =>", str, EVENT_ADINSERTVIDEO, ADInsterVideoCallback, std::move(callback));
 }
@@ -83,6 +87,9 @@ void OPPOSDKComponent::HandlerCallBack(int eventId, const eng::Json& msg) {
       return;
     case EVENT_ADVIDEO:
       if (std::optional<int> code = ReadCode(msg)) OPPOADVideoCallback(*code);
+      return;
+    case EVENT_ADINSERT:
+      if (std::optional<int> code = ReadCode(msg)) OPPOADNativeCallback(*code);
       return;
     case EVENT_ADINSERTVIDEO:
       if (std::optional<int> code = ReadCode(msg)) OPPOADInsterVideoCallback(*code);
@@ -108,6 +115,10 @@ void VIVOSDKComponent::VIVOADVideoPlay(const SDKPayload& str, SDKCallback callba
   Request("VIVO video play  =>", str, EVENT_ADVIDEO, ADVideoCallback, std::move(callback));
 }
 
+void VIVOSDKComponent::VIVOADNativeShow(const SDKPayload& str, SDKCallback callback) {
+  Request("VIVO native show =>", str, EVENT_ADMODELVIEW, ADNativeCallback, std::move(callback));
+}
+
 void VIVOSDKComponent::VIVOADInsterVideoPlay(const SDKPayload& str, SDKCallback callback) {
   Request("VIVO inster video play  =>", str, EVENT_ADINSERTVIDEO, ADInsterVideoCallback, std::move(callback));
 }
@@ -126,6 +137,9 @@ void VIVOSDKComponent::HandlerCallBack(int eventId, const eng::Json& msg) {
       return;
     case EVENT_ADVIDEO:
       if (std::optional<int> code = ReadCode(msg)) VIVOADVideoCallback(*code);
+      return;
+    case EVENT_ADMODELVIEW:
+      if (std::optional<int> code = ReadCode(msg)) VIVOADNativeCallback(*code);
       return;
     case EVENT_ADINSERTVIDEO:
       if (std::optional<int> code = ReadCode(msg)) VIVOADInsterVideoCallback(*code);
@@ -155,6 +169,10 @@ void HUAWEISDKComponent::HUAWEIADVideoPlay(const SDKPayload& str, SDKCallback ca
   Request("HUAWEI video play  =>", str, EVENT_ADVIDEO, ADVideoCallback, std::move(callback));
 }
 
+void HUAWEISDKComponent::HUAWEIADNativeShow(const SDKPayload& str, SDKCallback callback) {
+  Request("HUAWEI native show =>", str, EVENT_ADINSERT, ADNativeCallback, std::move(callback));
+}
+
 void HUAWEISDKComponent::HUAWEIADInsterVideoPlay(const SDKPayload& str, SDKCallback callback) {
   Request("HUAWEI inster video play  =>", str, EVENT_ADINSERTVIDEO, ADInsterVideoCallback, std::move(callback));
 }
@@ -173,6 +191,9 @@ void HUAWEISDKComponent::HandlerCallBack(int eventId, const eng::Json& msg) {
       return;
     case EVENT_ADVIDEO:
       if (std::optional<int> code = ReadCode(msg)) HUAWEIADVideoCallback(*code);
+      return;
+    case EVENT_ADINSERT:
+      if (std::optional<int> code = ReadCode(msg)) HUAWEIADNativeCallback(*code);
       return;
     case EVENT_HWLOGIN:
       if (std::optional<int> code = ReadCode(msg)) HUAWEILoginCallback(*code);
@@ -248,6 +269,10 @@ void XiaoMiSDKComponent::XiaoMiADVideoPlay(const SDKPayload& str, SDKCallback ca
   Request("XiaoMi video play  =>", str, EVENT_ADVIDEO, ADVideoCallback, std::move(callback));
 }
 
+void XiaoMiSDKComponent::XiaoMiADNativeShow(const SDKPayload& str, SDKCallback callback) {
+  Request("XiaoMi native show =>", str, EVENT_ADINSERT, ADNativeCallback, std::move(callback));
+}
+
 void XiaoMiSDKComponent::XiaoMiCommon(int eventid, const SDKPayload& strJson) {
   Common("XiaoMi XiaoMiCommon =>", eventid, strJson);
 }
@@ -262,6 +287,9 @@ void XiaoMiSDKComponent::HandlerCallBack(int eventId, const eng::Json& msg) {
       return;
     case EVENT_ADVIDEO:
       if (std::optional<int> code = ReadCode(msg)) XiaoMiADVideoCallback(*code);
+      return;
+    case EVENT_ADINSERT:
+      if (std::optional<int> code = ReadCode(msg)) XiaoMiADNativeCallback(*code);
       return;
     case EVENT_OYLOGIN:
       if (std::optional<int> code = ReadCode(msg)) XiaoMiLoginCallback(*code);

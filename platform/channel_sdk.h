@@ -12,15 +12,18 @@
 ///   component's routed events and calls that slot's invoker; a slot is not cleared by the call,
 ///   so every further reply of that event calls it again. Other events log
 ///   "PlatformMessage.PLATFORM_<word> No EventId:<event>" as an error.
+/// - The four channels the ad bridge shows native adverts on also have a native request
+///   (`HUAWEIADNativeShow`, ...) and its slot `ADNativeCallback`: the native part answers the
+///   native message with 1 once the advert is on screen.
 ///
-/// | component          | base | routed events | slots                         |
-/// |--------------------|------|---------------|-------------------------------|
-/// | OPPOSDKComponent   | 100  | 1, 2, 5, 8    | four (no login)               |
-/// | VIVOSDKComponent   | 200  | 1, 2, 5, 8    | four (no login)               |
-/// | HUAWEISDKComponent | 300  | 1, 2, 5, 7, 8 | five                          |
-/// | OhayooSDKComponent | 400  | 1, 2, 5, 7    | five                          |
-/// | XiaoMiSDKComponent | 500  | 1, 2, 5, 7    | five                          |
-/// | HONORSDKComponent  | 600  | 1, 2, 5, 7, 8 | five (not in the entry registry, so no reply reaches it) |
+/// | component          | base | routed events     | slots                         |
+/// |--------------------|------|-------------------|-------------------------------|
+/// | OPPOSDKComponent   | 100  | 1, 2, 4, 5, 8     | five (no login; native 4)     |
+/// | VIVOSDKComponent   | 200  | 1, 2, 5, 8, 10    | five (no login; native 10)    |
+/// | HUAWEISDKComponent | 300  | 1, 2, 4, 5, 7, 8  | six (native 4)                |
+/// | OhayooSDKComponent | 400  | 1, 2, 5, 7        | five                          |
+/// | XiaoMiSDKComponent | 500  | 1, 2, 4, 5, 7     | six (native 4)                |
+/// | HONORSDKComponent  | 600  | 1, 2, 5, 7, 8     | five (not in the entry registry, so no reply reaches it) |
 
 #include <optional>
 #include <string>
@@ -89,10 +92,13 @@ class OPPOSDKComponent final : public ChannelSDKComponent {
   SDKCallback GameCenterCallback;  ///< game-centre start-up
   SDKCallback ADVideoCallback;  ///< rewarded video
   SDKCallback ADInsterVideoCallback;  ///< interstitial video
+  SDKCallback ADNativeCallback;  ///< native advert shown
 
   void OPPOADInit(const SDKPayload& strJson, SDKCallback callback);
   void OPPOGameCenterInit(const SDKPayload& str, SDKCallback callback);
   void OPPOADVideoPlay(const SDKPayload& str, SDKCallback callback);
+  /// The native advert request (event 4); the reply says whether it was shown.
+  void OPPOADNativeShow(const SDKPayload& str, SDKCallback callback);
   void OPPOADInsterVideoPlay(const SDKPayload& str, SDKCallback callback);
   void OPPOCommon(int eventid, const SDKPayload& strJson);
 
@@ -101,6 +107,7 @@ class OPPOSDKComponent final : public ChannelSDKComponent {
   void OPPOADInitCallback(int code) { Invoke(ADInitCallback, code); }
   void OPPOGameCenterCallback(int code) { Invoke(GameCenterCallback, code); }
   void OPPOADVideoCallback(int code) { Invoke(ADVideoCallback, code); }
+  void OPPOADNativeCallback(int code) { Invoke(ADNativeCallback, code); }
   void OPPOADInsterVideoCallback(int code) { Invoke(ADInsterVideoCallback, code); }
 };
 
@@ -127,10 +134,13 @@ class VIVOSDKComponent final : public ChannelSDKComponent {
   SDKCallback GameCenterCallback;  ///< game-centre start-up
   SDKCallback ADVideoCallback;  ///< rewarded video
   SDKCallback ADInsterVideoCallback;  ///< interstitial video
+  SDKCallback ADNativeCallback;  ///< native advert shown
 
   void VIVOADInit(const SDKPayload& strJson, SDKCallback callback);
   void VIVOGameCenterInit(const SDKPayload& str, SDKCallback callback);
   void VIVOADVideoPlay(const SDKPayload& str, SDKCallback callback);
+  /// The native advert request (event 10); the reply says whether it was shown.
+  void VIVOADNativeShow(const SDKPayload& str, SDKCallback callback);
   void VIVOADInsterVideoPlay(const SDKPayload& str, SDKCallback callback);
   void VIVOCommon(int eventid, const SDKPayload& strJson);
 
@@ -139,6 +149,7 @@ class VIVOSDKComponent final : public ChannelSDKComponent {
   void VIVOADInitCallback(int code) { Invoke(ADInitCallback, code); }
   void VIVOGameCenterCallback(int code) { Invoke(GameCenterCallback, code); }
   void VIVOADVideoCallback(int code) { Invoke(ADVideoCallback, code); }
+  void VIVOADNativeCallback(int code) { Invoke(ADNativeCallback, code); }
   void VIVOADInsterVideoCallback(int code) { Invoke(ADInsterVideoCallback, code); }
 };
 
@@ -163,12 +174,15 @@ class HUAWEISDKComponent final : public ChannelSDKComponent {
   SDKCallback GameCenterCallback;  ///< game-centre start-up
   SDKCallback ADVideoCallback;  ///< rewarded video
   SDKCallback ADInsterVideoCallback;  ///< interstitial video
+  SDKCallback ADNativeCallback;  ///< native advert shown
   SDKCallback HWLoginCallback;  ///< login
 
   void HUAWEIADInit(const SDKPayload& strJson, SDKCallback callback);
   void HUAWEIGameCenterInit(const SDKPayload& str, SDKCallback callback);
   void HUAWEILogin(const SDKPayload& strJson, SDKCallback callback);
   void HUAWEIADVideoPlay(const SDKPayload& str, SDKCallback callback);
+  /// The native advert request (event 4); the reply says whether it was shown.
+  void HUAWEIADNativeShow(const SDKPayload& str, SDKCallback callback);
   void HUAWEIADInsterVideoPlay(const SDKPayload& str, SDKCallback callback);
   void HUAWEICommon(int eventid, const SDKPayload& strJson);
 
@@ -177,6 +191,7 @@ class HUAWEISDKComponent final : public ChannelSDKComponent {
   void HUAWEIADInitCallback(int code) { Invoke(ADInitCallback, code); }
   void HUAWEIGameCenterCallback(int code) { Invoke(GameCenterCallback, code); }
   void HUAWEIADVideoCallback(int code) { Invoke(ADVideoCallback, code); }
+  void HUAWEIADNativeCallback(int code) { Invoke(ADNativeCallback, code); }
   void HUAWEIADInsterVideoCallback(int code) { Invoke(ADInsterVideoCallback, code); }
   void HUAWEILoginCallback(int code) { Invoke(HWLoginCallback, code); }
 };
@@ -243,12 +258,15 @@ class XiaoMiSDKComponent final : public ChannelSDKComponent {
   SDKCallback GameCenterCallback;  ///< game-centre start-up
   SDKCallback ADVideoCallback;  ///< rewarded video
   SDKCallback ADInsterVideoCallback;  ///< interstitial video
+  SDKCallback ADNativeCallback;  ///< native advert shown
   SDKCallback HWLoginCallback;  ///< login
 
   void XiaoMiADInit(const SDKPayload& strJson, SDKCallback callback);
   void XiaoMiGameCenterInit(const SDKPayload& str, SDKCallback callback);
   void XiaoMiLogin(const SDKPayload& strJson, SDKCallback callback);
   void XiaoMiADVideoPlay(const SDKPayload& str, SDKCallback callback);
+  /// The native advert request (event 4); the reply says whether it was shown.
+  void XiaoMiADNativeShow(const SDKPayload& str, SDKCallback callback);
   void XiaoMiCommon(int eventid, const SDKPayload& strJson);
 
   void HandlerCallBack(int eventId, const eng::Json& msg) override;
@@ -256,6 +274,7 @@ class XiaoMiSDKComponent final : public ChannelSDKComponent {
   void XiaoMiADInitCallback(int code) { Invoke(ADInitCallback, code); }
   void XiaoMiGameCenterCallback(int code) { Invoke(GameCenterCallback, code); }
   void XiaoMiADVideoCallback(int code) { Invoke(ADVideoCallback, code); }
+  void XiaoMiADNativeCallback(int code) { Invoke(ADNativeCallback, code); }
   void XiaoMiADInsterVideoCallback(int code) { Invoke(ADInsterVideoCallback, code); }
   void XiaoMiLoginCallback(int code) { Invoke(HWLoginCallback, code); }
 };

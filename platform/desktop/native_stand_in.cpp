@@ -54,6 +54,8 @@ const eng::Color kWhite{1, 1, 1, 1};
 const eng::Color kDark{0.1f, 0.1f, 0.1f, 1};
 
 bool IsNativeAdvert(int id, int event) { return event == 4 || id == 210; }
+/// The native messages whose channel takes a "shown" answer.
+bool AnswersNativeShown(int id) { return id == 104 || id == 210 || id == 304 || id == 504; }
 }  // namespace
 
 // Configuration -----------------------------------------------------------------------------------
@@ -228,7 +230,15 @@ void NativeStandIn::sendMessageToPlatform(int messageId, const std::optional<std
       banner_ = true;
       break;
     default:
-      if (IsNativeAdvert(messageId, event)) native_ = true;
+      if (IsNativeAdvert(messageId, event)) {
+        native_ = true;
+        // The panel is up from the next frame on: reported shown then.
+        if (AnswersNativeShown(messageId)) {
+          Schedule(messageId, 1, 0);
+          return;
+        }
+        break;
+      }
       if (messageId == 112) eng::log::Info("Native stand-in: more-games page");
       break;
   }

@@ -7,9 +7,10 @@
 ///   code 1 after `replyDelaySeconds` of real time (the virtual clock in headless runs).
 /// - A rewarded video (x05) shows a full-window overlay with a countdown and a close button:
 ///   watched to the end it is answered with 1, closed early with 0.
-/// - Splash (x06), banner (x03) and native (x04, 210) adverts show placeholders: the splash
-///   for `splashSeconds`, the banner until its close button or the next banner, the native
-///   panel until its close button. They are not answered.
+/// - A native advert (x04, 210) shows a panel until its close button; 104, 210, 304 and 504 are
+///   answered with 1 in the next frame (the advert is on screen).
+/// - Splash (x06) and banner (x03) adverts show placeholders: the splash for `splashSeconds`,
+///   the banner until its close button or the next banner. They are not answered.
 /// - Anything else is only traced.
 /// - For tests, a fault per message id (or for every id) changes the reply: `Fail` answers 0,
 ///   `Silent` answers nothing, `Twice` answers twice in the same frame, `Garble` answers with

@@ -89,6 +89,10 @@ TEST(ChannelComponents, RequestsAndCommonOperationsSendTheirIdsAndPayloads) {
       {[&] { hw->HUAWEILogin(std::nullopt, {}); }, 307, std::nullopt, "HUAWEI Login =>"},
       {[&] { hw->HUAWEIADVideoPlay("unit-v", {}); }, 305, "unit-v", "HUAWEI video play  =>unit-v"},
       {[&] { hw->HUAWEIADInsterVideoPlay("i", {}); }, 308, "i", "HUAWEI inster video play  =>i"},
+      {[&] { hw->HUAWEIADNativeShow("n", {}); }, 304, "n", "HUAWEI native show =>n"},
+      {[&] { oppo->OPPOADNativeShow(std::nullopt, {}); }, 104, std::nullopt, "OPPO native show =>"},
+      {[&] { vivo->VIVOADNativeShow("v", {}); }, 210, "v", "VIVO native show =>v"},
+      {[&] { xm->XiaoMiADNativeShow("x", {}); }, 504, "x", "XiaoMi native show =>x"},
       {[&] { oppo->OPPOADVideoPlay("o", {}); }, 105, "o", "OPPO video play  =>o"},
       {[&] { vivo->VIVOADInsterVideoPlay("", {}); }, 208, "", "VIVO inster video play  =>"},
       {[&] { oy->OhayooLogin(std::nullopt, {}); }, 407, std::nullopt, "Ohayoo Login =>"},
@@ -158,12 +162,14 @@ TEST(Routing, UnroutedEventsAreErrorsAndForeignIdsAreDroppedSilently) {
   auto* hw = GameEntry::HUAWEISDK.get();
   auto* oy = GameEntry::OhayooSDK.get();
   auto* xm = GameEntry::XiaoMiSDK.get();
+  auto* vivo = GameEntry::VIVOSDK.get();
   hw->ADInitCallback = hw->GameCenterCallback = hw->ADVideoCallback = hw->HWLoginCallback =
-      hw->ADInsterVideoCallback = calls.Callback(w.world);
+      hw->ADInsterVideoCallback = hw->ADNativeCallback = calls.Callback(w.world);
   oppo->ADInitCallback = oppo->GameCenterCallback = oppo->ADVideoCallback =
-      oppo->ADInsterVideoCallback = calls.Callback(w.world);
+      oppo->ADInsterVideoCallback = oppo->ADNativeCallback = calls.Callback(w.world);
+  vivo->ADNativeCallback = calls.Callback(w.world);
   oy->ADInsterVideoCallback = oy->HWLoginCallback = calls.Callback(w.world);
-  xm->ADInsterVideoCallback = xm->HWLoginCallback = calls.Callback(w.world);
+  xm->ADInsterVideoCallback = xm->HWLoginCallback = xm->ADNativeCallback = calls.Callback(w.world);
 
   struct Case {
     int id;
@@ -174,6 +180,9 @@ TEST(Routing, UnroutedEventsAreErrorsAndForeignIdsAreDroppedSilently) {
       {107, "PlatformMessage.PLATFORM_OPPO No EventId:7"},
       {408, "PlatformMessage.PLATFORM_Ohayoo No EventId:8"},
       {508, "PlatformMessage.PLATFORM_XiaoMi No EventId:8"},
+      // Native adverts are answered on event 10 on VIVO, and not at all on Ohayoo.
+      {204, "PlatformMessage.PLATFORM_VIVO No EventId:4"},
+      {404, "PlatformMessage.PLATFORM_Ohayoo No EventId:4"},
       {601, nullptr},
       {-2, nullptr},
       {0, nullptr},

@@ -160,7 +160,7 @@ TEST(StandIn, AVideoClosedEarlyAnswersZero) {
   EXPECT_EQ(calls.codes, std::vector<int>{0});
 }
 
-TEST(StandIn, ShowsSplashBannerAndNativePlaceholdersWithoutAnswering) {
+TEST(StandIn, ShowsSplashAndBannerWithoutAnsweringAndReportsTheNativePanelShown) {
   NativeStandInConfig c;
   c.splashSeconds = 1;
   StandInWorld w(c);
@@ -170,17 +170,22 @@ TEST(StandIn, ShowsSplashBannerAndNativePlaceholdersWithoutAnswering) {
   w.Frame();
   EXPECT_TRUE(w.standIn->splashShowing());
   EXPECT_TRUE(w.standIn->bannerShowing());
+  EXPECT_EQ(w.standIn->pendingReplies(), 0);
   w.world.RunFrames(61);
   EXPECT_FALSE(w.standIn->splashShowing());
   EXPECT_TRUE(w.standIn->bannerShowing());
 
-  GameEntry::VIVOSDK->VIVOCommon(10, "native-unit");  // 210
-  w.Frame();
+  Calls native;
+  GameEntry::VIVOSDK->VIVOADNativeShow("native-unit", native.Callback(w.world));  // 210
   EXPECT_TRUE(w.standIn->nativeShowing());
+  w.Frame();
+  EXPECT_EQ(native.codes, std::vector<int>{1});
   w.Tap(NativeStandIn::NativeCloseButton(w.screen()));
   EXPECT_FALSE(w.standIn->nativeShowing());
   w.Tap(NativeStandIn::BannerCloseButton(w.screen()));
   EXPECT_FALSE(w.standIn->bannerShowing());
+  w.world.RunFrames(30);
+  EXPECT_EQ(native.codes, std::vector<int>{1}) << "closing it is not reported";
   EXPECT_EQ(w.standIn->pendingReplies(), 0);
   EXPECT_FALSE(log.Contains("No EventId"));
 }
