@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/game_behavior.h"
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
@@ -489,7 +490,20 @@ TEST(ConsentLogOff, ATapOnlyAsksAndConfirmingDeletesEveryEntryFromTheFileBeforeQ
   EXPECT_FALSE(reopened.HasKey("AimSensitivity"));
 }
 
-TEST(ConsentLogOff, WhenTheFileCannotBeWrittenTheGameGoesOnAndSaysSo) {
+/// Every key of the store with its value as text, to compare whole stores.
+std::map<std::string, std::string> Everything(const eng::Prefs& prefs) {
+  std::map<std::string, std::string> out;
+  for (const std::string& key : prefs.Keys()) {
+    switch (prefs.TypeOf(key)) {
+      case eng::Prefs::Type::Int: out[key] = std::to_string(prefs.GetInt(key)); break;
+      case eng::Prefs::Type::Float: out[key] = std::to_string(prefs.GetFloat(key)) + "f"; break;
+      default: out[key] = "\"" + prefs.GetString(key) + "\""; break;
+    }
+  }
+  return out;
+}
+
+TEST(ConsentLogOff, WhenTheFileIsLockedTheLogOffFailsKeepingEveryValueAndTheGameGoesOn) {
   TempPrefsFile file("logoff-locked");
   ConsentWorld c({.prefsPath = file.path});
   ASSERT_TRUE(c.world.LoadSceneNow(kMenu));
@@ -497,11 +511,13 @@ TEST(ConsentLogOff, WhenTheFileCannotBeWrittenTheGameGoesOnAndSaysSo) {
   LogOffBtn* button = MakeButton(c, "LogOff")->AddComponent<LogOffBtn>();
   FillStore(*c.prefs);
   c.Frames(2);
+  const std::map<std::string, std::string> before = Everything(*c.prefs);
+  ASSERT_EQ(before.size(), 6u);
 
-  // Another writer holds the file.
+  // Another connection holds the file's write lock.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   button->BtnOnClick();
   c.Frames(3);
   ui::HUDWnd* dialog = Dialog("是否注销");
@@ -515,8 +531,19 @@ TEST(ConsentLogOff, WhenTheFileCannotBeWrittenTheGameGoesOnAndSaysSo) {
   ui::HUDWnd* failed = Dialog("注销失败");
   ASSERT_NE(failed, nullptr);
   EXPECT_EQ(failed->contentText->text, "未能清除游戏数据\n请稍后再试");
-  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  EXPECT_EQ(Everything(*c.prefs), before) << "every value is still there in memory";
+
+  // The lock goes; a later commit leaves every value stored.
+  ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
+  c.Frames(2);
+  c.prefs->Save();
+  EXPECT_EQ(Everything(*c.prefs), before);
+  {
+    eng::Prefs reopened(file.path);
+    EXPECT_EQ(Everything(reopened), before) << "every value is still there in the file";
+  }
+
   // A second try goes through.
   button->BtnOnClick();
   c.Frames(40);
@@ -524,8 +551,48 @@ TEST(ConsentLogOff, WhenTheFileCannotBeWrittenTheGameGoesOnAndSaysSo) {
   ASSERT_NE(dialog, nullptr);
   dialog->confirmBtn->Press();
   EXPECT_TRUE(c.world.quitRequested());
+  EXPECT_TRUE(c.prefs->Keys().empty());
   eng::Prefs reopened(file.path);
-  EXPECT_TRUE(Stored(reopened).empty());
+  EXPECT_TRUE(reopened.Keys().empty());
+}
+
+TEST(ConsentLogOff, NothingWrittenBetweenTheConfirmationAndTheQuitReachesTheStore) {
+  // The play-time counter of a paid player writes "game_time" once a second. With frames of a
+  // quarter second, four runs confirm in each frame of the counter's second: one of them
+  // confirms in the very frame in which the counter writes, after the confirmation.
+  int dropped = 0;
+  for (int offset = 0; offset < 4; ++offset) {
+    SCOPED_TRACE(offset);
+    TempPrefsFile file("logoff-counter");
+    eng::LogCapture log;
+    {
+      ConsentWorld c({.prefsPath = file.path});
+      ASSERT_TRUE(c.world.LoadSceneNow(kMenu));
+      PlatformMessage::mChannel = PlatformMessage::PLATFORM_HUAWEI;
+      LogOffBtn* button = MakeButton(c, "LogOff")->AddComponent<LogOffBtn>();
+      FillStore(*c.prefs);
+      c.prefs->SetInt(GameBehaviorMgr::IS_MAILAING_KEY, 1);
+      c.prefs->SetInt(GameBehaviorMgr::ACTIVE_KEY, 1);
+      c.prefs->SetInt(GameBehaviorMgr::GAME_TIME_KEY, 100);
+      c.world.CreateObject("GameBehaviorMgr")->AddComponent<GameBehaviorMgr>();
+      c.Frames(2);
+      ASSERT_EQ(c.prefs->GetInt(GameBehaviorMgr::GAME_TIME_KEY), 101) << "the counter runs";
+      button->BtnOnClick();
+      c.Frames(40);
+      ui::HUDWnd* dialog = Dialog("是否注销");
+      ASSERT_NE(dialog, nullptr);
+      const testsupport::Box b = testsupport::ScreenBox(dialog->confirmBtn->gameObject());
+      for (int i = 0; i < offset; ++i) c.world.Frame(0.25);
+      c.script->Tap(c.next(), {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2});
+      for (int i = 0; i < 3 && !c.world.quitRequested(); ++i) c.world.Frame(0.25);
+      ASSERT_TRUE(c.world.quitRequested());
+      EXPECT_EQ(Everything(*c.prefs), (std::map<std::string, std::string>{}));
+    }  // the store ends with the run and commits whatever waits
+    eng::Prefs reopened(file.path);
+    EXPECT_EQ(Everything(reopened), (std::map<std::string, std::string>{}));
+    dropped += log.Contains("\"game_time\" is dropped") ? 1 : 0;
+  }
+  EXPECT_GE(dropped, 1) << "a run confirmed in the frame of the counter's write";
 }
 
 // Buttons of some builds ------------------------------------------------------------------------
