@@ -1,12 +1,14 @@
 // The consent pages: the advice page that leads to the privacy window or to the menu, the
 // privacy window itself, the combined panel, declining, the log-off with its confirmation, the
-// buttons that only some builds show, missing assets, and captures of the privacy window on an
-// upright and a sideways phone screen drawn by the software rasterizer.
+// buttons that only some builds show and their places in the shipped settings window, missing
+// assets, and captures of the privacy window on an upright and a sideways phone screen and of the
+// settings window, drawn by the software rasterizer.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_system.h"
 #include "platform/channel_sdk.h"
 #include "platform/common_sdk.h"
 #include "platform/consent.h"
@@ -625,6 +628,67 @@ TEST(ConsentButtons, MoreGamesShowsOnOppoBuildsAndLogOffOnHuaweiBuilds) {
     c.Frames(1);
     EXPECT_EQ(more->gameObject()->activeSelf(), k.more);
     EXPECT_EQ(logOff->gameObject()->activeSelf(), k.logOff);
+  }
+}
+
+bool Overlap(const testsupport::Box& a, const testsupport::Box& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+TEST(ConsentButtons, OnEveryChannelTheShippedSettingsWindowGivesEachVisibleButtonAPlaceOfItsOwn) {
+  // The shipped advert parameters name the platform "HuaweiApk": the log-off button shows on
+  // every channel, and OPPO shows the more-games button beside it.
+  for (int channel = PlatformMessage::PLATFORM_OPPO; channel <= PlatformMessage::PLATFORM_HONOR; ++channel) {
+    SCOPED_TRACE("channel " + std::to_string(channel));
+    ConsentWorld c;
+    c.world.SetSceneList({{"Advice", "Fixtures/consent/Scenes/Advice"}, {"Menu", "Scenes/Menu"}});
+    PlatformMessage::mChannel = channel;
+    ASSERT_TRUE(c.world.LoadSceneNow(kMenu));
+    c.Frames(3);
+    eng::GameObject* settings = c.Find("MenuGroup")->Find("SettingsWnd");
+    ASSERT_NE(settings, nullptr);
+    const auto tap = [&c](const eng::GameObject* o) {
+      const testsupport::Box b = testsupport::ScreenBox(o);
+      c.script->Tap(c.next(), {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2});
+      c.Frames(3);
+    };
+    tap(c.Find("MenuGroup")->Find("MenuWnd/SettingsButton"));
+    c.Frames(30);
+    ASSERT_TRUE(Active(settings));
+
+    eng::GameObject* account = settings->Find("Panel/Account");
+    EXPECT_TRUE(Active(account->Find("PrivacyButton")));
+    EXPECT_EQ(Active(account->Find("MoreButton")), channel == PlatformMessage::PLATFORM_OPPO);
+    EXPECT_TRUE(Active(account->Find("LogOffButton")));
+
+    const testsupport::Box panel = testsupport::ScreenBox(settings->Find("Panel"));
+    std::vector<const eng::GameObject*> shown;
+    for (const eng::ui::Selectable* b : settings->GetComponentsInChildren<eng::ui::Selectable>())
+      if (Active(b->gameObject())) shown.push_back(b->gameObject());
+    ASSERT_GE(shown.size(), 8u);
+    auto* ui = c.world.service<eng::ui::UiSystem>();
+    for (size_t i = 0; i < shown.size(); ++i) {
+      SCOPED_TRACE(shown[i]->Path());
+      const testsupport::Box box = testsupport::ScreenBox(shown[i]);
+      EXPECT_TRUE(box.x0 >= panel.x0 && box.x1 <= panel.x1 && box.y0 >= panel.y0 && box.y1 <= panel.y1)
+          << "inside the panel";
+      for (size_t j = 0; j < i; ++j) EXPECT_FALSE(Overlap(box, testsupport::ScreenBox(shown[j]))) << shown[j]->Path();
+      // Its middle reaches it and nothing else.
+      const eng::GameObject* hit = ui->Raycast({(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2});
+      while (hit && hit != shown[i]) hit = hit->parent();
+      EXPECT_EQ(hit, shown[i]);
+    }
+
+    if (channel == PlatformMessage::PLATFORM_OPPO) {
+      c.renderer->CaptureScreenshot(std::string(SCOPESHOT_CAPTURE_DIR) + "/settings_wnd_oppo.png", 1);
+      c.Frames(1);
+      // A tap on more games opens OPPO's page and no log-off dialog.
+      tap(account->Find("MoreButton"));
+      c.Frames(20);
+      const auto& sent = c.standIn->received();
+      EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const auto& m) { return m.id == 112; }), 1);
+      EXPECT_EQ(Dialog("是否注销"), nullptr);
+    }
   }
 }
 
