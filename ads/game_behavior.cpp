@@ -290,7 +290,10 @@ eng::Routine GameBehaviorMgr::GameTimeCounter() {
   for (;;) {
     eng::Prefs* store = prefs();
     if (!store) co_return;
-    const int t = store->GetInt(GAME_TIME_KEY, 0);
+    // A total beyond the end counts as the end, so the count can never run past it (and wrap);
+    // a negative one is what an earlier wrap left behind, and counts as the end too.
+    const int stored = store->GetInt(GAME_TIME_KEY, 0);
+    const int t = stored < 0 || stored > kGameTimeEnd ? kGameTimeEnd : stored;
     store->SetInt(GAME_TIME_KEY, t + 1);
     store->Save();
     if (OneOf(kTimeMilestones, t))

@@ -33,7 +33,8 @@
 ///
 /// Play time: one second of game time is added to "game_time" per second while the routine
 /// runs; at 60, 300, 600, ... 1800 counted seconds it reports "time1", "time5", ... "time30";
-/// it ends once the total passes 1810.
+/// it ends once the total passes 1810. A stored total beyond 1810 (or below 0) counts as 1810,
+/// so that count ends at once with 1811 stored.
 ///
 /// Every write to the preferences store is committed at once (Prefs::Save). The reporting
 /// service's host is the setting "ads.behavior_url" (default the local server,

@@ -441,10 +441,12 @@ void LogOffBtn::BtnOnClick() {
   m.ConfirmText = "注销";
   m.BtnShow = true;
   m.ConfirmAction = [w = &world()] {
-    // The entries must be gone from the file, not only from memory, before the game ends.
+    // The entries must be gone from the file, not only from memory, before the game ends; a
+    // delete that cannot reach the file keeps every value. Once they are gone nothing may
+    // write again before the quit (a counter's write would land on the way out).
     eng::Prefs* prefs = w->service<eng::Prefs>();
-    if (prefs) prefs->DeleteAll();
-    if (prefs && prefs->Save()) {
+    if (prefs && prefs->DeleteAllNow()) {
+      prefs->Seal();
       w->RequestQuit();
       return;
     }

@@ -214,9 +214,9 @@ class LogOffBtn : public eng::Component {
 
   /// Channel 3 (Huawei) or the platform "HuaweiApk" or "HuaweiRpk".
   static bool ShownFor(int channel, std::string_view platform);
-  /// Opens the confirmation dialog "是否注销". Its confirm deletes every entry, writes the
-  /// store's file at once and quits; when the file cannot be written the game goes on and says
-  /// so.
+  /// Opens the confirmation dialog "是否注销". Its confirm deletes every entry from memory and
+  /// from the store's file at once, closes the store to writes and quits; when the file cannot
+  /// be written every entry stays, and the game goes on and says so.
   void BtnOnClick();
 
  protected:

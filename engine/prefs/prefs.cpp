@@ -63,6 +63,8 @@ struct Prefs::Impl {
   };
   KeyMap<Pending> dirty;
   bool wipe = false;                    // DeleteAll since the last commit
+  bool sealed = false;                  // Seal(): writes are dropped
+  bool sealReported = false;            // the first dropped write was logged
 
   sqlite3* db = nullptr;
   sqlite3_stmt* begin = nullptr;
@@ -253,16 +255,17 @@ struct Prefs::Impl {
     return sqlite3_bind_text(s, 2, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
   }
 
-  /// Writes the pending changes in one transaction, waiting at most `waitMs` for a locked
-  /// file. SQLITE_OK, or the failing result code with `error` (nothing written).
-  int Commit(int waitMs, std::string& error) {
+  /// Writes `changes` (after deleting every row first when `wipeAll`) in one transaction,
+  /// waiting at most `waitMs` for a locked file. SQLITE_OK, or the failing result code with
+  /// `error` (nothing written).
+  int Commit(int waitMs, bool wipeAll, const KeyMap<Pending>& changes, std::string& error) {
     sqlite3_busy_timeout(db, waitMs);
     if (const int rc = StepRc(begin); !Done(rc)) {
       error = Message();
       return rc;
     }
-    int rc = wipe ? StepRc(clear) : SQLITE_DONE;
-    for (auto it = dirty.begin(); Done(rc) && it != dirty.end(); ++it) {
+    int rc = wipeAll ? StepRc(clear) : SQLITE_DONE;
+    for (auto it = changes.begin(); Done(rc) && it != changes.end(); ++it) {
       sqlite3_stmt* s = it->second.deleted ? remove : upsert;
       if ((rc = sqlite3_bind_text(s, 1, it->first.data(), static_cast<int>(it->first.size()),
                                   SQLITE_STATIC)) == SQLITE_OK &&
@@ -277,6 +280,18 @@ struct Prefs::Impl {
       return rc == SQLITE_OK ? SQLITE_ERROR : rc;
     }
     return SQLITE_OK;
+  }
+
+  /// True when the store is sealed and the write is dropped; the first one is logged as
+  /// `what` followed by `key` in quotes (or by nothing when `key` is empty).
+  bool Dropped(const std::string& path, std::string_view what, std::string_view key = {}) {
+    if (!sealed) return false;
+    if (!sealReported)
+      log::Info("preferences store \"" + path + "\": sealed, " + std::string(what) +
+                (key.empty() ? std::string() : " \"" + std::string(key) + "\"") +
+                " is dropped (and any later write)");
+    sealReported = true;
+    return true;
   }
 
   /// The pending changes in words, for the report of what could not be written.
@@ -349,16 +364,19 @@ std::string Prefs::GetString(std::string_view key, std::string_view defaultValue
 }
 
 void Prefs::SetInt(std::string_view key, int value) {
+  if (impl_->Dropped(path_, "the write of", key)) return;
   Put<Value>(impl_->values, key, value);
   Put<Impl::Pending>(impl_->dirty, key, {Value(value)});
 }
 
 void Prefs::SetFloat(std::string_view key, float value) {
+  if (impl_->Dropped(path_, "the write of", key)) return;
   Put<Value>(impl_->values, key, value);
   Put<Impl::Pending>(impl_->dirty, key, {Value(value)});
 }
 
 void Prefs::SetString(std::string_view key, std::string_view value) {
+  if (impl_->Dropped(path_, "the write of", key)) return;
   Put<Value>(impl_->values, key, std::string(value));
   Put<Impl::Pending>(impl_->dirty, key, {Value(std::string(value))});
 }
@@ -383,15 +401,49 @@ std::vector<std::string> Prefs::Keys() const {
 void Prefs::DeleteKey(std::string_view key) {
   auto it = impl_->values.find(key);
   if (it == impl_->values.end()) return;
+  if (impl_->Dropped(path_, "the deletion of", key)) return;
   impl_->values.erase(it);
   Put<Impl::Pending>(impl_->dirty, key, {Value(0), true});
 }
 
 void Prefs::DeleteAll() {
+  if (impl_->Dropped(path_, "the deletion of every value")) return;
   impl_->values.clear();
   impl_->dirty.clear();
   impl_->wipe = true;
 }
+
+bool Prefs::DeleteAllNow() {
+  Impl& m = *impl_;
+  if (m.Dropped(path_, "the deletion of every value")) return false;
+  if (m.db) {
+    std::string error;
+    static const KeyMap<Impl::Pending> kNoChanges;
+    // Waits as a first explicit save does, even while the lock is known: the caller asked for
+    // this once and must know whether the values are gone.
+    const int rc = m.Commit(kSaveWaitMs, true, kNoChanges, error);
+    if (rc != SQLITE_OK) {
+      log::Error("preferences store \"" + path_ + "\": cannot write the deletion of every value" +
+                 (IsLocked(rc) ? ": the file is locked by another program (" + error + ")"
+                               : ": " + error) +
+                 "; every value is kept");
+      return false;
+    }
+    if (m.locked)
+      log::Info("preferences store \"" + path_ + "\": the file is free again; every value is deleted");
+  }
+  // What was waiting for the file is gone with the rest.
+  m.values.clear();
+  m.dirty.clear();
+  m.wipe = false;
+  m.locked = m.lockWarned = m.lockSaveReported = false;
+  m.writeErrorReported = false;
+  return true;
+}
+
+void Prefs::Seal() { impl_->sealed = true; }
+
+bool Prefs::sealed() const { return impl_->sealed; }
 
 bool Prefs::Save() {
   // A file already known to be locked is not waited for again: game code saves at many
@@ -415,7 +467,7 @@ bool Prefs::Write(int waitMs, Attempt attempt) {
     return true;
   }
   std::string error;
-  const int rc = m.Commit(waitMs, error);
+  const int rc = m.Commit(waitMs, m.wipe, m.dirty, error);
   if (IsLocked(rc)) {
     // The end of a frame can wait; a caller of Save() wanted the changes in the file now.
     // At quit the destructor says what is lost.

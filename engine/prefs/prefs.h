@@ -29,6 +29,10 @@
 ///   corrupt. (A power cut may lose the last commits, never the file.)
 /// - A file that cannot be opened, or that is not a preferences store of this game, is left
 ///   untouched: the store says so once, as an error, and the run goes on with an in-memory store.
+/// - DeleteAllNow() empties the file in one transaction of its own, or changes nothing at all:
+///   when the file cannot be written, every value stays, in memory and in the file. Seal() then
+///   closes the store to writes for the rest of the run (the game is about to end and nothing
+///   written on the way out may bring a value back).
 
 #include <cstdint>
 #include <memory>
@@ -69,7 +73,16 @@ class Prefs final : public Service {
   /// Every key that holds a value, in byte order.
   std::vector<std::string> Keys() const;
   void DeleteKey(std::string_view key);
+  /// Empties the store in memory; the file follows at the next commit, like any write.
   void DeleteAll();
+  /// Deletes every value from memory and from the file at once, in one transaction that waits
+  /// up to 250 ms for a locked file. False, with an error, when the file cannot be written: then
+  /// nothing has changed, in memory or in the file, and writes not yet committed still wait.
+  bool DeleteAllNow();
+  /// From now on writes (Set*, DeleteKey, DeleteAll, DeleteAllNow) change nothing, in memory
+  /// or in the file; the first one dropped is logged. Reads go on as before.
+  void Seal();
+  bool sealed() const;
   /// Commits every write made so far, waiting a bounded time for a locked file (see Rules).
   /// False, with an error, when the file cannot be written; the writes stay pending and the
   /// next commit tries again.

@@ -324,7 +324,7 @@ TEST(GameBehavior, ClearedLevelsReachItFromTheLevelManagerAndOnlyMilestoneLevels
   EXPECT_EQ(Seen(server).size(), 2u);
 }
 
-TEST(GameBehavior, PlayTimeEndsOnceTheStoredTotalPasses1810) {
+TEST(GameBehavior, PlayTimeEndsOnceTheStoredTotalPasses1810AndATotalBeyondCountsAs1810) {
   LocalServer server;
   ASSERT_TRUE(server.ok());
   struct Case {
@@ -334,7 +334,9 @@ TEST(GameBehavior, PlayTimeEndsOnceTheStoredTotalPasses1810) {
   };
   const Case cases[] = {
       {1810, 1811, {}},
-      {5000, 5001, {}},
+      {5000, 1811, {}},
+      {2147483647, 1811, {}},   // no wrap to a negative count that never ends
+      {-2147483648, 1811, {}},  // what such a wrap left stored
       {1799, 1811, {"time30"}},
   };
   size_t before = 0;

@@ -1,12 +1,14 @@
 // The consent pages: the advice page that leads to the privacy window or to the menu, the
 // privacy window itself, the combined panel, declining, the log-off with its confirmation, the
-// buttons that only some builds show, missing assets, and captures of the privacy window on an
-// upright and a sideways phone screen drawn by the software rasterizer.
+// buttons that only some builds show and their places in the shipped settings window, missing
+// assets, and captures of the privacy window on an upright and a sideways phone screen and of the
+// settings window, drawn by the software rasterizer.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/game_behavior.h"
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
@@ -23,6 +26,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_system.h"
 #include "platform/channel_sdk.h"
 #include "platform/common_sdk.h"
 #include "platform/consent.h"
@@ -489,7 +493,20 @@ TEST(ConsentLogOff, ATapOnlyAsksAndConfirmingDeletesEveryEntryFromTheFileBeforeQ
   EXPECT_FALSE(reopened.HasKey("AimSensitivity"));
 }
 
-TEST(ConsentLogOff, WhenTheFileCannotBeWrittenTheGameGoesOnAndSaysSo) {
+/// Every key of the store with its value as text, to compare whole stores.
+std::map<std::string, std::string> Everything(const eng::Prefs& prefs) {
+  std::map<std::string, std::string> out;
+  for (const std::string& key : prefs.Keys()) {
+    switch (prefs.TypeOf(key)) {
+      case eng::Prefs::Type::Int: out[key] = std::to_string(prefs.GetInt(key)); break;
+      case eng::Prefs::Type::Float: out[key] = std::to_string(prefs.GetFloat(key)) + "f"; break;
+      default: out[key] = "\"" + prefs.GetString(key) + "\""; break;
+    }
+  }
+  return out;
+}
+
+TEST(ConsentLogOff, WhenTheFileIsLockedTheLogOffFailsKeepingEveryValueAndTheGameGoesOn) {
   TempPrefsFile file("logoff-locked");
   ConsentWorld c({.prefsPath = file.path});
   ASSERT_TRUE(c.world.LoadSceneNow(kMenu));
@@ -497,11 +514,13 @@ TEST(ConsentLogOff, WhenTheFileCannotBeWrittenTheGameGoesOnAndSaysSo) {
   LogOffBtn* button = MakeButton(c, "LogOff")->AddComponent<LogOffBtn>();
   FillStore(*c.prefs);
   c.Frames(2);
+  const std::map<std::string, std::string> before = Everything(*c.prefs);
+  ASSERT_EQ(before.size(), 6u);
 
-  // Another writer holds the file.
+  // Another connection holds the file's write lock.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   button->BtnOnClick();
   c.Frames(3);
   ui::HUDWnd* dialog = Dialog("是否注销");
@@ -515,8 +534,19 @@ TEST(ConsentLogOff, WhenTheFileCannotBeWrittenTheGameGoesOnAndSaysSo) {
   ui::HUDWnd* failed = Dialog("注销失败");
   ASSERT_NE(failed, nullptr);
   EXPECT_EQ(failed->contentText->text, "未能清除游戏数据\n请稍后再试");
-  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  EXPECT_EQ(Everything(*c.prefs), before) << "every value is still there in memory";
+
+  // The lock goes; a later commit leaves every value stored.
+  ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
+  c.Frames(2);
+  c.prefs->Save();
+  EXPECT_EQ(Everything(*c.prefs), before);
+  {
+    eng::Prefs reopened(file.path);
+    EXPECT_EQ(Everything(reopened), before) << "every value is still there in the file";
+  }
+
   // A second try goes through.
   button->BtnOnClick();
   c.Frames(40);
@@ -524,8 +554,48 @@ TEST(ConsentLogOff, WhenTheFileCannotBeWrittenTheGameGoesOnAndSaysSo) {
   ASSERT_NE(dialog, nullptr);
   dialog->confirmBtn->Press();
   EXPECT_TRUE(c.world.quitRequested());
+  EXPECT_TRUE(c.prefs->Keys().empty());
   eng::Prefs reopened(file.path);
-  EXPECT_TRUE(Stored(reopened).empty());
+  EXPECT_TRUE(reopened.Keys().empty());
+}
+
+TEST(ConsentLogOff, NothingWrittenBetweenTheConfirmationAndTheQuitReachesTheStore) {
+  // The play-time counter of a paid player writes "game_time" once a second. With frames of a
+  // quarter second, four runs confirm in each frame of the counter's second: one of them
+  // confirms in the very frame in which the counter writes, after the confirmation.
+  int dropped = 0;
+  for (int offset = 0; offset < 4; ++offset) {
+    SCOPED_TRACE(offset);
+    TempPrefsFile file("logoff-counter");
+    eng::LogCapture log;
+    {
+      ConsentWorld c({.prefsPath = file.path});
+      ASSERT_TRUE(c.world.LoadSceneNow(kMenu));
+      PlatformMessage::mChannel = PlatformMessage::PLATFORM_HUAWEI;
+      LogOffBtn* button = MakeButton(c, "LogOff")->AddComponent<LogOffBtn>();
+      FillStore(*c.prefs);
+      c.prefs->SetInt(GameBehaviorMgr::IS_MAILAING_KEY, 1);
+      c.prefs->SetInt(GameBehaviorMgr::ACTIVE_KEY, 1);
+      c.prefs->SetInt(GameBehaviorMgr::GAME_TIME_KEY, 100);
+      c.world.CreateObject("GameBehaviorMgr")->AddComponent<GameBehaviorMgr>();
+      c.Frames(2);
+      ASSERT_EQ(c.prefs->GetInt(GameBehaviorMgr::GAME_TIME_KEY), 101) << "the counter runs";
+      button->BtnOnClick();
+      c.Frames(40);
+      ui::HUDWnd* dialog = Dialog("是否注销");
+      ASSERT_NE(dialog, nullptr);
+      const testsupport::Box b = testsupport::ScreenBox(dialog->confirmBtn->gameObject());
+      for (int i = 0; i < offset; ++i) c.world.Frame(0.25);
+      c.script->Tap(c.next(), {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2});
+      for (int i = 0; i < 3 && !c.world.quitRequested(); ++i) c.world.Frame(0.25);
+      ASSERT_TRUE(c.world.quitRequested());
+      EXPECT_EQ(Everything(*c.prefs), (std::map<std::string, std::string>{}));
+    }  // the store ends with the run and commits whatever waits
+    eng::Prefs reopened(file.path);
+    EXPECT_EQ(Everything(reopened), (std::map<std::string, std::string>{}));
+    dropped += log.Contains("\"game_time\" is dropped") ? 1 : 0;
+  }
+  EXPECT_GE(dropped, 1) << "a run confirmed in the frame of the counter's write";
 }
 
 // Buttons of some builds ------------------------------------------------------------------------
@@ -558,6 +628,67 @@ TEST(ConsentButtons, MoreGamesShowsOnOppoBuildsAndLogOffOnHuaweiBuilds) {
     c.Frames(1);
     EXPECT_EQ(more->gameObject()->activeSelf(), k.more);
     EXPECT_EQ(logOff->gameObject()->activeSelf(), k.logOff);
+  }
+}
+
+bool Overlap(const testsupport::Box& a, const testsupport::Box& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+TEST(ConsentButtons, OnEveryChannelTheShippedSettingsWindowGivesEachVisibleButtonAPlaceOfItsOwn) {
+  // The shipped advert parameters name the platform "HuaweiApk": the log-off button shows on
+  // every channel, and OPPO shows the more-games button beside it.
+  for (int channel = PlatformMessage::PLATFORM_OPPO; channel <= PlatformMessage::PLATFORM_HONOR; ++channel) {
+    SCOPED_TRACE("channel " + std::to_string(channel));
+    ConsentWorld c;
+    c.world.SetSceneList({{"Advice", "Fixtures/consent/Scenes/Advice"}, {"Menu", "Scenes/Menu"}});
+    PlatformMessage::mChannel = channel;
+    ASSERT_TRUE(c.world.LoadSceneNow(kMenu));
+    c.Frames(3);
+    eng::GameObject* settings = c.Find("MenuGroup")->Find("SettingsWnd");
+    ASSERT_NE(settings, nullptr);
+    const auto tap = [&c](const eng::GameObject* o) {
+      const testsupport::Box b = testsupport::ScreenBox(o);
+      c.script->Tap(c.next(), {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2});
+      c.Frames(3);
+    };
+    tap(c.Find("MenuGroup")->Find("MenuWnd/SettingsButton"));
+    c.Frames(30);
+    ASSERT_TRUE(Active(settings));
+
+    eng::GameObject* account = settings->Find("Panel/Account");
+    EXPECT_TRUE(Active(account->Find("PrivacyButton")));
+    EXPECT_EQ(Active(account->Find("MoreButton")), channel == PlatformMessage::PLATFORM_OPPO);
+    EXPECT_TRUE(Active(account->Find("LogOffButton")));
+
+    const testsupport::Box panel = testsupport::ScreenBox(settings->Find("Panel"));
+    std::vector<const eng::GameObject*> shown;
+    for (const eng::ui::Selectable* b : settings->GetComponentsInChildren<eng::ui::Selectable>())
+      if (Active(b->gameObject())) shown.push_back(b->gameObject());
+    ASSERT_GE(shown.size(), 8u);
+    auto* ui = c.world.service<eng::ui::UiSystem>();
+    for (size_t i = 0; i < shown.size(); ++i) {
+      SCOPED_TRACE(shown[i]->Path());
+      const testsupport::Box box = testsupport::ScreenBox(shown[i]);
+      EXPECT_TRUE(box.x0 >= panel.x0 && box.x1 <= panel.x1 && box.y0 >= panel.y0 && box.y1 <= panel.y1)
+          << "inside the panel";
+      for (size_t j = 0; j < i; ++j) EXPECT_FALSE(Overlap(box, testsupport::ScreenBox(shown[j]))) << shown[j]->Path();
+      // Its middle reaches it and nothing else.
+      const eng::GameObject* hit = ui->Raycast({(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2});
+      while (hit && hit != shown[i]) hit = hit->parent();
+      EXPECT_EQ(hit, shown[i]);
+    }
+
+    if (channel == PlatformMessage::PLATFORM_OPPO) {
+      c.renderer->CaptureScreenshot(std::string(SCOPESHOT_CAPTURE_DIR) + "/settings_wnd_oppo.png", 1);
+      c.Frames(1);
+      // A tap on more games opens OPPO's page and no log-off dialog.
+      tap(account->Find("MoreButton"));
+      c.Frames(20);
+      const auto& sent = c.standIn->received();
+      EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const auto& m) { return m.id == 112; }), 1);
+      EXPECT_EQ(Dialog("是否注销"), nullptr);
+    }
   }
 }
 

@@ -462,6 +462,58 @@ TEST(PrefsLocked, AStoreDestroyedWhileTheFileIsLockedNamesWhatItCouldNotWrite) {
   EXPECT_EQ(fresh.GetInt("other"), 42);
 }
 
+TEST(PrefsLocked, DeleteAllNowEmptiesTheFileAtOnceOrChangesNothingAndASealedStoreTakesNoWrites) {
+  test::QuietLog quiet;
+  TempDir dir;
+  const std::string file = dir.File("prefs.db");
+  LockHolder other(file);
+  {
+    eng::World world;
+    eng::Prefs& p = world.AddService<eng::Prefs>(file);
+    ASSERT_TRUE(p.persistent()) << p.openError();
+    p.SetInt("level", 4);
+    p.SetString("name", "kept");
+    ASSERT_TRUE(p.Save());
+    p.SetInt("pending", 1);  // not committed yet
+    ASSERT_TRUE(other.Lock());
+
+    // Locked: nothing changes, in memory or in the file, and the change that waited still waits.
+    EXPECT_FALSE(p.DeleteAllNow());
+    EXPECT_TRUE(quiet.log.Contains("cannot write the deletion of every value", eng::LogLevel::Error))
+        << quiet.log.Text();
+    EXPECT_EQ(p.GetInt("level"), 4);
+    EXPECT_EQ(p.GetString("name"), "kept");
+    EXPECT_EQ(p.GetInt("pending"), 1);
+    ASSERT_TRUE(other.Release());
+    world.Frame(1.0 / 60);
+    EXPECT_TRUE(p.Save());
+    EXPECT_EQ(Stored(file, "level"), "4");
+    EXPECT_EQ(Stored(file, "pending"), "1");
+    EXPECT_EQ(Stored(file, "other"), "42");
+
+    // Free: every value is gone from memory and from the file before the call returns.
+    p.SetInt("pending", 2);
+    EXPECT_TRUE(p.DeleteAllNow());
+    EXPECT_TRUE(p.Keys().empty());
+    EXPECT_FALSE(p.dirty());
+    for (const char* key : {"level", "name", "pending", "other"}) EXPECT_FALSE(Stored(file, key)) << key;
+
+    // Sealed: later writes change nothing, neither at the end of a frame nor when the store ends.
+    p.Seal();
+    p.SetInt("level", 9);
+    p.SetFloat("f", 1.5f);
+    p.SetString("s", "x");
+    p.DeleteAll();
+    EXPECT_FALSE(p.DeleteAllNow());
+    EXPECT_TRUE(p.Keys().empty());
+    EXPECT_FALSE(p.dirty());
+    world.Frame(1.0 / 60);
+    EXPECT_EQ(quiet.log.Count("is dropped"), 1) << quiet.log.Text();
+  }
+  eng::Prefs fresh(file);
+  EXPECT_TRUE(fresh.Keys().empty());
+}
+
 // A child process writes frame after frame; after each frame it reports the frame's number on a
 // pipe. The parent kills it with SIGKILL at a random moment, then checks that the last reported
 // frame (or the one after it) is in the file, whole, and that the file is sound.
