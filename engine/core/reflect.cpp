@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/core/data_asset.h"
+#include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 
 namespace eng {
@@ -197,9 +198,32 @@ float VecElement(const Json& e, LoadContext& ctx) {
   if (!std::isfinite(v)) ctx.Fail(e.dump() + " does not fit the field");
   return v;
 }
+
+// What a field of `kind` with `n` numbers takes, for load errors.
+std::string VecExpected(VecKind kind, int n) {
+  switch (kind) {
+    case VecKind::Colour:
+      return "a colour (\"#RRGGBB\", \"#RRGGBBAA\" or a list of 3 or 4 numbers)";
+    case VecKind::Rotation:
+      return "a list of " + std::to_string(n) + " numbers (a rotation in degrees)";
+    case VecKind::Vector:
+      break;
+  }
+  return "a list of " + std::to_string(n) + " numbers (a vector)";
+}
+
+// What a value is, as a load error of a vector field quotes it.
+std::string VecGot(const Json& j) {
+  if (j.is_string()) return "text \"" + log::Excerpt(j.get<std::string>()) + "\"";
+  if (j.is_array()) return "a list of " + std::to_string(j.size()) + " values";
+  return DescribeJsonType(j);
+}
 }  // namespace
 
-void ReadVec(const Json& j, float* out, int n, LoadContext& ctx) {
+void ReadVec(const Json& j, float* out, int n, LoadContext& ctx, VecKind kind) {
+  auto fail = [&](const std::string& got) {
+    ctx.Fail("expected " + VecExpected(kind, n) + ", got " + got);
+  };
   if (j.is_string() && n >= 3) {
     // Colours as "#RRGGBB" or "#RRGGBBAA".
     const std::string s = j.get<std::string>();
@@ -209,29 +233,20 @@ void ReadVec(const Json& j, float* out, int n, LoadContext& ctx) {
         char* end = nullptr;
         std::string part = s.substr(1 + i * 2, 2);
         v[i] = static_cast<unsigned>(std::strtoul(part.c_str(), &end, 16));
-        if (*end != '\0') ctx.Fail("bad colour \"" + s + "\"");
+        if (*end != '\0') fail(VecGot(j));
       }
       for (int i = 0; i < n && i < 4; ++i) out[i] = static_cast<float>(v[i]) / 255.0f;
       return;
     }
-    ctx.Fail("bad colour \"" + s + "\"");
   }
-  if (!j.is_array() || static_cast<int>(j.size()) != n) {
-    if (j.is_array() && n == 4 && j.size() == 3) {
-      // A colour without alpha.
-      for (int i = 0; i < 3; ++i) {
-        if (!j[i].is_number()) ctx.Fail("expected numbers");
-        out[i] = VecElement(j[i], ctx);
-      }
-      out[3] = 1.0f;
-      return;
-    }
-    ctx.Fail("expected a list of " + std::to_string(n) + " numbers, got " + DescribeJsonType(j));
-  }
-  for (int i = 0; i < n; ++i) {
-    if (!j[i].is_number()) ctx.Fail("expected a list of numbers");
+  // A colour may leave out its alpha.
+  const bool noAlpha = kind == VecKind::Colour && n == 4 && j.is_array() && j.size() == 3;
+  if (!j.is_array() || (static_cast<int>(j.size()) != n && !noAlpha)) fail(VecGot(j));
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_number()) fail(DescribeJsonType(j[i]) + " at [" + std::to_string(i) + "]");
     out[i] = VecElement(j[i], ctx);
   }
+  if (noAlpha) out[3] = 1.0f;
 }
 
 Json WriteRef(const Tracked* t) {

@@ -47,9 +47,10 @@ Tracked* SceneBuilder::LoadDataAsset(std::string_view resourcePath) {
 }
 
 namespace {
-void ReadVec3(LoadContext& ctx, const Json& j, const char* key, Vec3& out) {
+void ReadVec3(LoadContext& ctx, const Json& j, const char* key, Vec3& out,
+              detail::VecKind kind = detail::VecKind::Vector) {
   ctx.field = key;
-  detail::ReadVec(j, &out[0], 3, ctx);
+  detail::ReadVec(j, &out[0], 3, ctx, kind);
   ctx.field.clear();
 }
 }  // namespace
@@ -132,7 +133,7 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const Json& j, GameObject*
   if (j.contains("position")) ReadVec3(*this, j["position"], "position", o->transform_.localPosition_);
   if (j.contains("rotation")) {
     Vec3 e;
-    ReadVec3(*this, j["rotation"], "rotation", e);
+    ReadVec3(*this, j["rotation"], "rotation", e, detail::VecKind::Rotation);
     o->transform_.localRotation_ = QuatFromEuler(e);
   }
   if (j.contains("scale")) ReadVec3(*this, j["scale"], "scale", o->transform_.localScale_);

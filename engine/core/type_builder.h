@@ -89,7 +89,10 @@ template <class R>
 const TypeInfo& RecordType();
 
 GameObject* ResolveRefObject(const Json& j, LoadContext& ctx, bool& isAsset);
-void ReadVec(const Json& j, float* out, int n, LoadContext& ctx);
+/// What a list of numbers stands for, as a load error names it. Vec4 and Color are one type:
+/// its fields are colours, and take "#RRGGBB[AA]" text as well.
+enum class VecKind { Vector, Rotation, Colour };
+void ReadVec(const Json& j, float* out, int n, LoadContext& ctx, VecKind kind = VecKind::Vector);
 void ReadEventList(const Json& j, EventList& out, LoadContext& ctx);
 void CopyEventList(const EventList& src, EventList& dst, CopyContext& ctx);
 Json WriteEventList(const EventList& l);
@@ -138,7 +141,9 @@ struct FieldCodec<std::string> {
 template <int N>
 struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
   using V = glm::vec<N, float, glm::defaultp>;
-  static void Read(const Json& j, V& out, LoadContext& ctx) { detail::ReadVec(j, &out[0], N, ctx); }
+  static void Read(const Json& j, V& out, LoadContext& ctx) {
+    detail::ReadVec(j, &out[0], N, ctx, N == 4 ? detail::VecKind::Colour : detail::VecKind::Vector);
+  }
   static void Copy(const V& s, V& d, CopyContext&) { d = s; }
   static Json Write(const V& v) {
     Json a = Json::array();
@@ -151,7 +156,7 @@ template <>
 struct FieldCodec<Quat> {
   static void Read(const Json& j, Quat& out, LoadContext& ctx) {
     Vec3 e;
-    detail::ReadVec(j, &e[0], 3, ctx);
+    detail::ReadVec(j, &e[0], 3, ctx, detail::VecKind::Rotation);
     out = QuatFromEuler(e);
   }
   static void Copy(const Quat& s, Quat& d, CopyContext&) { d = s; }

@@ -33,6 +33,22 @@ void Tuning::Reflect(eng::TypeBuilder<Tuning>& t) {
 
 namespace {
 
+// A component with a rotation field.
+class Aim : public eng::Component {
+  ENGINE_COMPONENT(Aim, eng::Component)
+ public:
+  eng::Quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+}  // namespace
+
+ENGINE_REGISTER(Aim)
+void Aim::Reflect(eng::TypeBuilder<Aim>& t) {
+  t.Field("turn", &Aim::turn);
+}
+
+namespace {
+
 // A scratch assets folder for files written by a test.
 class ScratchAssets : public ::testing::Test {
  protected:
@@ -153,6 +169,54 @@ TEST_F(ScratchAssets, FileErrorsAreClear) {
     EXPECT_TRUE(log.Contains(c.message, eng::LogLevel::Error)) << c.text << "\n" << log.Text();
     EXPECT_EQ(world.activeScene().rootCount(), 0);
   }
+}
+
+// A value of the wrong shape names what the field holds (a vector, a rotation, a colour) and
+// the value it got, after the file, object and field.
+TEST_F(ScratchAssets, ABadValueNamesTheKindOfItsField) {
+  const std::string vector3 = "expected a list of 3 numbers (a vector), got ";
+  const std::string rotation = "expected a list of 3 numbers (a rotation in degrees), got ";
+  const std::string colour =
+      "expected a colour (\"#RRGGBB\", \"#RRGGBBAA\" or a list of 3 or 4 numbers), got ";
+  struct Case {
+    std::string object;   // the members of object "A" after its name
+    std::string message;  // after "Scenes/S: object \"A\": "
+  };
+  const Case cases[] = {
+      {R"("position": "up")", R"(field "position": )" + vector3 + R"(text "up")"},
+      {R"("position": [1, "a", 3])", R"(field "position": )" + vector3 + "text at [1]"},
+      {R"("scale": true)", R"(field "scale": )" + vector3 + "a flag"},
+      {R"("rotation": "left")", R"(field "rotation": )" + rotation + R"(text "left")"},
+      {R"("components": [{"type": "Aim", "turn": "north"}])",
+       R"(field "Aim.turn": )" + rotation + R"(text "north")"},
+      {R"("components": [{"type": "BoxCollider", "center": "middle"}])",
+       R"(field "BoxCollider.center": )" + vector3 + R"(text "middle")"},
+      {R"("components": [{"type": "CanvasScaler", "referenceResolution": "1080x1920"}])",
+       R"(field "CanvasScaler.referenceResolution": expected a list of 2 numbers (a vector), got text "1080x1920")"},
+      {R"("components": [{"type": "ParticleSystem", "startColor": "reddish"}])",
+       R"(field "ParticleSystem.startColor": )" + colour + R"(text "reddish")"},
+      {R"("components": [{"type": "ParticleSystem", "startColor": "#12345z"}])",
+       R"(field "ParticleSystem.startColor": )" + colour + R"(text "#12345z")"},
+      {R"("components": [{"type": "ParticleSystem", "startColor": [1, 0]}])",
+       R"(field "ParticleSystem.startColor": )" + colour + "a list of 2 values"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object);
+    Write("Scenes/S", R"({"objects": [{"name": "A", )" + c.object + "}]}");
+    eng::World world({root.string(), 1});
+    world.SetSceneList({{"S", "Scenes/S"}});
+    eng::LogCapture log;
+    EXPECT_FALSE(world.LoadSceneNow(0));
+    EXPECT_TRUE(log.Contains("Scenes/S: object \"A\": " + c.message, eng::LogLevel::Error))
+        << log.Text();
+  }
+  // Colours in text still load, and so do vectors as lists.
+  Write(
+      "Scenes/S",
+      R"({"objects": [{"name": "A", "position": [1, 2, 3], "components": [{"type": "ParticleSystem", "startColor": "#ff000080"}]}]})");
+  eng::World world({root.string(), 1});
+  world.SetSceneList({{"S", "Scenes/S"}});
+  EXPECT_TRUE(world.LoadSceneNow(0));
 }
 
 // Nested objects, each the only child of the one before.

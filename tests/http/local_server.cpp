@@ -10,10 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -32,23 +35,49 @@ size_t Collect(char* data, size_t size, size_t n, void* out) {
   return size * n;
 }
 
-/// A blocking request to the server's control paths (test set-up only).
-bool Control(const std::string& url, const std::string* postBody, std::string& response) {
+size_t Feed(char* out, size_t size, size_t n, void* in) {
+  auto* rest = static_cast<std::string_view*>(in);
+  const size_t count = std::min(size * n, rest->size());
+  std::memcpy(out, rest->data(), count);
+  rest->remove_prefix(count);
+  return count;
+}
+
+/// A blocking request to the server (test set-up and control only): a GET, or a POST of
+/// `postBody` (chunked when `chunked`). The status, 0 when no reply came.
+long Request(const std::string& url, const std::string* postBody, std::string& response,
+             bool chunked = false) {
   CURL* c = curl_easy_init();
-  if (!c) return false;
+  if (!c) return 0;
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Collect);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &response);
   curl_easy_setopt(c, CURLOPT_TIMEOUT, 10L);
-  if (postBody) {
+  std::string_view rest;
+  curl_slist* headers = nullptr;
+  // Posted as JSON: the server's library caps form-encoded bodies (curl's default type) at 8 KiB.
+  if (postBody) headers = curl_slist_append(headers, "Content-Type: application/json");
+  if (postBody && chunked) headers = curl_slist_append(headers, "Transfer-Encoding: chunked");
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  if (postBody && chunked) {
+    rest = *postBody;
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &Feed);
+    curl_easy_setopt(c, CURLOPT_READDATA, &rest);
+  } else if (postBody) {
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, postBody->c_str());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(postBody->size()));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody->size()));
   }
   long status = 0;
   const CURLcode rc = curl_easy_perform(c);
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(c);
-  return rc == CURLE_OK && status == 200;
+  curl_slist_free_all(headers);
+  return rc == CURLE_OK ? status : 0;
+}
+
+bool Control(const std::string& url, const std::string* postBody, std::string& response) {
+  return Request(url, postBody, response) == 200;
 }
 }  // namespace
 
@@ -108,6 +137,15 @@ bool LocalServer::SetReply(const nlohmann::json& reply) {
   std::string response;
   const std::string body = reply.dump();
   return Control(Url("/__control/reply"), &body, response);
+}
+
+long LocalServer::Post(const std::string& path, const std::string& body, std::string& response,
+                       bool chunked) {
+  return Request(Url(path), &body, response, chunked);
+}
+
+long LocalServer::Get(const std::string& path, std::string& response) {
+  return Request(Url(path), nullptr, response);
 }
 
 nlohmann::json LocalServer::Requests() {

@@ -24,6 +24,12 @@ class LocalServer {
   std::string Url(const std::string& path) const;
   /// Sets the reply of one path (see the server's /__control/reply). Plain HTTP servers only.
   bool SetReply(const nlohmann::json& reply);
+  /// Posts `body` to `path` (with a Content-Length, or chunked) and waits for the reply: its
+  /// status (0 when none came within 10 s) and its text in `response`. Plain HTTP servers only.
+  long Post(const std::string& path, const std::string& body, std::string& response,
+            bool chunked = false);
+  /// Gets `path`: as Post.
+  long Get(const std::string& path, std::string& response);
   /// The requests recorded so far.
   nlohmann::json Requests();
 

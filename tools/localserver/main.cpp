@@ -20,12 +20,21 @@
 //   GET  /__control/requests  the recorded requests: [{"method", "path", "query", "target",
 //                              "port"}]
 //
-// The routes file holds an object {path: reply} with the same members as /__control/reply.
+// Limits: a /__control/reply body of at most 16 MiB; JSON nested at most 64 levels deep;
+// "repeat" from 0 to 16777216; a reply body (after repeating) of at most 256 MiB; at most 1 GiB
+// of replies held at once (each counted as its body and texts and 256 bytes); gzip bombs of at
+// most 4096 MiB together in one request. A request past one is answered 400 with a line naming
+// it and changes nothing. The bodies of other POST requests are read and dropped.
+//
+// The routes file holds an object {path: reply} with the same members as /__control/reply, and
+// the same limits.
 
 #include <httplib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,13 +44,24 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace {
 
 using Json = nlohmann::json;
+
+// What one control request (or the routes file) can make the server hold.
+constexpr size_t kMaxRequestBytes = 16 << 20;
+constexpr int kMaxDepth = 64;
+constexpr long long kMaxRepeat = 1 << 24;
+constexpr size_t kMaxReplyBytes = 256 << 20;
+constexpr size_t kMaxHeldBytes = size_t{1} << 30;
+constexpr long long kMaxGzipMegabytes = 4096;  // of zeros, for all gzip bombs of one request
 
 struct Reply {
   int status = 200;
@@ -96,10 +116,42 @@ std::map<std::string, Reply> DefaultReplies() {
   };
 }
 
+/// What holding a reply costs the table: its body, its texts and a share for the entry itself.
+size_t HeldCost(const std::string& path, const Reply& r, size_t bodyBytes) {
+  return bodyBytes + path.size() + r.contentType.size() + r.location.size() + 256;
+}
+
+/// A reply as described: the body once and how often it repeats. Its size is known before
+/// Build() makes the body, so a description can be refused before it costs memory.
+struct ReplySpec {
+  std::string path;
+  Reply reply;  // its body is the part to repeat
+  long long repeat = 1;
+
+  size_t BodyBytes() const { return reply.body.size() * static_cast<size_t>(repeat); }
+  size_t HeldBytes() const { return HeldCost(path, reply, BodyBytes()); }
+  Reply Build() const {
+    Reply out = reply;
+    out.body.clear();
+    out.body.reserve(BodyBytes());
+    for (long long i = 0; i < repeat; ++i) out.body += reply.body;
+    return out;
+  }
+};
+
 class State {
  public:
   explicit State(std::map<std::string, Reply> defaults) : defaults_(std::move(defaults)) {
     replies_ = defaults_;
+    held_ = HeldBy(replies_);
+  }
+  static size_t Held(const std::string& path, const Reply& r) {
+    return HeldCost(path, r, r.body.size());
+  }
+  static size_t HeldBy(const std::map<std::string, Reply>& replies) {
+    size_t held = 0;
+    for (const auto& [path, r] : replies) held += Held(path, r);
+    return held;
   }
 
   std::optional<Reply> Find(const std::string& path) {
@@ -108,13 +160,35 @@ class State {
     if (it == replies_.end()) return std::nullopt;
     return it->second;
   }
-  void Set(const std::string& path, Reply r) {
+  /// Sets every reply of `batch` (built from its description), or none when the table would then
+  /// hold more than kMaxHeldBytes; false with `error` set then.
+  bool SetAll(std::vector<ReplySpec> batch, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
-    replies_[path] = std::move(r);
+    std::set<std::string_view> replaced;
+    size_t held = held_;
+    for (const ReplySpec& spec : batch) {
+      if (replaced.insert(spec.path).second) {
+        auto it = replies_.find(spec.path);
+        if (it != replies_.end()) held -= Held(it->first, it->second);
+      }
+      held += spec.HeldBytes();
+    }
+    if (held > kMaxHeldBytes) {
+      error = "the replies would hold more than 1 GiB together";
+      return false;
+    }
+    for (const ReplySpec& spec : batch) {
+      auto [it, added] = replies_.try_emplace(spec.path);
+      if (!added) held_ -= Held(it->first, it->second);
+      it->second = spec.Build();
+      held_ += Held(it->first, it->second);
+    }
+    return true;
   }
   void Reset() {
     std::lock_guard<std::mutex> lock(mutex_);
     replies_ = defaults_;
+    held_ = HeldBy(replies_);
     records_ = Json::array();
   }
   void Record(Json entry) {
@@ -138,12 +212,66 @@ class State {
   std::mutex mutex_;
   std::map<std::string, Reply> defaults_;
   std::map<std::string, Reply> replies_;
+  size_t held_ = 0;  // HeldBy(replies_)
   Json records_ = Json::array();
   std::unique_ptr<std::ofstream> recordFile_;
 };
 
-/// Reads one reply description; false with `error` set when it is malformed.
-bool ParseReply(const Json& j, std::string& path, Reply& out, std::string& error) {
+/// `v` as a whole number from `min` to `max`: false for anything else, a number past the range
+/// among them (a plain conversion would wrap it into the range).
+bool WholeNumber(const Json& v, long long min, long long max, long long& out) {
+  if (v.is_number_unsigned()) {
+    const uint64_t u = v.get<uint64_t>();
+    if (max < 0 || u > static_cast<uint64_t>(max)) return false;
+    out = static_cast<long long>(u);
+  } else if (v.is_number_integer()) {
+    out = v.get<int64_t>();
+  } else {
+    return false;
+  }
+  return out >= min && out <= max;
+}
+
+/// How deep lists and objects sit inside each other in JSON text (text in strings skipped);
+/// counting stops one past `limit`.
+int NestingDepth(std::string_view text, int limit) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) break;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+/// Parses JSON text nested at most kMaxDepth levels (the library copies and writes values by
+/// recursion): false when it is not JSON, and with `error` set when it is nested deeper.
+bool ParseJson(std::string_view text, Json& out, std::string& error) {
+  if (NestingDepth(text, kMaxDepth) > kMaxDepth) {
+    error = "JSON nested deeper than " + std::to_string(kMaxDepth) + " levels";
+    return false;
+  }
+  out = Json::parse(text, nullptr, false);
+  return !out.is_discarded();
+}
+
+/// Reads one reply description; false with `error` set when it is malformed or past a limit.
+/// `gzipMegabytesLeft`: what the gzip bombs of the request may still take (each costs the time
+/// to compress it).
+bool ParseReply(const Json& j, ReplySpec& out, long long& gzipMegabytesLeft, std::string& error) {
   if (!j.is_object()) {
     error = "a reply must be an object";
     return false;
@@ -154,102 +282,153 @@ bool ParseReply(const Json& j, std::string& path, Reply& out, std::string& error
       error = "\"path\" must be text starting with /";
       return false;
     }
-    path = j["path"].get<std::string>();
+    out.path = j["path"].get<std::string>();
   }
-  out = Reply{};
+  out.reply = Reply{};
   if (j.contains("status")) {
-    if (!j["status"].is_number_integer() || j["status"].get<int>() < 100 ||
-        j["status"].get<int>() > 599) {
+    long long status = 0;
+    if (!WholeNumber(j["status"], 100, 599, status)) {
       error = "\"status\" must be an HTTP status code";
       return false;
     }
-    out.status = j["status"].get<int>();
+    out.reply.status = static_cast<int>(status);
   }
-  std::string body;
   if (j.contains("body")) {
     if (j["body"].is_string())
-      body = j["body"].get<std::string>();
+      out.reply.body = j["body"].get<std::string>();
     else
-      body = j["body"].dump();  // a JSON value is sent as its text
+      out.reply.body = j["body"].dump();  // a JSON value is sent as its text
   }
-  long repeat = 1;
-  if (j.contains("repeat")) {
-    if (!j["repeat"].is_number_integer() || j["repeat"].get<long>() < 0 ||
-        j["repeat"].get<long>() * static_cast<long>(body.size()) > (256L << 20)) {
-      error = "\"repeat\" must be a whole number (at most 256 MB of body)";
-      return false;
-    }
-    repeat = j["repeat"].get<long>();
+  out.repeat = 1;
+  if (j.contains("repeat") && !WholeNumber(j["repeat"], 0, kMaxRepeat, out.repeat)) {
+    error = "\"repeat\" must be a whole number from 0 to " + std::to_string(kMaxRepeat);
+    return false;
   }
-  out.body.reserve(body.size() * static_cast<size_t>(repeat));
-  for (long i = 0; i < repeat; ++i) out.body += body;
   if (j.contains("contentType")) {
     if (!j["contentType"].is_string()) {
       error = "\"contentType\" must be text";
       return false;
     }
-    out.contentType = j["contentType"].get<std::string>();
+    out.reply.contentType = j["contentType"].get<std::string>();
   }
   if (j.contains("location")) {
     if (!j["location"].is_string()) {
       error = "\"location\" must be text";
       return false;
     }
-    out.location = j["location"].get<std::string>();
+    out.reply.location = j["location"].get<std::string>();
   }
   if (j.contains("endless")) {
     if (!j["endless"].is_boolean()) {
       error = "\"endless\" must be true or false";
       return false;
     }
-    out.endless = j["endless"].get<bool>();
-    if (out.endless && out.body.empty()) out.body.assign(64 << 10, 'x');
+    out.reply.endless = j["endless"].get<bool>();
   }
   if (j.contains("gzipBombMegabytes")) {
-    const Json& m = j["gzipBombMegabytes"];
-    if (!m.is_number_integer() || m.get<long>() < 1 || m.get<long>() > 4096) {
-      error = "\"gzipBombMegabytes\" must be a whole number from 1 to 4096";
+    long long megabytes = 0;
+    if (!WholeNumber(j["gzipBombMegabytes"], 1, kMaxGzipMegabytes, megabytes)) {
+      error = "\"gzipBombMegabytes\" must be a whole number from 1 to " +
+              std::to_string(kMaxGzipMegabytes);
       return false;
     }
-    out.body = GzipZeros(m.get<long>());
-    if (out.body.empty()) {
+    if (megabytes > gzipMegabytesLeft) {
+      error = "the gzip bombs would take more than " + std::to_string(kMaxGzipMegabytes) +
+              " MiB together";
+      return false;
+    }
+    gzipMegabytesLeft -= megabytes;
+    // About 1 KiB of gzip data per MiB: it takes the place of the body, whatever its size.
+    out.reply.body = GzipZeros(static_cast<long>(megabytes));
+    out.repeat = 1;
+    if (out.reply.body.empty()) {
       error = "zlib could not compress";
       return false;
     }
-    out.gzip = true;
+    out.reply.gzip = true;
     // Not a type the server compresses on its own.
-    out.contentType = "application/octet-stream";
+    out.reply.contentType = "application/octet-stream";
+    return true;
+  }
+  if (out.reply.endless && (out.reply.body.empty() || out.repeat == 0)) {
+    out.reply.body.assign(64 << 10, 'x');
+    out.repeat = 1;
+  }
+  // body × repeat, compared without overflow.
+  const size_t unit = out.reply.body.size();
+  if (unit > 0 && static_cast<size_t>(out.repeat) > kMaxReplyBytes / unit) {
+    // The product fits 64 bits: the repeat is at most 2^24, the unit far below 2^40 bytes.
+    std::ostringstream text;
+    text << "the reply would be " << unit * static_cast<size_t>(out.repeat)
+         << " bytes (\"body\" of " << unit << " bytes, \"repeat\" " << out.repeat
+         << "), more than 256 MiB";
+    error = text.str();
+    return false;
   }
   return true;
 }
 
+/// Reads a request body through `read`, keeping at most `limit` bytes; false when it is longer.
+/// A longer body is still read to its end (and dropped), so that the connection stays in step
+/// for the reply and the next request.
+bool ReadBody(const httplib::ContentReader& read, size_t limit, std::string& body) {
+  bool fits = true;
+  read([&](const char* data, size_t n) {
+    if (fits && n <= limit - body.size()) {
+      body.append(data, n);
+    } else if (fits) {
+      fits = false;
+      std::string().swap(body);
+    }
+    return true;
+  });
+  return fits;
+}
+
 void Install(httplib::Server& server, State& state) {
-  server.Post("/__control/reply", [&state](const httplib::Request& req, httplib::Response& res) {
-    Json j = Json::parse(req.body, nullptr, false);
-    if (j.is_discarded()) {
-      res.status = 400;
-      res.set_content("body is not JSON", "text/plain");
-      return;
-    }
-    std::vector<Json> items = j.is_array() ? j.get<std::vector<Json>>() : std::vector<Json>{j};
-    std::vector<std::pair<std::string, Reply>> parsed;
-    for (const Json& item : items) {
-      std::string path, error;
-      Reply r;
-      if (!ParseReply(item, path, r, error) || path.empty()) {
-        res.status = 400;
-        res.set_content(error.empty() ? "a reply needs a \"path\"" : error, "text/plain");
-        return;
+  auto refuse = [](httplib::Response& res, const std::string& why) {
+    res.status = 400;
+    res.set_content(why, "text/plain");
+  };
+  // POST handlers read their bodies themselves: the library would keep any length in memory.
+  server.Post("/__control/reply", [&state, refuse](const httplib::Request&, httplib::Response& res,
+                                                   const httplib::ContentReader& read) {
+    std::string body, error;
+    if (!ReadBody(read, kMaxRequestBytes, body))
+      return refuse(res, "the request body is larger than 16 MiB");
+    Json j;
+    if (!ParseJson(body, j, error)) return refuse(res, error.empty() ? "body is not JSON" : error);
+    std::vector<ReplySpec> parsed;
+    long long gzipMegabytesLeft = kMaxGzipMegabytes;
+    auto add = [&](const Json& item) {
+      ReplySpec spec;
+      if (!ParseReply(item, spec, gzipMegabytesLeft, error)) return false;
+      if (spec.path.empty()) {
+        error = "a reply needs a \"path\"";
+        return false;
       }
-      parsed.emplace_back(std::move(path), std::move(r));
+      parsed.push_back(std::move(spec));
+      return true;
+    };
+    if (j.is_array()) {
+      for (const Json& item : j)
+        if (!add(item)) return refuse(res, error);
+    } else if (!add(j)) {
+      return refuse(res, error);
     }
-    for (auto& [path, r] : parsed) state.Set(path, std::move(r));
+    if (!state.SetAll(std::move(parsed), error)) return refuse(res, error);
     res.set_content("ok", "text/plain");
   });
-  server.Post("/__control/reset", [&state](const httplib::Request&, httplib::Response& res) {
-    state.Reset();
-    res.set_content("ok", "text/plain");
-  });
+  auto dropBody = [](const httplib::ContentReader& read) {
+    read([](const char*, size_t) { return true; });
+  };
+  server.Post("/__control/reset",
+              [&state, dropBody](const httplib::Request&, httplib::Response& res,
+                                 const httplib::ContentReader& read) {
+                dropBody(read);
+                state.Reset();
+                res.set_content("ok", "text/plain");
+              });
   server.Get("/__control/requests", [&state](const httplib::Request&, httplib::Response& res) {
     res.set_content(state.Records().dump(), "application/json");
   });
@@ -284,14 +463,21 @@ void Install(httplib::Server& server, State& state) {
     }
   };
   server.Get(".*", serve);
-  server.Post(".*", serve);
+  server.Post(".*", [serve, dropBody](const httplib::Request& req, httplib::Response& res,
+                                      const httplib::ContentReader& read) {
+    dropBody(read);
+    serve(req, res);
+  });
 }
 
 int Usage(const char* program) {
   std::fprintf(stderr,
                "Usage: %s [--port N] [--extra-port N]... [--port-file FILE] [--routes FILE]\n"
                "          [--record FILE] [--tls-cert FILE --tls-key FILE]\n"
-               "Serves on 127.0.0.1 only. --port 0 picks a free port.\n",
+               "Serves on 127.0.0.1 only. --port 0 picks a free port.\n"
+               "Limits: a control request of 16 MiB, JSON 64 levels deep, \"repeat\" up to\n"
+               "16777216, a reply of 256 MiB, 1 GiB of replies held, gzip bombs of 4096 MiB\n"
+               "a request; past one a request is answered 400.\n",
                program);
   return 2;
 }
@@ -342,20 +528,32 @@ int main(int argc, char** argv) {
   std::map<std::string, Reply> defaults = DefaultReplies();
   if (!routesFile.empty()) {
     std::ifstream in(routesFile);
-    Json j = Json::parse(in, nullptr, false);
-    if (!in || j.is_discarded() || !j.is_object()) {
-      std::fprintf(stderr, "localserver: %s is not a JSON object of replies\n", routesFile.c_str());
+    std::ostringstream text;
+    text << in.rdbuf();
+    Json j;
+    std::string error;
+    if (!in || !ParseJson(text.str(), j, error) || !j.is_object()) {
+      std::fprintf(stderr, "localserver: %s is not a JSON object of replies%s%s\n",
+                   routesFile.c_str(), error.empty() ? "" : ": ", error.c_str());
       return 3;
     }
+    size_t held = 0;
+    long long gzipMegabytesLeft = kMaxGzipMegabytes;
     for (auto& [path, item] : j.items()) {
-      std::string p = path, error;
-      Reply r;
-      if (path.empty() || path[0] != '/' || !ParseReply(item, p, r, error)) {
+      ReplySpec spec;
+      spec.path = path;
+      if (path.empty() || path[0] != '/' || !ParseReply(item, spec, gzipMegabytesLeft, error)) {
         std::fprintf(stderr, "localserver: %s: route \"%s\": %s\n", routesFile.c_str(),
                      path.c_str(), error.empty() ? "a path must start with /" : error.c_str());
         return 3;
       }
-      defaults[path] = std::move(r);
+      held += spec.HeldBytes();
+      if (held > kMaxHeldBytes) {
+        std::fprintf(stderr, "localserver: %s: the replies would hold more than 1 GiB together\n",
+                     routesFile.c_str());
+        return 3;
+      }
+      defaults[path] = spec.Build();
     }
   }
   State state(std::move(defaults));
