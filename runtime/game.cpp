@@ -20,6 +20,7 @@
 #include "runtime/loops.h"
 #include "runtime/options.h"
 #include "runtime/recipe.h"
+#include "runtime/script_file.h"
 #include "runtime/state_digest.h"
 
 namespace runtime {
@@ -74,32 +75,9 @@ struct Recording {
   std::optional<eng::InputRecorder> recorder;
 };
 
-/// Far more than hours of play in a window; a device that never ends is not read whole.
-constexpr std::streamsize kMaxReplayBytes = std::streamsize{64} << 20;
-
 /// Reads and parses the recording to replay; false with `error` set.
 bool ReadReplay(const std::string& path, eng::ScriptedInput& script, std::string& error) {
-  std::error_code ec;
-  std::ifstream in;
-  if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
-  if (!in.is_open()) {
-    error = "--replay " + path + ": cannot read the file";
-    return false;
-  }
-  std::string text;
-  char chunk[1 << 16];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    text.append(chunk, static_cast<size_t>(in.gcount()));
-    if (text.size() > static_cast<size_t>(kMaxReplayBytes)) {
-      error = "--replay " + path + ": larger than " + std::to_string(kMaxReplayBytes >> 20) + " MiB";
-      return false;
-    }
-  }
-  if (in.bad()) {
-    error = "--replay " + path + ": cannot read the file";
-    return false;
-  }
-  if (!script.Parse(text, error, /*exact=*/true)) {
+  if (!ReadScriptFile(path, /*exact=*/true, script, error)) {
     error = "--replay " + path + ": " + error;
     return false;
   }

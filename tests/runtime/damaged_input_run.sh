@@ -2,7 +2,7 @@
 # Runs the game on damaged input and checks its exit status as well as its message.
 # usage: damaged_input_run.sh GAME ASSETS CASE
 # Cases: start-overflow, level-overflow, deep-nesting, broken-level-autoplay, endless-settings,
-# settings-folder, settings-unreadable, huge-frame.
+# settings-folder, settings-unreadable, huge-frame, endless-script.
 set -u
 game=$1 assets=$2 case=$3
 work=$(mktemp -d) || exit 1
@@ -48,6 +48,10 @@ case $case in
     printf '[{"frame": 9223372036854775807, "key": "G"}]\n' > "$work/script.json"
     code=3 expect='needs "frame", a whole number from 1 to 2147483648'
     set -- --headless --frames 5 --set "input.script=$work/script.json" ;;
+  endless-script)
+    # Read up to the cap of a recording, not until memory runs out.
+    code=3 expect='input.script /dev/zero: larger than 64 MiB'
+    set -- --headless --frames 5 --set input.script=/dev/zero ;;
   *) echo "unknown case $case"; exit 1 ;;
 esac
 
