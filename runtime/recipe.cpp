@@ -89,9 +89,11 @@ Installed Install(eng::World& world, const Recipe& recipe) {
     if (recipe.replay) {
       input.AddSource(std::make_unique<eng::ScriptedInput>(*recipe.replay));
     } else if (const std::string script = settings.Get(kInputScript); !script.empty()) {
+      // A recording's stored values are the replay's business: a script plays on this run's
+      // store.
       auto source = std::make_unique<eng::ScriptedInput>();
       std::string error;
-      if (!ReadScriptFile(script, /*exact=*/false, *source, error))
+      if (!ReadScriptFile(script, /*exact=*/false, *source, nullptr, error))
         return Fail(std::move(done), Exit::BadFiles, "input.script " + script + ": " + error);
       input.AddSource(std::move(source));
     }
