@@ -10,6 +10,13 @@
 
 namespace gameplay {
 
+namespace {
+const eng::Setting<bool> kScreenshots{kScreenshotsKey, true,
+                                      "write the screenshot files that G and H ask for (a --replay writes "
+                                      "none unless this is given as true; off, a press still takes its "
+                                      "number under \"number\")"};
+}  // namespace
+
 ENGINE_REGISTER(takeScreenShot)
 
 void takeScreenShot::Reflect(eng::TypeBuilder<takeScreenShot>& t) {
@@ -34,9 +41,12 @@ void takeScreenShot::Capture(const char* infix, int factor) {
   const glm::ivec2 window = renderer->windowSize();
   resolution = std::to_string(window.x) + "X" + std::to_string(window.y);
   const int number = prefs->GetInt("number", 0);
-  renderer->CaptureScreenshot(std::string(eng::kProductName) + infix + resolution + "-" +
-                                  std::to_string(number) + ".png",
-                              factor);
+  const std::string file =
+      std::string(eng::kProductName) + infix + resolution + "-" + std::to_string(number) + ".png";
+  if (const eng::Settings* settings = world().service<eng::Settings>(); !settings || settings->Get(kScreenshots))
+    renderer->CaptureScreenshot(file, factor);
+  else
+    eng::log::Info("takeScreenShot: " + file + " not written (" + kScreenshots.key() + " is off)");
   prefs->SetInt("number", number + 1);
 }
 

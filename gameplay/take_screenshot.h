@@ -4,6 +4,8 @@
 ///   <product>_ScreenShot-<width>X<height>-<n>.png and <product>_HIGH_ScreenShot-...-<n>.png,
 /// with n the running number kept under the preferences key "number" (it only grows). A bare
 /// file name lands in the working folder. G and H in one frame: G takes the lower number.
+/// With the setting "dev.screenshots" off (a replay's default) a press writes no file but still
+/// takes its number, so that the run's state is the same either way.
 
 #include <string>
 
@@ -11,6 +13,9 @@
 #include "engine/core/reflect.h"
 
 namespace gameplay {
+
+/// The setting that switches the screenshot files on and off.
+inline constexpr const char* kScreenshotsKey = "dev.screenshots";
 
 class takeScreenShot : public eng::Component {
   ENGINE_COMPONENT(takeScreenShot, eng::Component)

@@ -12,6 +12,7 @@
 #include "engine/settings/settings.h"
 #include "platform/common_sdk.h"
 #include "platform/desktop/native_stand_in.h"
+#include "platform/launch_screen.h"
 #include "platform/platform_message.h"
 
 ENGINE_REGISTER(GameEntry)
@@ -36,7 +37,22 @@ void GameEntry::Awake() {
   world().DontDestroyOnLoad(gameObject());
 }
 
+void GameEntry::SkipLaunchScreen() {
+  if (skipLaunchScreen_) return;
+  skipLaunchScreen_ = true;
+  GetPlatformInfoSave();
+  if (UIComponent* ui = UI.get()) {
+    for (eng::GameObject* page : {ui->pag_Advise.get(), ui->pag_Protocol.get(), ui->pag_hwlogin.get()})
+      if (page) page->SetActive(false);
+  }
+  eng::log::Info("GameEntry: started past the start-up scene; the launch screen and its start chain are skipped");
+}
+
 void GameEntry::Start() {
+  if (skipLaunchScreen_) {
+    eng::StartRoutine(this, "GetRequest");
+    return;
+  }
   GetPlatformInfoSave();
   eng::StartRoutine(this, "GetRequest");
   // The launch screen lives in another layer: reached through its registered operation.

@@ -27,6 +27,10 @@
 /// |       | stay usable during play                                                          |
 /// | Start | `GetPlatformInfoSave`; the routine "GetRequest" started by name; `UI.OnShow()`   |
 ///
+/// A run that starts at a later scene brings the entry up without its launch screen
+/// (`SkipLaunchScreen`): the platform info is read at once, the pages are hidden, and Start only
+/// starts "GetRequest".
+///
 /// `GetRequest` fetches `PlatformMessage::url` (the file "qzvrplwd.txt") and stores the member
 /// of this channel ("oppo" for 1, "vivo" for 2, "hw" for any other) in
 /// `PlatformMessage::mNetSwitch`. Nothing waits for it; a failure is logged and leaves the
@@ -117,10 +121,19 @@ class GameEntry : public eng::Component {
   /// "oppo" for channel 1, "vivo" for 2, "hw" for any other.
   static const char* SwitchMember(int channel);
 
+  /// For a run that starts at a later scene, called after the entry's Awake and before that
+  /// scene is made: reads the platform info now (the scene's objects see the channel when they
+  /// are made, as after a start-up), hides the launch screen's pages, and leaves the entry's
+  /// first frame only the configuration request: the launch screen neither opens nor runs the
+  /// start chain, and does not load the menu.
+  void SkipLaunchScreen();
+
   void Awake() override;
   void Start() override;
 
  private:
+  bool skipLaunchScreen_ = false;
+
   /// The component named `typeName` on the direct child `childName`; nullptr (error logged)
   /// when there is none.
   eng::Component* FindChildComponent(std::string_view childName, std::string_view typeName) const;

@@ -14,12 +14,14 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/settings/settings.h"
+#include "gameplay/take_screenshot.h"
 #include "runtime/assets_lookup.h"
 #include "runtime/autoplay/player.h"
 #include "runtime/game_start.h"
 #include "runtime/loops.h"
 #include "runtime/options.h"
 #include "runtime/recipe.h"
+#include "runtime/script_file.h"
 #include "runtime/state_digest.h"
 
 namespace runtime {
@@ -72,34 +74,14 @@ struct Recording {
   std::string path;
   std::ofstream file;
   std::optional<eng::InputRecorder> recorder;
+  /// The record of the stored values the run started from, the recording's first line.
+  std::string storeRecord;
 };
 
-/// Far more than hours of play in a window; a device that never ends is not read whole.
-constexpr std::streamsize kMaxReplayBytes = std::streamsize{64} << 20;
-
-/// Reads and parses the recording to replay; false with `error` set.
-bool ReadReplay(const std::string& path, eng::ScriptedInput& script, std::string& error) {
-  std::error_code ec;
-  std::ifstream in;
-  if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
-  if (!in.is_open()) {
-    error = "--replay " + path + ": cannot read the file";
-    return false;
-  }
-  std::string text;
-  char chunk[1 << 16];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    text.append(chunk, static_cast<size_t>(in.gcount()));
-    if (text.size() > static_cast<size_t>(kMaxReplayBytes)) {
-      error = "--replay " + path + ": larger than " + std::to_string(kMaxReplayBytes >> 20) + " MiB";
-      return false;
-    }
-  }
-  if (in.bad()) {
-    error = "--replay " + path + ": cannot read the file";
-    return false;
-  }
-  if (!script.Parse(text, error, /*exact=*/true)) {
+/// Reads and parses the recording to replay, with the stored values it starts from; false with
+/// `error` set.
+bool ReadReplay(const std::string& path, eng::ScriptedInput& script, StoredValues& store, std::string& error) {
+  if (!ReadScriptFile(path, /*exact=*/true, script, &store, error)) {
     error = "--replay " + path + ": " + error;
     return false;
   }
@@ -114,7 +96,7 @@ bool ReadReplay(const std::string& path, eng::ScriptedInput& script, std::string
 /// Ends a run that records or replays: writes the recording and prints the state digest.
 int Finish(eng::World& world, const std::string& program, Recording& recording, bool replayed, int code) {
   if (recording.recorder) {
-    recording.file << recording.recorder->ScriptText(world.time().frameCount());
+    recording.file << recording.recorder->ScriptText(world.time().frameCount(), recording.storeRecord);
     recording.file.close();
     if (!recording.file) {
       std::fprintf(stderr, "%s: --record %s: cannot write the recording\n", program.c_str(), recording.path.c_str());
@@ -152,14 +134,23 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
   if (!options.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) options.headless = true;
   const bool replay = !options.replayPath.empty();
   if (options.headless && options.scene.empty() && !options.frames && !replay) options.autoplay = true;
-  // A replay starts from a fresh store, as the recorded autoplay did, unless a store is named.
-  if (replay && !options.settings.Find(eng::kPrefsPathKey)) options.memoryPrefs = true;
+  // A replay keeps its store in memory, starting from the values the recorded run started
+  // from, unless a store is named (which it then uses as it is).
+  const bool replayStore = replay && !options.settings.Find(eng::kPrefsPathKey);
+  if (replayStore) options.memoryPrefs = true;
+  // The screenshots of a recording's G and H presses are not taken again unless asked for.
+  if (replay && !options.settings.Find(gameplay::kScreenshotsKey) &&
+      !options.settings.Set(gameplay::kScreenshotsKey, "false", error)) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+    return Code(Exit::BadArguments);
+  }
   // A broken recording or a record file that cannot be written ends the run before it starts.
   std::shared_ptr<eng::ScriptedInput> replayScript;
+  StoredValues replayValues;
   int64_t replayEnd = 0;
   if (replay) {
     replayScript = std::make_shared<eng::ScriptedInput>();
-    if (!ReadReplay(options.replayPath, *replayScript, error)) {
+    if (!ReadReplay(options.replayPath, *replayScript, replayValues, error)) {
       std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
       return Code(Exit::BadFiles);
     }
@@ -187,8 +178,20 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
   Recipe recipe = RecipeFor(options);
   recipe.replay = std::move(replayScript);
   if (const Installed installed = Install(world, recipe); !installed) return Code(installed.exit);
-  if (recording.file.is_open())
+  eng::Prefs* prefs = world.service<eng::Prefs>();
+  if (replayStore && prefs)
+    PutStoredValues(replayValues, *prefs);
+  else if (replay && !replayValues.empty())
+    eng::log::Info("--replay: the named store is used as it is, not the recording's " +
+                   std::to_string(replayValues.size()) + " stored values");
+  if (recording.file.is_open()) {
+    // The recording starts with what the store held before anything of the run wrote to it.
+    if (!StoreRecordText(prefs ? TakeStoredValues(*prefs) : StoredValues{}, recording.storeRecord, error)) {
+      std::fprintf(stderr, "%s: --record %s: %s\n", program.c_str(), recording.path.c_str(), error.c_str());
+      return Code(Exit::BadFiles);
+    }
     if (eng::Input* input = world.service<eng::Input>()) recording.recorder.emplace(*input);
+  }
   if (!world.LoadSceneList("scenes")) {
     std::fprintf(stderr, "%s: cannot read the scene list in %s\n", program.c_str(),
                  world.assets().root().c_str());

@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/prefs/prefs.h"
 #include "gameplay/level_navigation.h"
+#include "platform/game_entry.h"
 
 namespace runtime {
 
@@ -25,6 +26,17 @@ int StoredLevel(const eng::World& world) {
 }
 
 bool EnterScene(eng::World& world, int scene, std::string& error) {
+  // Past the start-up scene, first what it keeps for the whole run: its objects are made (and
+  // those kept across loads mark themselves so), the entry is told to leave its launch screen
+  // shut, and the scene asked for then replaces the rest.
+  if (scene != kStartUpScene && world.sceneCount() > kStartUpScene) {
+    if (!world.LoadSceneNow(kStartUpScene)) {
+      error = "cannot load scene " + std::to_string(kStartUpScene) + ", the start-up scene, whose kept objects scene " +
+              std::to_string(scene) + " needs";
+      return false;
+    }
+    for (GameEntry* entry : world.FindObjectsOfType<GameEntry>(/*includeInactive=*/true)) entry->SkipLaunchScreen();
+  }
   if (!world.LoadSceneNow(scene)) {
     error = "cannot load scene " + std::to_string(scene);
     return false;

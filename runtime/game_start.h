@@ -3,7 +3,11 @@
 ///
 /// | run                         | starts in                                                  |
 /// |-----------------------------|------------------------------------------------------------|
-/// | `--scene S`                 | scene S, directly                                          |
+/// | `--scene S` (S past 0)      | scene S, with what the start-up scene keeps for the whole  |
+/// |                             | run (the SDK root with the entry, its channel components   |
+/// |                             | and the message receiver, the behaviour reporter, the      |
+/// |                             | mobile-ads component), without its launch screen's pages   |
+/// |                             | and start chain                                            |
 /// | any other run               | the start-up scene: its launch screen runs the channel's   |
 /// |                             | start chain through the native part and then loads the     |
 /// |                             | menu behind its advice page; the autoplay player then taps |
@@ -11,7 +15,8 @@
 /// |                             | with the player's own store)                               |
 ///
 /// The start-up scene makes the SDK root (the bridge to the native part, which adverts need),
-/// which survives every later scene, so a run that goes on to a level passes through it first.
+/// which survives every later scene, so a run that starts later still brings it up: it plays as
+/// one that arrived there through the start-up scene.
 
 #include <string>
 
@@ -24,7 +29,8 @@ class World;
 
 namespace runtime {
 
-/// Scene index of the menu and of the first level (0 is the start-up scene).
+/// Scene index of the start-up scene, the menu and the first level.
+inline constexpr int kStartUpScene = static_cast<int>(ui::ScenarioEnum::Default);
 inline constexpr int kMenuScene = static_cast<int>(ui::ScenarioEnum::Menu);
 inline constexpr int kFirstLevel = gameplay::kDefaultLevel;
 
@@ -35,7 +41,8 @@ int ResolveScene(const eng::World& world, const std::string& nameOrIndex);
 /// or the first level when that is not a scene of the list.
 int StoredLevel(const eng::World& world);
 
-/// Loads `scene` as the run's first scene. False with `error` set when it cannot be built.
+/// Loads `scene` as the run's first scene, after the start-up scene's kept objects (above).
+/// False with `error` set when it, or the start-up scene before it, cannot be built.
 bool EnterScene(eng::World& world, int scene, std::string& error);
 
 }  // namespace runtime

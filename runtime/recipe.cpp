@@ -1,8 +1,5 @@
 #include "runtime/recipe.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "ads/advert_port.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -20,6 +17,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_system.h"
 #include "platform/platform_message.h"
+#include "runtime/script_file.h"
 
 namespace runtime {
 
@@ -91,14 +89,12 @@ Installed Install(eng::World& world, const Recipe& recipe) {
     if (recipe.replay) {
       input.AddSource(std::make_unique<eng::ScriptedInput>(*recipe.replay));
     } else if (const std::string script = settings.Get(kInputScript); !script.empty()) {
-      std::ifstream in(script);
-      std::stringstream text;
-      text << in.rdbuf();
+      // A recording's stored values are the replay's business: a script plays on this run's
+      // store.
       auto source = std::make_unique<eng::ScriptedInput>();
       std::string error;
-      if (!in || !source->Parse(text.str(), error))
-        return Fail(std::move(done), Exit::BadFiles,
-                    "input.script " + script + ": " + (in ? error : "cannot read the file"));
+      if (!ReadScriptFile(script, /*exact=*/false, *source, nullptr, error))
+        return Fail(std::move(done), Exit::BadFiles, "input.script " + script + ": " + error);
       input.AddSource(std::move(source));
     }
     if (recipe.scriptedInput)

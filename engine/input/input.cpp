@@ -320,15 +320,23 @@ const std::set<std::string, std::less<>> kActionFields = {"key", "hold", "releas
                                                            "up",  "tap",  "quit"};
 }  // namespace
 
+bool ScriptedInput::IsStoreRecord(const nlohmann::json& action) {
+  return action.is_object() && action.contains("store") && !action.contains("frame");
+}
+
 bool ScriptedInput::Parse(std::string_view text, std::string& error, bool exact) {
   nlohmann::json j;
   if (!ParseJsonText(text, j, error)) return false;
+  return ParseList(j, error, exact);
+}
+
+bool ScriptedInput::ParseList(const nlohmann::json& j, std::string& error, bool exact) {
   if (!j.is_array()) {
     error = "an input script is a list of actions";
     return false;
   }
   ScriptedInput parsed;
-  for (size_t i = 0; i < j.size(); ++i) {
+  for (size_t i = !j.empty() && IsStoreRecord(j[0]) ? 1 : 0; i < j.size(); ++i) {
     const auto& a = j[i];
     const std::string where = "action " + std::to_string(i) + ": ";
     // Unsigned values above the signed range would wrap; the largest frame leaves room for
@@ -406,12 +414,13 @@ InputRecorder::InputRecorder(Input& input) : world_(input.world()) {
       [this](const InputChange& c) { changes_.push_back({world_.time().frameCount(), c}); });
 }
 
-std::string InputRecorder::ScriptText(int64_t endFrame) const {
+std::string InputRecorder::ScriptText(int64_t endFrame, std::string_view firstRecord) const {
   auto point = [](Vec2 p) {
     // Stored as doubles, which hold every float exactly; the reader's float is the one written.
     return nlohmann::ordered_json::array({static_cast<double>(p.x), static_cast<double>(p.y)});
   };
   std::string out = "[\n";
+  if (!firstRecord.empty()) out.append(firstRecord).append(",\n");
   for (const Entry& e : changes_) {
     // A change fed outside the frame (before the first one) plays in the first frame.
     nlohmann::ordered_json a = {{"frame", std::max<int64_t>(e.frame, 1)}};

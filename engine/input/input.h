@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -168,7 +169,9 @@ class Input final : public Service {
 ///   {"frame": 30, "tap": [50, 60]}, {"frame": 40, "quit": true}]
 /// "key" presses a key for one frame; "hold"/"release" keep it down; "tap" is a down and, a
 /// frame later, an up at the same point. Frames run from 1 to kMaxScriptFrame (2^31, over a
-/// year at 60 frames a second).
+/// year at 60 frames a second). A recording may start with a record of the stored values its
+/// run started from, {"store": {...}}; it is not input, and the script skips it (its reader
+/// takes it from the parsed list).
 class ScriptedInput final : public InputSource {
  public:
   static constexpr int64_t kMaxScriptFrame = int64_t{1} << 31;
@@ -189,6 +192,10 @@ class ScriptedInput final : public InputSource {
   /// an action that carries a field besides "frame" and its one action is malformed too (a
   /// recording is read this way, so that a damaged one is not played half understood).
   bool Parse(std::string_view json, std::string& error, bool exact = false);
+  /// The same for a list already parsed (a name of its own: text converts to both).
+  bool ParseList(const nlohmann::json& script, std::string& error, bool exact = false);
+  /// True for the leading record of stored values that a recording may start with.
+  static bool IsStoreRecord(const nlohmann::json& action);
   /// Frame of the last action (0 when empty).
   int64_t lastFrame() const;
   bool empty() const { return actions_.empty(); }
@@ -222,8 +229,9 @@ class InputRecorder {
   InputRecorder& operator=(const InputRecorder&) = delete;
 
   /// The script text of the changes so far, one action a line, ending with a quit at `endFrame`
-  /// (at least the frame of the last change).
-  std::string ScriptText(int64_t endFrame) const;
+  /// (at least the frame of the last change). A non-empty `firstRecord` (one line of JSON, such
+  /// as the record of stored values) is written as the list's first element.
+  std::string ScriptText(int64_t endFrame, std::string_view firstRecord = {}) const;
   /// Changes kept so far.
   size_t size() const { return changes_.size(); }
 

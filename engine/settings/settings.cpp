@@ -211,6 +211,17 @@ bool SettingValues::LoadFile(const std::string& path, std::string& error) {
   // Read a character at a time against both caps, so that an endless line or file (a device,
   // a pipe) ends with an error instead of being held whole.
   std::streambuf* buf = in.rdbuf();
+  // The file buffer throws when a read fails (a folder opens like a file, and so do files
+  // whose reads fail); that is an unreadable file like any other.
+  std::string readError;
+  auto next = [&]() -> int {
+    try {
+      return buf->sbumpc();
+    } catch (const std::ios_base::failure& e) {
+      readError = e.code() ? e.code().message() : std::string(e.what());
+      return std::char_traits<char>::eof();
+    }
+  };
   size_t total = 0;
   std::string line;
   for (int number = 1;; ++number) {
@@ -218,7 +229,11 @@ bool SettingValues::LoadFile(const std::string& path, std::string& error) {
     line.clear();
     bool ended = false;  // end of file reached before a newline
     for (;;) {
-      const int c = buf->sbumpc();
+      const int c = next();
+      if (!readError.empty()) {
+        error = "cannot read settings file \"" + path + "\": " + readError;
+        return false;
+      }
       if (c == std::char_traits<char>::eof()) {
         ended = true;
         break;

@@ -2,7 +2,7 @@
 # Runs the game on damaged input and checks its exit status as well as its message.
 # usage: damaged_input_run.sh GAME ASSETS CASE
 # Cases: start-overflow, level-overflow, deep-nesting, broken-level-autoplay, endless-settings,
-# huge-frame.
+# settings-folder, settings-unreadable, huge-frame, endless-script.
 set -u
 game=$1 assets=$2 case=$3
 work=$(mktemp -d) || exit 1
@@ -36,10 +36,22 @@ case $case in
   endless-settings)
     code=2 expect='/dev/zero:1: line longer than 4096 bytes'
     set -- --headless --frames 5 --settings /dev/zero ;;
+  settings-folder)
+    # A folder opens like a file; reading it fails.
+    code=2 expect="cannot read settings file \"$work\": Is a directory"
+    set -- --headless --frames 5 --settings "$work" ;;
+  settings-unreadable)
+    # A file whose reads fail (the process's own memory, read from its unmapped start).
+    code=2 expect='cannot read settings file "/proc/self/mem": Input/output error'
+    set -- --headless --frames 5 --settings /proc/self/mem ;;
   huge-frame)
     printf '[{"frame": 9223372036854775807, "key": "G"}]\n' > "$work/script.json"
     code=3 expect='needs "frame", a whole number from 1 to 2147483648'
     set -- --headless --frames 5 --set "input.script=$work/script.json" ;;
+  endless-script)
+    # Read up to the cap of a recording, not until memory runs out.
+    code=3 expect='input.script /dev/zero: larger than 64 MiB'
+    set -- --headless --frames 5 --set input.script=/dev/zero ;;
   *) echo "unknown case $case"; exit 1 ;;
 esac
 

@@ -8,6 +8,12 @@
 #   broken-json, unknown-key, unknown-field, two-actions, empty, missing-file, folder, endless
 #                      a replay that cannot be played ends with exit 3 and one line naming it
 #   unwritable-record  a record file that cannot be written ends the run before it starts
+#   stored-values      a run that is not autoplay, recorded from a store with values, replays to
+#                      its digest; the same recording without its record of stored values (as
+#                      recordings were before they had one) still replays, from an empty store
+#   broken-store       a recording whose record of stored values is damaged is refused
+#   screenshots        G and H pressed in a recorded run write their pictures there, and not in
+#                      its replay (which ends in the same state) unless dev.screenshots asks
 set -u
 game=$1 case=$2
 work=$(mktemp -d) || exit 1
@@ -99,6 +105,47 @@ case $case in
   unwritable-record)
     run 3 "$work/out" --set autoplay.levels=1 --record "$work/no/such/folder/run.json"
     refused "$work/out" "--record $work/no/such/folder/run.json: cannot write the file" ;;
+  stored-values)
+    db="$work/player.db"
+    # An autoplay of one level with a store file leaves values in it (the coin, the reports).
+    run 0 "$work/seed.out" --set autoplay.levels=1 --prefs "$db"
+    run 0 "$work/record.out" --frames 400 --prefs "$db" --record "$rec"
+    recorded=$(digest "$work/record.out")
+    [ -n "$recorded" ] || fail "the recording run printed no state digest"
+    head -n 2 "$rec" | grep -q '^{"store":{.*"numberofcoinscollected":1[,}]' ||
+      fail "the recording does not start with the stored values"
+    run 0 "$work/replay.out" --replay "$rec"
+    replayed=$(digest "$work/replay.out")
+    [ "$replayed" = "$recorded" ] || fail "replay digest $replayed, recorded $recorded"
+    grep -v '^{"store":' "$rec" >"$work/old.json"
+    run 0 "$work/old.out" --replay "$work/old.json"
+    old=$(digest "$work/old.out")
+    [ -n "$old" ] && [ "$old" != "$recorded" ] || fail "the recording without stored values replayed to $old"
+    echo "ok: replayed from the recorded store to state digest $recorded" ;;
+  broken-store)
+    printf '[{"store": {"level": [3]}}, {"frame": 9, "quit": true}]\n' >"$rec"
+    run 3 "$work/out" --replay "$rec"
+    refused "$work/out" "--replay $rec: stored value \"level\": neither a whole number, a number nor a text" ;;
+  screenshots)
+    printf '[{"frame": 5, "key": "G"}, {"frame": 8, "key": "H"}]\n' >"$work/keys.json"
+    small="--scene 2 --set headless.width=36 --set headless.height=64"
+    pictures() { ls "$1" | grep -c '^ScopeShot_.*ScreenShot-36X64-[01]\.png$'; }
+    mkdir "$work/recorded" "$work/replayed" "$work/asked"
+    cd "$work/recorded"
+    run 0 "$work/record.out" $small --frames 20 --prefs "$work/shots.db" --set "input.script=$work/keys.json" \
+        --record "$rec"
+    [ "$(pictures .)" -eq 2 ] || fail "the recorded run wrote $(pictures .) of its 2 pictures: $(ls)"
+    recorded=$(digest "$work/record.out")
+    cd "$work/replayed"
+    run 0 "$work/replay.out" $small --replay "$rec"
+    [ "$(ls | wc -l)" -eq 0 ] || fail "the replay wrote files: $(ls)"
+    [ "$(digest "$work/replay.out")" = "$recorded" ] || fail "the replay without pictures ended elsewhere"
+    cd "$work/asked"
+    run 0 "$work/asked.out" $small --replay "$rec" --set dev.screenshots=true
+    [ "$(pictures .)" -eq 2 ] || fail "the replay asked for pictures wrote $(pictures .) of 2"
+    [ "$(digest "$work/asked.out")" = "$recorded" ] || fail "the replay with pictures ended elsewhere"
+    cd "$work"
+    echo "ok: 2 pictures recorded, none replayed unless asked, state digest $recorded" ;;
   *) fail "unknown case $case" ;;
 esac
 echo "ok: $case"
