@@ -1,9 +1,11 @@
-// Switching scenes behind the loading window: the clock that keeps the window up, the label,
-// the events and callbacks in order, the groups switched, and the window reused.
+// Switching scenes behind the loading window: the clock that keeps the window up, the label (and
+// the progress values it ignores), the events and callbacks in order, the groups switched, and
+// the window reused.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,24 @@ TEST(Scenario, WithoutTheWindowTemplateTheSwitchIsLoggedAndStillHappens) {
   EXPECT_NE(w.Find("Marker Menu"), nullptr);
   ASSERT_NE(w.Get<ui::MenuGroup>(), nullptr);
   EXPECT_TRUE(w.Get<ui::MenuGroup>()->isVisible());
+}
+
+TEST(Scenario, ANonFiniteProgressLeavesTheLabelAndTheBarAsTheyAre) {
+  WindowsWorld w;
+  w.Load(kStart);
+  eng::GameObject* copy = w.world.Instantiate(w.world.LoadTemplate(ui::kLoadingWndPath));
+  ASSERT_NE(copy, nullptr);
+  ui::LoadingWnd* wnd = copy->GetComponent<ui::LoadingWnd>();
+  ASSERT_TRUE(wnd && wnd->progressBar && wnd->progressFill);
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  for (const float bad : {std::numeric_limits<float>::quiet_NaN(), kInf, -kInf}) {
+    SCOPED_TRACE(bad);
+    wnd->Refresh(0.37f);
+    ASSERT_EQ(wnd->progressBar->text, "37%");
+    wnd->Refresh(bad);
+    EXPECT_EQ(wnd->progressBar->text, "37%");
+    EXPECT_FLOAT_EQ(wnd->progressFill->anchorMax.x, 0.37f);
+  }
 }
 
 TEST(Scenario, AFailedLoadKeepsTheSceneAndClosesTheWindow) {
