@@ -18,6 +18,7 @@
 #include "engine/ui/ui_system.h"
 #include "platform/platform_message.h"
 #include "runtime/script_file.h"
+#include "ui/scenario_mgr.h"
 
 namespace runtime {
 
@@ -145,7 +146,10 @@ Installed Install(eng::World& world, const Recipe& recipe) {
     render.fontIndex = settings.Get(kFontIndex);
     world.AddService<eng::Renderer>(world, render);
   }
-  if (want.ui) world.AddService<eng::ui::UiSystem>(world);
+  if (want.ui) {
+    world.AddService<eng::ui::UiSystem>(world);
+    world.AddService<ui::ScenarioGroups>(world);
+  }
   if (want.panels) world.AddService<eng::Panels>(world);
   if (want.adverts) QVN::ADFrame::InstallAdvertPort(world);
   return done;

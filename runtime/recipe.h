@@ -27,7 +27,8 @@
 /// |    |                         | replies; before the Renderer, like the native part, because    |
 /// |    |                         | the stand-in draws in the Render phase                         |
 /// | 11 | Renderer                | draws and presents in the Render phase                         |
-/// | 12 | UiSystem, Panels        | canvases, pointer events, window animators; panels             |
+/// | 12 | UiSystem, Panels        | canvases, pointer events, window animators; panels; with the   |
+/// |    | (ScenarioGroups)        | interface, the game's groups that follow each scene switch     |
 /// | 13 | advert port             | the ad manager behind what gameplay asks of adverts            |
 ///
 /// A World gets its services once, before its first scene loads.

@@ -25,6 +25,13 @@ void SetShown(const eng::Component* c, bool shown) {
 void SetLabel(eng::ui::Text* label, const std::string& text) {
   if (label) label->SetText(text);
 }
+/// Runs a copy of `action`: a callback may show the next message in this window, which replaces
+/// the window's callbacks (and with them whatever the running one captured) while it runs.
+void RunCopy(const std::function<void()>& action) {
+  if (!action) return;
+  const std::function<void()> running = action;
+  running();
+}
 }  // namespace
 
 // HUDMessage -------------------------------------------------------------------------------------
@@ -58,12 +65,12 @@ void HUDWnd::Awake() {
   if (confirmBtn)
     confirmBtn->onClick.AddListener(self, [this] {
       CloseWnd();
-      if (confirmAction) confirmAction();
+      RunCopy(confirmAction);
     });
   if (cancleBtn)
     cancleBtn->onClick.AddListener(self, [this] {
       CloseWnd();
-      if (cancelAction) cancelAction();
+      RunCopy(cancelAction);
     });
 }
 
@@ -103,7 +110,7 @@ void HUDWnd::ShowWnd(const HUDMessage& _hudMessage) {
     group->interactable = true;
   }
   gameObject()->SetActive(true);
-  if (showAction) showAction();
+  RunCopy(showAction);
 
   if (!_hudMessage.BtnShow) eng::CallLater(this, "CloseWnd", kSelfCloseSeconds);
 }
@@ -128,7 +135,7 @@ eng::Routine HUDWnd::OnHideAnimation() {
     group->alpha -= fadeSpeed * 0.01f;
     co_await eng::NextFrame();
   }
-  if (hideAction) hideAction();
+  RunCopy(hideAction);
   isFading = false;
   co_await eng::NextFrame();
   gameObject()->SetActive(false);

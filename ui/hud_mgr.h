@@ -94,7 +94,9 @@ class HUDWnd : public eng::Component {
 
   /// Shows the message in this window, on top of the other dialogs, and activates it. Ends a
   /// fade-out still running (even from inside its hide callback); a self-close scheduled by an
-  /// earlier message stays scheduled.
+  /// earlier message stays scheduled. May be called from any of this window's callbacks (to
+  /// chain the next dialog under the same title): the callbacks run as copies, so the one
+  /// running is not destroyed when the next message replaces it.
   void ShowWnd(const HUDMessage& _hudMessage);
   /// Starts the fade-out, if the message allows closing and the window is shown and not
   /// already fading.

@@ -1,6 +1,7 @@
 #include "ui/loading_wnd.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/type_builder.h"
@@ -20,7 +21,8 @@ void LoadingWnd::Reflect(eng::TypeBuilder<LoadingWnd>& t) {
 void LoadingWnd::Start() { Show(0); }
 
 void LoadingWnd::Refresh(float progress) {
-  if (progress > 1.0f) return;
+  // Not a number, or infinite, says nothing about the progress (and has no whole percentage).
+  if (!std::isfinite(progress) || progress > 1.0f) return;
   Show(progress >= 0.98f ? 100 : static_cast<int>(progress * 100.0f));
 }
 

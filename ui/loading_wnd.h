@@ -22,7 +22,8 @@ class LoadingWnd : public UIWindowEntity {
   eng::Ref<eng::ui::RectTransform> progressFill;
 
   /// For `progress` up to 1: the label becomes the whole percentage and "%" (100 from 0.98 on,
-  /// else progress × 100 truncated). Values above 1 change nothing.
+  /// else progress × 100 truncated). Values above 1, and values that are not finite (NaN,
+  /// ±infinity), change nothing.
   void Refresh(float progress);
 
   void OnOpenFinish() override;

@@ -24,14 +24,13 @@ void ScenarioMgr::Reflect(eng::TypeBuilder<ScenarioMgr>& t) {
 void ScenarioMgr::SwitchScenario(ScenarioEnum _scenarioEnum,
                                  std::function<void()> _actionBeforeUnloadCurrentScene,
                                  std::function<void()> _actionAfterLoadNewScene) {
-  Begin(static_cast<int>(_scenarioEnum), _scenarioEnum, std::move(_actionBeforeUnloadCurrentScene),
+  Begin(static_cast<int>(_scenarioEnum), std::move(_actionBeforeUnloadCurrentScene),
         std::move(_actionAfterLoadNewScene));
 }
 
 void ScenarioMgr::SwitchToScene(int sceneIndex, std::function<void()> _actionBeforeUnloadCurrentScene,
                                 std::function<void()> _actionAfterLoadNewScene) {
-  Begin(sceneIndex, KindOf(sceneIndex), std::move(_actionBeforeUnloadCurrentScene),
-        std::move(_actionAfterLoadNewScene));
+  Begin(sceneIndex, std::move(_actionBeforeUnloadCurrentScene), std::move(_actionAfterLoadNewScene));
 }
 
 ScenarioEnum ScenarioMgr::KindOf(int sceneIndex) {
@@ -39,31 +38,34 @@ ScenarioEnum ScenarioMgr::KindOf(int sceneIndex) {
   return sceneIndex == 1 ? ScenarioEnum::Menu : ScenarioEnum::Scene;
 }
 
+namespace {
+/// Shows or hides the registered group of type T; nothing when there is none (the in-game
+/// group, for one, only comes with the first level played).
+template <class T>
+void ShowGroup(bool shown) {
+  const auto it = UIMgr::groupDict().find(&T::StaticType());
+  if (it == UIMgr::groupDict().end() || !it->second) return;
+  if (shown)
+    UIMgr::OpenGroup<T>();
+  else
+    UIMgr::CloseGroup<T>();
+}
+}  // namespace
+
 void ScenarioMgr::SwitchGroups(ScenarioEnum kind) {
   if (kind == ScenarioEnum::Scene) {
-    UIMgr::OpenGroup<InGameGroup>();
-    UIMgr::CloseGroup<MenuGroup>();
+    ShowGroup<InGameGroup>(true);
+    ShowGroup<MenuGroup>(false);
   } else if (kind == ScenarioEnum::Menu) {
-    UIMgr::CloseGroup<InGameGroup>();
-    UIMgr::OpenGroup<MenuGroup>();
+    ShowGroup<InGameGroup>(false);
+    ShowGroup<MenuGroup>(true);
   }
 }
 
-void ScenarioMgr::LoadWithoutWindow(int sceneIndex) {
-  if (!world().LoadScene(sceneIndex)) return;
-  eng::StartRoutine(this, GroupsOnceIn(sceneIndex));
-}
+void ScenarioMgr::LoadWithoutWindow(int sceneIndex) { world().LoadScene(sceneIndex); }
 
-eng::Routine ScenarioMgr::GroupsOnceIn(int sceneIndex) {
-  // The switch happens at the end of the frame of the request (of the next frame when asked
-  // between frames); a scene that cannot be built never comes.
-  for (int frame = 0; frame < 3; ++frame) {
-    co_await eng::NextFrame();
-    if (world().activeScene().buildIndex() == sceneIndex) {
-      SwitchGroups(KindOf(sceneIndex));
-      co_return;
-    }
-  }
+void ScenarioGroups::OnSceneSwitched() {
+  ScenarioMgr::SwitchGroups(ScenarioMgr::KindOf(world_.activeScene().buildIndex()));
 }
 
 bool ScenarioMgr::switching() const {
@@ -76,10 +78,9 @@ bool ScenarioMgr::busy() const {
   return switching() || (wnd && wnd->gameObject()->activeInHierarchy());
 }
 
-void ScenarioMgr::Begin(int sceneIndex, ScenarioEnum kind, std::function<void()> before,
-                        std::function<void()> after) {
+void ScenarioMgr::Begin(int sceneIndex, std::function<void()> before, std::function<void()> after) {
   load_.reset();
-  routine_ = eng::StartRoutine(this, Switch(sceneIndex, kind, std::move(before), std::move(after)));
+  routine_ = eng::StartRoutine(this, Switch(sceneIndex, std::move(before), std::move(after)));
 }
 
 LoadingWnd* ScenarioMgr::MakeLoadingWnd() {
@@ -97,8 +98,7 @@ LoadingWnd* ScenarioMgr::MakeLoadingWnd() {
   return wnd;
 }
 
-eng::Routine ScenarioMgr::Switch(int sceneIndex, ScenarioEnum kind, std::function<void()> before,
-                                 std::function<void()> after) {
+eng::Routine ScenarioMgr::Switch(int sceneIndex, std::function<void()> before, std::function<void()> after) {
   fw::EventMgr::CallEvent(fw::EventIDEnum::TransportStart);
   StartLoadTargetScene = false;
   if (before) before();
@@ -130,8 +130,8 @@ eng::Routine ScenarioMgr::Switch(int sceneIndex, ScenarioEnum kind, std::functio
   if (!load || load->failed) {
     eng::log::Error("ScenarioMgr: scene " + std::to_string(sceneIndex) + " could not be loaded");
   } else {
+    // The groups were switched when the scene became active (ScenarioGroups).
     fw::EventMgr::CallEvent(fw::EventIDEnum::AfterScenarioLoad);
-    SwitchGroups(kind);
     if (after) after();
   }
   if (LoadingWnd* wnd = loadingWnd.get()) wnd->OnHide();

@@ -16,12 +16,17 @@
 ///  5. every frame, from the one that started the load: once the load has completed and `time`
 ///     is above 0.2, go on; otherwise show `time` on the window and add half the frame time to
 ///     it (so the window stays up at least about 0.4 s and counts 50 % a second);
-///  6. raise AfterScenarioLoad; switch the groups (to a level: open InGameGroup, close
-///     MenuGroup; to the menu: close InGameGroup, open MenuGroup; to the start-up scene:
-///     neither); run the after-callback; close the window (it deactivates when its closing
-///     animation has finished).
+///  6. raise AfterScenarioLoad; run the after-callback; close the window (it deactivates when
+///     its closing animation has finished).
 /// A load that fails is logged, the current scene stays, and the window closes without the
-/// events, the group switch or the after-callback. Start one switch at a time.
+/// event or the after-callback. Start one switch at a time.
+///
+/// THE GROUPS follow the scene, not the switch: whatever loads a scene (this manager, a level's
+/// next, retry and skip, the launch screen, the consent pages, a test), the service
+/// `ScenarioGroups` switches them once, when the new scene has become active (after its
+/// objects' Awake and OnEnable; in a switch of this manager that is before step 6): to a level,
+/// open InGameGroup and close MenuGroup; to the menu, close InGameGroup and open MenuGroup; to
+/// the start-up scene, neither. A group not registered yet is left out.
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +35,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/reflect.h"
 #include "engine/core/scene.h"
+#include "engine/core/world.h"
 #include "engine/routines/routines.h"
 #include "framework/singleton.h"
 
@@ -63,17 +69,18 @@ class ScenarioMgr : public fw::SingletonMono<ScenarioMgr> {
   void SwitchScenario(ScenarioEnum _scenarioEnum,
                       std::function<void()> _actionBeforeUnloadCurrentScene = {},
                       std::function<void()> _actionAfterLoadNewScene = {});
-  /// The same switch to any scene by its index; the groups switch by its kind (KindOf).
+  /// The same switch to any scene by its index.
   void SwitchToScene(int sceneIndex, std::function<void()> _actionBeforeUnloadCurrentScene = {},
                      std::function<void()> _actionAfterLoadNewScene = {});
-  /// Loads a scene at once, without the window or the events, and switches the groups by its
-  /// kind once it is in.
+  /// Loads a scene at the end of the frame, without the window or the events (the groups
+  /// follow it as after every load).
   void LoadWithoutWindow(int sceneIndex);
 
   /// The kind of a scene index: 0 the start-up scene, 1 the menu, a level from 2 on.
   static ScenarioEnum KindOf(int sceneIndex);
   /// Shows the groups of a kind of scene: a level opens InGameGroup and closes MenuGroup, the
-  /// menu the reverse, the start-up scene changes neither.
+  /// menu the reverse, the start-up scene changes neither. A group that is not registered is
+  /// left out (nothing logged).
   static void SwitchGroups(ScenarioEnum kind);
 
   /// Whether a switch is running.
@@ -84,16 +91,26 @@ class ScenarioMgr : public fw::SingletonMono<ScenarioMgr> {
   const std::shared_ptr<eng::SceneLoadOperation>& loadOperation() const { return load_; }
 
  private:
-  void Begin(int sceneIndex, ScenarioEnum kind, std::function<void()> before,
-             std::function<void()> after);
-  eng::Routine Switch(int sceneIndex, ScenarioEnum kind, std::function<void()> before,
-                      std::function<void()> after);
-  eng::Routine GroupsOnceIn(int sceneIndex);
+  void Begin(int sceneIndex, std::function<void()> before, std::function<void()> after);
+  eng::Routine Switch(int sceneIndex, std::function<void()> before, std::function<void()> after);
   /// The loading window, made from its template on first use; nullptr when it cannot be made.
   LoadingWnd* MakeLoadingWnd();
 
   eng::RoutineHandle routine_;
   std::shared_ptr<eng::SceneLoadOperation> load_;
+};
+
+/// The service that shows the groups of the scene that has just become active
+/// (ScenarioMgr::SwitchGroups by ScenarioMgr::KindOf its index), once per scene switch, whatever
+/// asked for the switch. Whoever builds the World adds it (the game's recipe does, with the
+/// interface services); without it no group changes after a load.
+class ScenarioGroups final : public eng::Service {
+ public:
+  explicit ScenarioGroups(eng::World& world) : world_(world) {}
+  void OnSceneSwitched() override;
+
+ private:
+  eng::World& world_;
 };
 
 }  // namespace ui

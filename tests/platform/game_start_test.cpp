@@ -1,13 +1,15 @@
 // The shipped game from its start-up scene into a level: the SDK root of the start-up scene
 // reads the stand-in's platform info and the start-up configuration, survives into the level,
 // and a tap on the head-up display's skip button plays the stand-in's rewarded video in the
-// game window; watched to the end the next level loads, closed early the level goes on.
+// game window; watched to the end the next level loads, closed early the level goes on. Past
+// the last level, next and skip end with the interface of the scene they reach.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -27,6 +29,9 @@
 #include "platform/game_entry.h"
 #include "platform/platform_message.h"
 #include "runtime/recipe.h"
+#include "ui/game_groups.h"
+#include "ui/game_windows.h"
+#include "ui/ui_mgr.h"
 
 using httptest::LocalServer;
 
@@ -186,6 +191,59 @@ TEST_F(GameStart, ASkipClosedEarlyLeavesTheLevelRunning) {
   // The button still works: the next skip plays again.
   g.Tap(ShippedGame::Centre(g.skipButton()));
   EXPECT_TRUE(g.standIn->videoShowing());
+}
+
+// Past the last level, next and a watched skip draw any scene but the last: the menu, or the
+// start-up scene whose launch screen then loads the menu, must come up with the menu's interface
+// and without the in-game one (its pause button); a drawn level shows the in-game interface.
+TEST_F(GameStart, PastTheLastLevelNextAndSkipEndWithTheInterfaceOfTheSceneTheyReach) {
+  ShippedGame g(server->Url("/qzvrplwd.txt"));
+  ASSERT_NO_FATAL_FAILURE(g.StartAndEnterTheFirstLevel()) << log.Text();
+  const int last = g.world.sceneCount() - 1;
+  g.prefs->SetInt("level", last);
+  for (const bool skip : {false, true}) {
+    SCOPED_TRACE(skip ? "skip" : "next");
+    std::set<int> reached;
+    for (int press = 0; press < 60 && !(reached.count(0) && reached.count(1) && reached.size() > 2); ++press) {
+      ASSERT_TRUE(g.world.LoadSceneNow(last));
+      g.Frame();
+      ASSERT_NE(g.manager(), nullptr);
+      if (skip) {
+        // The stand-in's overlays from before (the native advert after each next, a start-up's
+        // splash) go first, as a player closes or waits for them.
+        if (g.standIn->nativeShowing()) g.Tap(desktop::NativeStandIn::NativeCloseButton(ShippedGame::screen()).center());
+        ASSERT_TRUE(g.RunUntil([&] { return !g.standIn->blocksPointer(); }, 600));
+        g.Tap(ShippedGame::Centre(g.skipButton()));
+        ASSERT_TRUE(g.standIn->videoShowing()) << log.Text();
+        ASSERT_TRUE(g.RunUntil([&] { return g.scene() != last; }, 1200)) << log.Text();
+      } else {
+        g.manager()->onnextbuttonpress();
+        g.Frame();
+      }
+      const int drawn = g.scene();
+      SCOPED_TRACE("drawn " + std::to_string(drawn));
+      ASSERT_LT(drawn, last);
+      reached.insert(drawn);
+      if (drawn == 0) {
+        ASSERT_TRUE(g.RunUntil([&] { return g.scene() == 1; }, 3000)) << log.Text();
+      }
+      g.world.RunFrames(5);
+      const auto* menu = g.world.FindObjectOfType<ui::MenuGroup>(true);
+      const auto* inGame = g.world.FindObjectOfType<ui::InGameGroup>(true);
+      ASSERT_NE(inGame, nullptr);
+      if (drawn <= 1) {
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->isVisible());
+        const ui::UIWindowEntity* menuWnd = ui::UIMgr::Registered(ui::MenuWnd::StaticType());
+        EXPECT_TRUE(menuWnd && menuWnd->gameObject()->activeInHierarchy()) << "the start button";
+        EXPECT_FALSE(inGame->isVisible()) << "the pause button over the menu";
+      } else {
+        EXPECT_TRUE(inGame->isVisible());
+        EXPECT_FALSE(menu && menu->isVisible());
+      }
+    }
+    EXPECT_TRUE(reached.count(0) && reached.count(1)) << "the draws never reached the start-up scene and the menu";
+  }
 }
 
 }  // namespace

@@ -192,8 +192,9 @@ TEST(GameWindows, TheReturnButtonLoadsTheMenuDirectlyAndSwitchesTheGroups) {
   w.Load(kMenu);
   w.Load(3);
   w.Frames(2);
-  EXPECT_TRUE(w.Get<ui::MenuGroup>()->isVisible()) << "entered directly, nothing switched";
-  ui::ScenarioMgr::SwitchGroups(ui::ScenarioEnum::Scene);
+  // Entered directly, without the loading window: the groups follow the level all the same.
+  EXPECT_FALSE(w.Get<ui::MenuGroup>()->isVisible());
+  EXPECT_TRUE(w.Get<ui::InGameGroup>()->isVisible());
   eng::GameObject* o = w.world.CreateObject("Return");
   auto* button = o->AddComponent<ui::ReturnMainMenuBtn>();
   w.Frames(1);

@@ -1,10 +1,11 @@
 // HUD dialogs: which window a message lands in, the self-close, the fade-out, the buttons and
-// the sizes, missing templates, windows that outlive scenes and Worlds; and a software capture
+// the sizes, callbacks that chain the next dialog, missing templates, windows that outlive scenes and Worlds; and a software capture
 // of a dialog under a toast on an upright and a sideways phone screen.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,82 @@ TEST(HudDialog, ButtonsStartTheCloseThenRunTheirCallbacksOnce) {
     button->Press();  // a second tap while the dialog fades does nothing
     EXPECT_EQ(calls, c.expected);
     EXPECT_EQ(RunUntilHidden(h, w, 40), c.closes);
+  }
+}
+
+/// Which copy of a chaining callback is running, and whether that copy was destroyed before it
+/// returned (its captured message with it, while the dialog still reads that message).
+struct RunningCallback {
+  const void* witness = nullptr;
+  bool destroyedWhileRunning = false;
+} running;
+
+/// Captured by a callback: each copy of the callback holds its own witness.
+struct Witness {
+  Witness() = default;
+  Witness(const Witness&) {}
+  Witness& operator=(const Witness&) = delete;
+  ~Witness() {
+    if (running.witness == this) running.destroyedWhileRunning = true;
+  }
+};
+
+TEST(HudDialog, ACallbackThatShowsTheNextDialogUnderTheSameTitleShowsItWithItsOwnCallbacks) {
+  struct Case {
+    const char* name;
+    std::function<void()> HUDMessage::*callback;
+    /// Shows `first` in the title's window `w` and makes it run the callback.
+    void (*fire)(HudWorld& h, HUDWnd* w, const HUDMessage& first);
+  };
+  const Case cases[] = {
+      {"show", &HUDMessage::ShowAction, [](HudWorld&, HUDWnd*, const HUDMessage& first) { HUDMgr::ShowHUD(first); }},
+      {"confirm", &HUDMessage::ConfirmAction,
+       [](HudWorld&, HUDWnd* w, const HUDMessage& first) {
+         HUDMgr::ShowHUD(first);
+         w->confirmBtn->Press();
+       }},
+      {"cancel", &HUDMessage::CancelAction,
+       [](HudWorld&, HUDWnd* w, const HUDMessage& first) {
+         HUDMgr::ShowHUD(first);
+         w->cancleBtn->Press();
+       }},
+      {"hide", &HUDMessage::HideAction,
+       [](HudWorld& h, HUDWnd* w, const HUDMessage& first) {
+         HUDMgr::ShowHUD(first);
+         w->CloseWnd();
+         h.Frames(30);  // the fade-out and its hide callback
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HudWorld h;
+    running = {};
+    std::string calls;
+    HUDMessage next = Message("提示", "第二个", true);
+    next.ConfirmAction = [&calls] { calls += "next confirm;"; };
+    next.CancelAction = [&calls] { calls += "next cancel;"; };
+    next.HideAction = [&calls] { calls += "next hide;"; };
+    next.Scale = ui::Scale::Big;
+    HUDMessage first = Message("提示", "第一个", true);
+    first.*c.callback = [next, witness = Witness()] {
+      running.witness = &witness;
+      HUDMgr::ShowHUD(next);
+      running.witness = nullptr;
+    };
+    HUDWnd* w = HUDMgr::ShowHUD(Message("提示", "准备", true));  // the window of the title
+    ASSERT_NE(w, nullptr);
+    h.Frames(2);
+    c.fire(h, w, first);
+    EXPECT_FALSE(running.destroyedWhileRunning) << "the running callback was replaced under it";
+    h.Frames(2);
+    ASSERT_TRUE(Shown(w));
+    EXPECT_EQ(w->contentText->text, "第二个");
+    EXPECT_FLOAT_EQ(w->transform().localScale().x, 1.5f);
+    EXPECT_FLOAT_EQ(Alpha(w), 1.0f);
+    // The window now runs the next dialog's callbacks, not the chaining one.
+    w->cancleBtn->Press();
+    ASSERT_TRUE(RunUntilHidden(h, w, 40));
+    EXPECT_EQ(calls, "next cancel;next hide;");
   }
 }
 

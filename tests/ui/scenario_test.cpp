@@ -1,9 +1,11 @@
-// Switching scenes behind the loading window: the clock that keeps the window up, the label,
-// the events and callbacks in order, the groups switched, and the window reused.
+// Switching scenes behind the loading window: the clock that keeps the window up, the label (and
+// the progress values it ignores), the events and callbacks in order, the groups switched after
+// any load, and the window reused.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -143,10 +145,11 @@ TEST(Scenario, TheGroupsFollowTheSceneKind) {
     SCOPED_TRACE(static_cast<int>(c.to));
     WindowsWorld w;
     w.Load(kMenu);
-    w.Load(kLevel);  // both groups are registered and shown now
+    w.Load(kLevel);  // both groups are registered now
     auto* menu = w.Get<ui::MenuGroup>();
     auto* inGame = w.Get<ui::InGameGroup>();
     ASSERT_TRUE(menu && inGame);
+    ui::UIMgr::OpenGroup<ui::MenuGroup>();  // both shown: each switch shows what it changes
     ASSERT_TRUE(menu->isVisible() && inGame->isVisible());
     ScenarioMgr* mgr = ScenarioMgr::Instance(w.world);
     mgr->SwitchScenario(c.to);
@@ -155,6 +158,52 @@ TEST(Scenario, TheGroupsFollowTheSceneKind) {
     EXPECT_EQ(inGame->gameObject()->activeSelf(), c.inGameShown);
     EXPECT_EQ(menu->isVisible(), c.menuShown);
     EXPECT_EQ(w.world.activeScene().buildIndex(), static_cast<int>(c.to));
+  }
+}
+
+// A scene can come from a level's buttons (a load at the end of the frame), the launch screen
+// (a background load), the loading window or the return button; the groups follow the kind of
+// scene that became active in every case, switched once.
+TEST(Scenario, WhateverLoadsASceneTheGroupsFollowItsKindOnce) {
+  struct Loader {
+    const char* name;
+    void (*load)(eng::World&, int scene);
+  };
+  const Loader loaders[] = {
+      {"load", [](eng::World& w, int scene) { ASSERT_TRUE(w.LoadScene(scene)); }},
+      {"background load", [](eng::World& w, int scene) { ASSERT_TRUE(w.LoadSceneAsync(scene)); }},
+      {"loading window", [](eng::World& w, int scene) { ScenarioMgr::Instance(w)->SwitchToScene(scene); }},
+      {"without window", [](eng::World& w, int scene) { ScenarioMgr::Instance(w)->LoadWithoutWindow(scene); }},
+  };
+  struct Target {
+    int scene;
+    bool inGameShown, menuShown;
+  };
+  // From a level: the start-up scene changes neither group.
+  const Target targets[] = {{kMenu, false, true}, {kLevel + 1, true, false}, {kStart, true, false}};
+  for (const Loader& loader : loaders) {
+    for (const Target& t : targets) {
+      SCOPED_TRACE(std::string(loader.name) + " of scene " + std::to_string(t.scene));
+      WindowsWorld w;
+      w.Load(kMenu);
+      w.Load(kLevel);
+      ScenarioMgr::SwitchGroups(ScenarioEnum::Scene);  // playing a level entered from the menu
+      auto* menu = w.Get<ui::MenuGroup>();
+      auto* inGame = w.Get<ui::InGameGroup>();
+      ASSERT_TRUE(menu && inGame);
+      ScenarioMgr* mgr = ScenarioMgr::Instance(w.world);
+      // These fixtures' in-game group has no InGameWnd: each show of the group logs that once.
+      eng::LogCapture log;
+      loader.load(w.world, t.scene);
+      w.RunUntil([&] { return w.world.activeScene().buildIndex() == t.scene && !mgr->busy(); }, 5.0);
+      w.Frames(5);
+      ASSERT_EQ(w.world.activeScene().buildIndex(), t.scene);
+      EXPECT_EQ(inGame->isVisible(), t.inGameShown);
+      EXPECT_EQ(inGame->gameObject()->activeSelf(), t.inGameShown);
+      EXPECT_EQ(menu->isVisible(), t.menuShown);
+      EXPECT_EQ(menu->gameObject()->activeSelf(), t.menuShown);
+      EXPECT_EQ(log.Count("当前不包含 InGameWnd"), t.scene >= kLevel ? 1 : 0) << "groups switched once";
+    }
   }
 }
 
@@ -206,6 +255,24 @@ TEST(Scenario, WithoutTheWindowTemplateTheSwitchIsLoggedAndStillHappens) {
   EXPECT_NE(w.Find("Marker Menu"), nullptr);
   ASSERT_NE(w.Get<ui::MenuGroup>(), nullptr);
   EXPECT_TRUE(w.Get<ui::MenuGroup>()->isVisible());
+}
+
+TEST(Scenario, ANonFiniteProgressLeavesTheLabelAndTheBarAsTheyAre) {
+  WindowsWorld w;
+  w.Load(kStart);
+  eng::GameObject* copy = w.world.Instantiate(w.world.LoadTemplate(ui::kLoadingWndPath));
+  ASSERT_NE(copy, nullptr);
+  ui::LoadingWnd* wnd = copy->GetComponent<ui::LoadingWnd>();
+  ASSERT_TRUE(wnd && wnd->progressBar && wnd->progressFill);
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  for (const float bad : {std::numeric_limits<float>::quiet_NaN(), kInf, -kInf}) {
+    SCOPED_TRACE(bad);
+    wnd->Refresh(0.37f);
+    ASSERT_EQ(wnd->progressBar->text, "37%");
+    wnd->Refresh(bad);
+    EXPECT_EQ(wnd->progressBar->text, "37%");
+    EXPECT_FLOAT_EQ(wnd->progressFill->anchorMax.x, 0.37f);
+  }
 }
 
 TEST(Scenario, AFailedLoadKeepsTheSceneAndClosesTheWindow) {
