@@ -264,10 +264,21 @@ bool Input::AddSdlSource() {
 
 // ScriptedInput --------------------------------------------------------------------------------
 
+namespace {
+constexpr auto kByFrame = [](const auto& a, const auto& b) { return a.frame < b.frame; };
+}  // namespace
+
 ScriptedInput& ScriptedInput::Add(Action a) {
-  auto it = std::upper_bound(actions_.begin(), actions_.end(), a.frame,
-                             [](int64_t f, const Action& x) { return f < x.frame; });
-  actions_.insert(it, a);
+  // After every action left for the same frame or an earlier one (an action for a frame already
+  // played plays in the next Poll, among the others by frame). Scripts are mostly made in frame
+  // order, which adds at the end.
+  if (empty() || actions_.back().frame <= a.frame) {
+    actions_.push_back(a);
+  } else {
+    auto it = std::upper_bound(actions_.begin() + static_cast<std::ptrdiff_t>(next_), actions_.end(), a,
+                               kByFrame);
+    actions_.insert(it, a);
+  }
   return *this;
 }
 
@@ -297,13 +308,13 @@ ScriptedInput& ScriptedInput::Drag(int64_t frame, Vec2 from, Vec2 to, int frames
 }
 ScriptedInput& ScriptedInput::Quit(int64_t frame) { return Add({frame, Action::Kind::Quit}); }
 
-int64_t ScriptedInput::lastFrame() const { return actions_.empty() ? 0 : actions_.back().frame; }
+int64_t ScriptedInput::lastFrame() const { return empty() ? 0 : actions_.back().frame; }
 
 void ScriptedInput::Poll(Input& input) {
   const int64_t frame = input.world().time().frameCount();
-  while (!actions_.empty() && actions_.front().frame <= frame) {
-    const Action a = actions_.front();
-    actions_.erase(actions_.begin());
+  // A change listener may add actions while one plays (those due now play in this loop too).
+  while (!empty() && actions_[next_].frame <= frame) {
+    const Action a = actions_[next_++];
     switch (a.kind) {
       case Action::Kind::Press: input.Press(a.key); break;
       case Action::Kind::Release: input.Release(a.key); break;
@@ -312,6 +323,12 @@ void ScriptedInput::Poll(Input& input) {
       case Action::Kind::Up: input.Pointer(PointerPhase::Up, a.position); break;
       case Action::Kind::Quit: input.world().RequestQuit(); break;
     }
+  }
+  // Dropping the played actions moves no more of those left than were played since the last
+  // drop.
+  if (next_ > 0 && next_ * 2 >= actions_.size()) {
+    actions_.erase(actions_.begin(), actions_.begin() + static_cast<std::ptrdiff_t>(next_));
+    next_ = 0;
   }
 }
 
@@ -335,7 +352,9 @@ bool ScriptedInput::ParseList(const nlohmann::json& j, std::string& error, bool 
     error = "an input script is a list of actions";
     return false;
   }
-  ScriptedInput parsed;
+  // Read in the order written, then put in frame order at once (a script need not be in frame
+  // order, and inserting each action in its place would cost the square of its length).
+  std::vector<Action> parsed;
   for (size_t i = !j.empty() && IsStoreRecord(j[0]) ? 1 : 0; i < j.size(); ++i) {
     const auto& a = j[i];
     const std::string where = "action " + std::to_string(i) + ": ";
@@ -377,33 +396,40 @@ bool ScriptedInput::ParseList(const nlohmann::json& j, std::string& error, bool 
     Key k;
     if (a.contains("key")) {
       if (!key("key", k)) return false;
-      parsed.KeyTap(frame, k);
+      parsed.push_back({frame, Action::Kind::Press, k});
+      parsed.push_back({frame + 1, Action::Kind::Release, k});
     } else if (a.contains("hold")) {
       if (!key("hold", k)) return false;
-      parsed.KeyHold(frame, k);
+      parsed.push_back({frame, Action::Kind::Press, k});
     } else if (a.contains("release")) {
       if (!key("release", k)) return false;
-      parsed.KeyRelease(frame, k);
+      parsed.push_back({frame, Action::Kind::Release, k});
     } else if (a.contains("down")) {
       if (!point("down", p)) return false;
-      parsed.PointerDown(frame, p);
+      parsed.push_back({frame, Action::Kind::Down, Key::None, p});
     } else if (a.contains("move")) {
       if (!point("move", p)) return false;
-      parsed.PointerMove(frame, p);
+      parsed.push_back({frame, Action::Kind::Move, Key::None, p});
     } else if (a.contains("up")) {
       if (!point("up", p)) return false;
-      parsed.PointerUp(frame, p);
+      parsed.push_back({frame, Action::Kind::Up, Key::None, p});
     } else if (a.contains("tap")) {
       if (!point("tap", p)) return false;
-      parsed.Tap(frame, p);
+      parsed.push_back({frame, Action::Kind::Down, Key::None, p});
+      parsed.push_back({frame + 1, Action::Kind::Up, Key::None, p});
     } else if (a.contains("quit")) {
-      parsed.Quit(frame);
+      parsed.push_back({frame, Action::Kind::Quit});
     } else {
       error = where + "needs one of key, hold, release, down, move, up, tap, quit";
       return false;
     }
   }
-  for (const Action& a : parsed.actions_) Add(a);
+  // As if added one by one: by frame, and within a frame after the actions already there.
+  std::stable_sort(parsed.begin(), parsed.end(), kByFrame);
+  const auto left = static_cast<std::ptrdiff_t>(actions_.size());
+  actions_.insert(actions_.end(), parsed.begin(), parsed.end());
+  std::inplace_merge(actions_.begin() + static_cast<std::ptrdiff_t>(next_), actions_.begin() + left, actions_.end(),
+                     kByFrame);
   return true;
 }
 

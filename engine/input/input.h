@@ -196,9 +196,10 @@ class ScriptedInput final : public InputSource {
   bool ParseList(const nlohmann::json& script, std::string& error, bool exact = false);
   /// True for the leading record of stored values that a recording may start with.
   static bool IsStoreRecord(const nlohmann::json& action);
-  /// Frame of the last action (0 when empty).
+  /// Frame of the last action still to play (0 when empty).
   int64_t lastFrame() const;
-  bool empty() const { return actions_.empty(); }
+  /// No action is left to play.
+  bool empty() const { return next_ == actions_.size(); }
 
   void Poll(Input& input) override;
 
@@ -210,7 +211,11 @@ class ScriptedInput final : public InputSource {
     Vec2 position{0.0f};
   };
   ScriptedInput& Add(Action a);
-  std::vector<Action> actions_;  // sorted by frame, stable
+  // Sorted by frame, and in the order added within a frame; those before next_ are played (the
+  // played ones are dropped once they are as many as those left, so that playing a script
+  // costs the same per action whatever its length).
+  std::vector<Action> actions_;
+  size_t next_ = 0;
 };
 
 /// Keeps every change fed to an Input from its making on, with the frame of each, and writes

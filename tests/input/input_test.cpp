@@ -149,6 +149,79 @@ TEST(Input, TheLastFrameOfTheRangeIsPlayed) {
   EXPECT_EQ(script.lastFrame(), eng::ScriptedInput::kMaxScriptFrame + 1);  // its release
 }
 
+/// The key presses and releases a script plays, as "<frame>+<key>" and "<frame>-<key>".
+struct KeyLog {
+  std::vector<std::string> lines;
+  eng::Connection connection;
+  explicit KeyLog(eng::Input& input) {
+    connection = input.AddChangeListener([this, &input](const eng::InputChange& c) {
+      if (c.kind == eng::InputChange::Kind::Pointer) return;
+      lines.push_back(std::to_string(input.world().time().frameCount()) +
+                      (c.kind == eng::InputChange::Kind::Press ? "+" : "-") + eng::KeyName(c.key));
+    });
+  }
+};
+
+TEST(Input, ActionsPlayByFrameAndWithinAFrameInTheOrderAdded) {
+  Scripted s;
+  KeyLog log(*s.input);
+  s.script->KeyHold(3, eng::KeyOf('c')).KeyHold(1, eng::KeyOf('a')).KeyHold(2, eng::KeyOf('b'));
+  s.script->KeyHold(1, eng::KeyOf('d'));  // a frame among those already added
+  s.script->KeyTap(2, eng::KeyOf('x')).KeyHold(2, eng::KeyOf('y')).KeyRelease(3, eng::KeyOf('y'));
+  // Read after what is there: into frames before, among and after the existing ones.
+  std::string error;
+  ASSERT_TRUE(s.script->Parse(R"([{"frame": 4, "hold": "E"}, {"frame": 1, "hold": "F"},
+                                  {"frame": 3, "release": "A"}, {"frame": 1, "hold": "G"}])", error))
+      << error;
+  EXPECT_EQ(s.script->lastFrame(), 4);
+  for (int i = 0; i < 4; ++i) s.Frame();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"1+A", "1+D", "1+F", "1+G", "2+B", "2+X", "2+Y", "3+C", "3-X",
+                                                 "3-Y", "3-A", "4+E"}));
+  EXPECT_TRUE(s.script->empty());
+  EXPECT_EQ(s.script->lastFrame(), 0);
+}
+
+TEST(Input, ActionsAddedForFramesAlreadyPlayedPlayNextByFrameBeforeThatFramesOwn) {
+  Scripted s;
+  KeyLog log(*s.input);
+  s.script->KeyHold(3, eng::KeyOf('c')).KeyHold(5, eng::KeyOf('e'));
+  s.Frame();
+  s.Frame();
+  s.script->KeyHold(3, eng::KeyOf('d'));  // the coming frame, after what it holds
+  s.script->KeyHold(2, eng::KeyOf('b'));  // this frame, already played
+  s.script->KeyHold(1, eng::KeyOf('a'));
+  s.script->KeyHold(2, eng::KeyOf('f'));
+  EXPECT_EQ(s.script->lastFrame(), 5);
+  s.Frame();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"3+A", "3+B", "3+F", "3+C", "3+D"}));
+  s.Frame();
+  s.Frame();
+  EXPECT_EQ(log.lines.back(), "5+E");
+  EXPECT_TRUE(s.script->empty());
+  // Once all is played, an action for any frame plays in the next one.
+  s.script->KeyRelease(1, eng::KeyOf('a'));
+  EXPECT_EQ(s.script->lastFrame(), 1);
+  s.Frame();
+  EXPECT_EQ(log.lines.back(), "6-A");
+}
+
+TEST(Input, ActionsAddedWhileAFrameIsPlayedPlayInThatFrameWhenDue) {
+  Scripted s;
+  KeyLog log(*s.input);
+  for (int f = 1; f <= 3; ++f) s.script->KeyHold(f, eng::KeyOf(static_cast<char>('a' + f - 1)));
+  // A listener that adds actions as the script plays (many, so that the script's storage
+  // grows under the action being played).
+  eng::Connection adder = s.input->AddChangeListener([&](const eng::InputChange& c) {
+    if (c.kind != eng::InputChange::Kind::Press || c.key != eng::KeyOf('b')) return;
+    s.script->KeyHold(2, eng::KeyOf('x'));
+    for (int i = 0; i < 1000; ++i) s.script->KeyRelease(9, eng::KeyOf('z'));
+    s.script->KeyHold(3, eng::KeyOf('y'));
+  });
+  for (int i = 0; i < 3; ++i) s.Frame();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"1+A", "2+B", "2+X", "3+C", "3+Y"}));
+  EXPECT_EQ(s.script->lastFrame(), 9);
+}
+
 TEST(Input, KeyNamesRoundTrip) {
   // 0x400000E5 (the right shift key) has no name of its own.
   for (Key k : {eng::KeyOf('g'), eng::KeyOf('7'), Key::Escape, Key::F1, Key::F12, Key::Left, Key::Space,
