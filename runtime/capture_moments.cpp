@@ -108,7 +108,7 @@ bool ParseMoments(std::string_view text, const eng::World& world, std::vector<Mo
           moment.scene = -1;
         }
         if (moment.scene < 0) {
-          error = where + "no scene " + value.dump() + " (there are " + std::to_string(world.sceneCount()) + ")";
+          error = where + "no scene " + eng::log::Excerpt(value.dump()) + " (there are " + std::to_string(world.sceneCount()) + ")";
           return false;
         }
       } else if (field == "state") {
@@ -122,7 +122,7 @@ bool ParseMoments(std::string_view text, const eng::World& world, std::vector<Mo
         if (!known) {
           std::string names;
           for (const auto& [s, name] : kStateNames) names += (names.empty() ? "" : ", ") + std::string(name);
-          error = where + "unknown state " + value.dump() + " (one of " + names + ")";
+          error = where + "unknown state " + eng::log::Excerpt(value.dump()) + " (one of " + names + ")";
           return false;
         }
       } else if (field == "for") {
@@ -132,7 +132,7 @@ bool ParseMoments(std::string_view text, const eng::World& world, std::vector<Mo
         }
         moment.seconds = value.get<double>();
       } else {
-        error = where + "unknown field \"" + field + "\"";
+        error = where + "unknown field \"" + eng::log::Excerpt(field) + "\"";
         return false;
       }
     }
@@ -165,6 +165,7 @@ CaptureMoments::~CaptureMoments() {
 }
 
 void CaptureMoments::Look() {
+  if (next_ >= moments_.size()) return;
   // Whether the rifle is on its way up: it moves, and nearer its raised place than a frame ago
   // (a lowering moves it the other way).
   auto* rifle = world_.FindObjectOfType<gameplay::SniperHolder>();
