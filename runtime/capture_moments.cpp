@@ -3,7 +3,6 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/json_read.h"
@@ -24,10 +23,12 @@ namespace runtime {
 
 namespace {
 
-const eng::Setting<std::string> kMoments{"capture.moments", "",
-                                         "file of named moments (game states) to capture as PNG pictures "
-                                         "(see runtime/capture_moments.h)"};
-const eng::Setting<bool> kQuit{"capture.quit", false, "end the run in the frame of the last capture.moments capture"};
+const eng::Setting<std::string> kMoments{
+    "capture.moments", "",
+    "file of named moments (game states) to capture as PNG pictures "
+    "(see runtime/capture_moments.h)"};
+const eng::Setting<bool> kQuit{"capture.quit", false,
+                               "end the run in the frame of the last capture.moments capture"};
 
 /// A moments file is a few lines; anything far larger is not one.
 constexpr std::streamsize kMaxMomentsBytes = std::streamsize{1} << 20;
@@ -44,15 +45,20 @@ constexpr std::array<std::pair<MomentState, std::string_view>, 7> kStateNames{{
     {MomentState::CompletionPanel, "completion-panel"},
 }};
 
-bool Active(const eng::Ref<eng::GameObject>& o) { return o && o->activeInHierarchy(); }
+bool Active(const eng::Ref<eng::GameObject>& o) {
+  return o && o->activeInHierarchy();
+}
 
 /// A switch under way or a loading window up (opening, showing or closing), or an advert of the
 /// native part over the window (a splash, a video, a native panel; not a banner).
 bool SceneCovered(const eng::World& world) {
-  if (const auto* mgr = world.FindObjectOfType<ui::ScenarioMgr>(true); mgr && mgr->busy()) return true;
+  if (const auto* mgr = world.FindObjectOfType<ui::ScenarioMgr>(true); mgr && mgr->busy())
+    return true;
   if (world.FindObjectOfType<ui::LoadingWnd>()) return true;
   const eng::Native* native = world.service<eng::Native>();
-  const auto standIn = native ? std::dynamic_pointer_cast<desktop::NativeStandIn>(native->currentActivity()) : nullptr;
+  const auto standIn =
+      native ? std::dynamic_pointer_cast<desktop::NativeStandIn>(native->currentActivity())
+             : nullptr;
   return standIn && standIn->blocksPointer();
 }
 
@@ -63,7 +69,8 @@ bool BulletCameraShown(const eng::World& world) {
     const auto* camera = chase ? chase->GetComponent<eng::Camera>() : nullptr;
     if (camera && camera->isActiveAndEnabled()) return true;
   }
-  for (const gameplay::StopBulletFollowCamera* stop : world.FindObjectsOfType<gameplay::StopBulletFollowCamera>())
+  for (const gameplay::StopBulletFollowCamera* stop :
+       world.FindObjectsOfType<gameplay::StopBulletFollowCamera>())
     if (Active(stop->_Bulletfollowcamera)) return true;
   return false;
 }
@@ -76,7 +83,8 @@ std::string_view MomentStateName(MomentState state) {
   return "?";
 }
 
-bool ParseMoments(std::string_view text, const eng::World& world, std::vector<Moment>& out, std::string& error) {
+bool ParseMoments(std::string_view text, const eng::World& world, std::vector<Moment>& out,
+                  std::string& error) {
   eng::Json j;
   if (!eng::ParseJsonText(text, j, error)) return false;
   if (!j.is_array()) {
@@ -102,13 +110,15 @@ bool ParseMoments(std::string_view text, const eng::World& world, std::vector<Mo
       } else if (field == "scene") {
         if (value.is_string()) {
           moment.scene = world.SceneIndexOf(value.get<std::string>());
-        } else if (value.is_number_integer() && value.get<int64_t>() >= 0 && value.get<int64_t>() < world.sceneCount()) {
+        } else if (value.is_number_integer() && value.get<int64_t>() >= 0 &&
+                   value.get<int64_t>() < world.sceneCount()) {
           moment.scene = static_cast<int>(value.get<int64_t>());
         } else {
           moment.scene = -1;
         }
         if (moment.scene < 0) {
-          error = where + "no scene " + eng::log::Excerpt(value.dump()) + " (there are " + std::to_string(world.sceneCount()) + ")";
+          error = where + "no scene " + eng::log::Excerpt(value.dump()) + " (there are " +
+                  std::to_string(world.sceneCount()) + ")";
           return false;
         }
       } else if (field == "state") {
@@ -121,13 +131,17 @@ bool ParseMoments(std::string_view text, const eng::World& world, std::vector<Mo
             }
         if (!known) {
           std::string names;
-          for (const auto& [s, name] : kStateNames) names += (names.empty() ? "" : ", ") + std::string(name);
-          error = where + "unknown state " + eng::log::Excerpt(value.dump()) + " (one of " + names + ")";
+          for (const auto& [s, name] : kStateNames)
+            names += (names.empty() ? "" : ", ") + std::string(name);
+          error = where + "unknown state " + eng::log::Excerpt(value.dump()) + " (one of " + names +
+                  ")";
           return false;
         }
       } else if (field == "for") {
-        if (!value.is_number() || !(value.get<double>() >= 0) || value.get<double>() > kMaxSeconds) {
-          error = where + "\"for\" needs game seconds from 0 to " + std::to_string(static_cast<int>(kMaxSeconds));
+        if (!value.is_number() || !(value.get<double>() >= 0) ||
+            value.get<double>() > kMaxSeconds) {
+          error = where + "\"for\" needs game seconds from 0 to " +
+                  std::to_string(static_cast<int>(kMaxSeconds));
           return false;
         }
         moment.seconds = value.get<double>();
@@ -158,7 +172,8 @@ CaptureMoments::~CaptureMoments() {
   for (size_t i = next_; i < moments_.size(); ++i) {
     const Moment& m = moments_[i];
     const eng::SceneInfo* scene = m.scene >= 0 ? world_.sceneInfo(m.scene) : nullptr;
-    eng::log::Warning("capture: " + m.file + " not taken: \"" + std::string(MomentStateName(m.state)) + "\"" +
+    eng::log::Warning("capture: " + m.file + " not taken: \"" +
+                      std::string(MomentStateName(m.state)) + "\"" +
                       (scene ? " in scene \"" + scene->name + "\"" : std::string()) +
                       (i > next_ ? " (after an earlier moment that never came)" : " never came"));
   }
@@ -169,11 +184,12 @@ void CaptureMoments::Look() {
   // Whether the rifle is on its way up: it moves, and nearer its raised place than a frame ago
   // (a lowering moves it the other way).
   auto* rifle = world_.FindObjectOfType<gameplay::SniperHolder>();
-  const float distance = rifle ? glm::distance(rifle->transform().localPosition(), gameplay::SniperHolder::kScopedLocalPosition)
+  const float distance = rifle ? glm::distance(rifle->transform().localPosition(),
+                                               gameplay::SniperHolder::kScopedLocalPosition)
                                : 0.0f;
   const auto* tweens = world_.service<eng::Tweens>();
-  const bool moving = rifle && tweens && tweens->CountOf(rifle->gameObject()) > 0;
-  raising_ = moving && rifle_.get() == rifle && distance < rifleDistance_;
+  rifleMoving_ = rifle && tweens && tweens->CountOf(rifle->gameObject()) > 0;
+  raising_ = rifleMoving_ && rifle_.get() == rifle && distance < rifleDistance_;
   rifle_ = rifle;
   rifleDistance_ = distance;
 
@@ -189,8 +205,8 @@ void CaptureMoments::Look() {
     // Frame times add up to a little less than a round number of seconds.
     if (now - *since_ < m.seconds - 1e-6) return;
     renderer->CaptureScreenshot(m.file);
-    eng::log::Info("capture: " + m.file + " (\"" + std::string(MomentStateName(m.state)) + "\", frame " +
-                   std::to_string(world_.time().frameCount()) + ")");
+    eng::log::Info("capture: " + m.file + " (\"" + std::string(MomentStateName(m.state)) +
+                   "\", frame " + std::to_string(world_.time().frameCount()) + ")");
     ++next_;
     since_.reset();
     if (next_ == moments_.size() && quitAfterLast_) world_.RequestQuit();
@@ -204,17 +220,20 @@ bool CaptureMoments::Holds(const Moment& m) const {
   const bool scoped = rifle && Active(rifle->ScopeOverlay);
   const auto* manager = world_.FindObjectOfType<gameplay::Ingamemanager>();
   switch (m.state) {
-    case MomentState::Shown: return true;
-    case MomentState::RifleIdle: {
-      const auto* tweens = world_.service<eng::Tweens>();
-      const bool moving = tweens && rifle && tweens->CountOf(rifle->gameObject()) > 0;
-      return rifle && !scoped && !moving && !BulletCameraShown(world_);
-    }
-    case MomentState::RifleRaising: return raising_ && !scoped;
-    case MomentState::Scoped: return scoped;
-    case MomentState::BulletCamera: return BulletCameraShown(world_);
-    case MomentState::AccuracyPanel: return manager && Active(manager->Accuracy);
-    case MomentState::CompletionPanel: return manager && Active(manager->levelcompletepanel);
+    case MomentState::Shown:
+      return true;
+    case MomentState::RifleIdle:
+      return rifle && !scoped && !rifleMoving_ && !BulletCameraShown(world_);
+    case MomentState::RifleRaising:
+      return raising_ && !scoped;
+    case MomentState::Scoped:
+      return scoped;
+    case MomentState::BulletCamera:
+      return BulletCameraShown(world_);
+    case MomentState::AccuracyPanel:
+      return manager && Active(manager->Accuracy);
+    case MomentState::CompletionPanel:
+      return manager && Active(manager->levelcompletepanel);
   }
   return false;
 }

@@ -51,7 +51,15 @@ class SniperHolder;
 
 namespace runtime {
 
-enum class MomentState { Shown, RifleIdle, RifleRaising, Scoped, BulletCamera, AccuracyPanel, CompletionPanel };
+enum class MomentState {
+  Shown,
+  RifleIdle,
+  RifleRaising,
+  Scoped,
+  BulletCamera,
+  AccuracyPanel,
+  CompletionPanel
+};
 
 /// The name of a state in the moments file ("rifle-idle").
 std::string_view MomentStateName(MomentState state);
@@ -68,7 +76,8 @@ struct Moment {
 
 /// Parses the moments file form; scene names are looked up in the scene list of `world`. False
 /// with `error` set ("moment 2: unknown state \"up\"") on a malformed list.
-bool ParseMoments(std::string_view json, const eng::World& world, std::vector<Moment>& out, std::string& error);
+bool ParseMoments(std::string_view json, const eng::World& world, std::vector<Moment>& out,
+                  std::string& error);
 
 class CaptureMoments final : public eng::Service {
  public:
@@ -93,9 +102,11 @@ class CaptureMoments final : public eng::Service {
   size_t next_ = 0;
   /// Game time of the first frame of the current moment's unbroken run of frames in its state.
   std::optional<double> since_;
-  /// The rifle as the last frame left it, to tell a raise from a lowering.
+  /// The rifle as the last frame left it, to tell a raise from a lowering; whether a tween
+  /// moves it in this frame, and whether towards its raised place.
   eng::Ref<gameplay::SniperHolder> rifle_;
   float rifleDistance_ = 0;
+  bool rifleMoving_ = false;
   bool raising_ = false;
   eng::Connection pass_;
 };

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   std::vector<runtime::Moment> moments;
   std::string error;
-  (void)runtime::ParseMoments(std::string_view(reinterpret_cast<const char*>(data), size), *world, moments, error);
+  (void)runtime::ParseMoments(std::string_view(reinterpret_cast<const char*>(data), size), *world,
+                              moments, error);
   return 0;
 }

@@ -2,6 +2,8 @@
 // before (the loading window over a level that is already in), and in the order given; files that
 // cannot be used stop the run with a message that names the fault.
 
+#include "runtime/capture_moments.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,7 +23,6 @@
 #include "gameplay/sniper_holder.h"
 #include "platform/desktop/native_stand_in.h"
 #include "runtime/autoplay/player.h"
-#include "runtime/capture_moments.h"
 #include "runtime/recipe.h"
 #include "ui/loading_wnd.h"
 
@@ -34,7 +35,8 @@ constexpr int kLevel1 = 2;
 
 struct TempFolder {
   explicit TempFolder(const std::string& name)
-      : path(fs::temp_directory_path() / ("scopeshot-moments-" + name + "-" + std::to_string(::getpid()))) {
+      : path(fs::temp_directory_path() /
+             ("scopeshot-moments-" + name + "-" + std::to_string(::getpid()))) {
     fs::remove_all(path);
     fs::create_directories(path);
   }
@@ -68,7 +70,8 @@ struct Seen {
 /// the moments given; the autoplay player goes in through the start button and plays level 1.
 class MenuToLevel {
  public:
-  MenuToLevel(const fs::path& folder, const std::string& moments, bool quit) : world_({SCOPESHOT_ASSETS, 1}) {
+  MenuToLevel(const fs::path& folder, const std::string& moments, bool quit)
+      : world_({SCOPESHOT_ASSETS, 1}) {
     const fs::path file = folder / "moments.json";
     std::ofstream(file) << moments;
     runtime::Recipe recipe;
@@ -78,12 +81,15 @@ class MenuToLevel {
     recipe.screenHeight = 320;
     std::string error;
     EXPECT_TRUE(recipe.settings.SetAssignment("capture.moments=" + file.string(), error)) << error;
-    EXPECT_TRUE(recipe.settings.SetAssignment(std::string("capture.quit=") + (quit ? "true" : "false"), error)) << error;
+    EXPECT_TRUE(recipe.settings.SetAssignment(
+        std::string("capture.quit=") + (quit ? "true" : "false"), error))
+        << error;
     EXPECT_TRUE(runtime::Install(world_, recipe));
     EXPECT_TRUE(world_.LoadSceneList("scenes"));
     EXPECT_TRUE(runtime::InstallCaptureMoments(world_, error)) << error;
     // After the moments' pass: both look at the same drawing of the frame.
-    pass_ = world_.service<eng::Renderer>()->AddPass([this](bool) { seen_[world_.time().frameCount()] = Look(); });
+    pass_ = world_.service<eng::Renderer>()->AddPass(
+        [this](bool) { seen_[world_.time().frameCount()] = Look(); });
     EXPECT_TRUE(world_.LoadSceneNow(kMenu));
     autoplay::PlayerOptions play;
     play.firstScene = play.lastScene = kLevel1;
@@ -94,7 +100,9 @@ class MenuToLevel {
   /// the frame in which each file appeared.
   std::map<std::string, int64_t> Run(const std::vector<fs::path>& files) {
     std::map<std::string, int64_t> at;
-    for (int i = 0; i < 60 * 120 && at.size() < files.size() && !player_->done() && !world_.quitRequested(); ++i) {
+    for (int i = 0;
+         i < 60 * 120 && at.size() < files.size() && !player_->done() && !world_.quitRequested();
+         ++i) {
       world_.Frame(1.0 / 60.0);
       for (const fs::path& f : files)
         if (!at.contains(f.string()) && fs::exists(f)) at[f.string()] = world_.time().frameCount();
@@ -117,14 +125,16 @@ class MenuToLevel {
         lowered_ = rifle->transform().localPosition();
       }
       const float whole = glm::distance(lowered_, gameplay::SniperHolder::kScopedLocalPosition);
-      s.raised = whole > 0 ? glm::distance(lowered_, rifle->transform().localPosition()) / whole : 0;
+      s.raised =
+          whole > 0 ? glm::distance(lowered_, rifle->transform().localPosition()) / whole : 0;
       s.overlay = rifle->ScopeOverlay && rifle->ScopeOverlay->activeInHierarchy();
     }
     for (const eng::Camera* camera : world_.service<eng::Renderer>()->cameras())
       if (camera->gameObject()->name() == "BulletCamera") s.chaseCamera = true;
     if (auto* manager = world_.FindObjectOfType<gameplay::Ingamemanager>()) {
       s.accuracy = manager->Accuracy && manager->Accuracy->activeInHierarchy();
-      s.completion = manager->levelcompletepanel && manager->levelcompletepanel->activeInHierarchy();
+      s.completion =
+          manager->levelcompletepanel && manager->levelcompletepanel->activeInHierarchy();
     }
     return s;
   }
@@ -144,7 +154,9 @@ TEST(CaptureMoments, ARifleAtRestIsNotTakenWhileTheLoadingWindowIsUp) {
   TempFolder folder("rest");
   QuietLog quiet;
   const fs::path shot = folder.path / "rest.png";
-  MenuToLevel game(folder.path, R"([{"file": ")" + shot.string() + R"(", "scene": 2, "state": "rifle-idle"}])", false);
+  MenuToLevel game(folder.path,
+                   R"([{"file": ")" + shot.string() + R"(", "scene": 2, "state": "rifle-idle"}])",
+                   false);
   const auto at = game.Run({shot});
   ASSERT_TRUE(at.contains(shot.string())) << quiet.log.Text();
   const int64_t frame = at.at(shot.string());
@@ -156,8 +168,10 @@ TEST(CaptureMoments, ARifleAtRestIsNotTakenWhileTheLoadingWindowIsUp) {
     if (s.loadingWindow && !levelUnderWindow) levelUnderWindow = f;
     if (!s.loadingWindow && !firstShown) firstShown = f;
   }
-  ASSERT_GT(levelUnderWindow, 0) << "the level never stood behind the loading window: the case is not made";
-  EXPECT_EQ(frame, firstShown) << "taken in frame " << frame << "; the level was in from frame " << levelUnderWindow
+  ASSERT_GT(levelUnderWindow, 0)
+      << "the level never stood behind the loading window: the case is not made";
+  EXPECT_EQ(frame, firstShown) << "taken in frame " << frame << "; the level was in from frame "
+                               << levelUnderWindow
                                << " and shown without the loading window from frame " << firstShown;
   const Seen& s = game.seen().at(frame);
   EXPECT_FALSE(s.loadingWindow);
@@ -167,8 +181,8 @@ TEST(CaptureMoments, ARifleAtRestIsNotTakenWhileTheLoadingWindowIsUp) {
 }
 
 // The moments of a level, one after another, each when its state holds for its time: the raise
-// well on its way up a quarter of a second into its half second, the scope, the bullet camera, the accuracy
-// panel over the kill, the completion panel; then the run ends.
+// well on its way up a quarter of a second into its half second, the scope, the bullet camera, the
+// accuracy panel over the kill, the completion panel; then the run ends.
 TEST(CaptureMoments, EachMomentOfALevelIsTakenInItsStateInTheOrderGiven) {
   TempFolder folder("level");
   QuietLog quiet;
@@ -178,7 +192,8 @@ TEST(CaptureMoments, EachMomentOfALevelIsTakenInItsStateInTheOrderGiven) {
     bool (*holds)(const Seen&);
   };
   const Case cases[] = {
-      {"rifle-raising", 0.25, [](const Seen& s) { return s.raised > 0.2f && s.raised < 0.95f && !s.overlay; }},
+      {"rifle-raising", 0.25,
+       [](const Seen& s) { return s.raised > 0.2f && s.raised < 0.95f && !s.overlay; }},
       {"scoped", 0, [](const Seen& s) { return s.overlay && !s.chaseCamera; }},
       {"bullet-camera", 0.2, [](const Seen& s) { return s.chaseCamera && !s.overlay; }},
       {"accuracy-panel", 0, [](const Seen& s) { return s.accuracy && !s.completion; }},
@@ -189,7 +204,8 @@ TEST(CaptureMoments, EachMomentOfALevelIsTakenInItsStateInTheOrderGiven) {
   for (const Case& c : cases) {
     files.push_back(folder.path / (std::string(c.state) + ".png"));
     moments += std::string(files.size() > 1 ? "," : "") + R"({"file": ")" + files.back().string() +
-               R"(", "scene": 2, "state": ")" + c.state + R"(", "for": )" + std::to_string(c.seconds) + "}";
+               R"(", "scene": 2, "state": ")" + c.state + R"(", "for": )" +
+               std::to_string(c.seconds) + "}";
   }
   MenuToLevel game(folder.path, moments + "]", true);
   const auto at = game.Run(files);
@@ -203,8 +219,9 @@ TEST(CaptureMoments, EachMomentOfALevelIsTakenInItsStateInTheOrderGiven) {
     const Seen& s = game.seen().at(frame);
     EXPECT_EQ(s.scene, kLevel1);
     EXPECT_FALSE(s.loadingWindow);
-    EXPECT_TRUE(cases[i].holds(s)) << "raised " << s.raised << " overlay " << s.overlay << " chase " << s.chaseCamera
-                                   << " accuracy " << s.accuracy << " completion " << s.completion;
+    EXPECT_TRUE(cases[i].holds(s))
+        << "raised " << s.raised << " overlay " << s.overlay << " chase " << s.chaseCamera
+        << " accuracy " << s.accuracy << " completion " << s.completion;
   }
   EXPECT_TRUE(game.world().quitRequested()) << "capture.quit ends the run with the last moment";
   EXPECT_FALSE(quiet.log.Contains("not taken")) << quiet.log.Text();
@@ -248,7 +265,8 @@ TEST(CaptureMoments, AnAdvertOverTheWindowHoldsBackTheCaptureUntilItIsClosed) {
   ASSERT_TRUE(standIn->nativeShowing());
   EXPECT_FALSE(fs::exists(shot));
   const eng::Vec2 screen(270, 480);
-  run.installed.script->Tap(run.world.time().frameCount() + 1, desktop::NativeStandIn::NativeCloseButton(screen).center());
+  run.installed.script->Tap(run.world.time().frameCount() + 1,
+                            desktop::NativeStandIn::NativeCloseButton(screen).center());
   run.world.RunFrames(1);  // the finger down
   ASSERT_TRUE(standIn->nativeShowing());
   EXPECT_FALSE(fs::exists(shot));
@@ -264,9 +282,12 @@ TEST(CaptureMoments, AMomentThatNeverComesHoldsBackTheRestAndIsNamedAtTheEnd) {
   TempFolder folder("never");
   QuietLog quiet;
   const fs::path file = folder.path / "moments.json";
-  std::ofstream(file) << R"([{"file": ")" << (folder.path / "a.png").string() << R"(", "scene": "Button"},
-                             {"file": ")" << (folder.path / "b.png").string() << R"(", "state": "completion-panel"},
-                             {"file": ")" << (folder.path / "c.png").string() << R"("}])";
+  std::ofstream(file) << R"([{"file": ")" << (folder.path / "a.png").string()
+                      << R"(", "scene": "Button"},
+                             {"file": ")"
+                      << (folder.path / "b.png").string() << R"(", "state": "completion-panel"},
+                             {"file": ")"
+                      << (folder.path / "c.png").string() << R"("}])";
   {
     FixtureRun run(file);
     ASSERT_TRUE(runtime::InstallCaptureMoments(run.world, run.error)) << run.error;
@@ -278,9 +299,11 @@ TEST(CaptureMoments, AMomentThatNeverComesHoldsBackTheRestAndIsNamedAtTheEnd) {
     EXPECT_FALSE(fs::exists(folder.path / "c.png"));
     EXPECT_FALSE(run.world.quitRequested());
   }
-  EXPECT_TRUE(quiet.log.Contains("b.png not taken: \"completion-panel\" never came", eng::LogLevel::Warning))
+  EXPECT_TRUE(quiet.log.Contains("b.png not taken: \"completion-panel\" never came",
+                                 eng::LogLevel::Warning))
       << quiet.log.Text();
-  EXPECT_TRUE(quiet.log.Contains("c.png not taken: \"shown\" (after an earlier moment", eng::LogLevel::Warning));
+  EXPECT_TRUE(quiet.log.Contains("c.png not taken: \"shown\" (after an earlier moment",
+                                 eng::LogLevel::Warning));
   EXPECT_FALSE(quiet.log.Contains("a.png not taken"));
 }
 
@@ -296,7 +319,8 @@ TEST(CaptureMoments, AFileThatCannotBeUsedIsRefusedWithWhatIsWrong) {
       {R"([{"scene": 0}])", "moment 0: \"file\" needs a file name"},
       {R"([{"file": "a.png", "scene": 1}])", "moment 0: no scene 1 (there are 1)"},
       {R"([{"file": "a.png", "scene": "Level01"}])", "moment 0: no scene \"Level01\""},
-      {R"([{"file": "a.png", "state": "rifle-up"}])", "moment 0: unknown state \"rifle-up\" (one of shown, rifle-idle"},
+      {R"([{"file": "a.png", "state": "rifle-up"}])",
+       "moment 0: unknown state \"rifle-up\" (one of shown, rifle-idle"},
       {R"([{"file": "a.png", "for": -1}])", "moment 0: \"for\" needs game seconds from 0"},
       {R"([{"file": "a.png", "frame": 40}])", "moment 0: unknown field \"frame\""},
       {R"([{"file": "a.png")", "capture.moments"},
@@ -309,7 +333,8 @@ TEST(CaptureMoments, AFileThatCannotBeUsedIsRefusedWithWhatIsWrong) {
     if (c.text) std::ofstream(file) << c.text;
     FixtureRun run(file);
     EXPECT_FALSE(runtime::InstallCaptureMoments(run.world, run.error));
-    EXPECT_NE(run.error.find("capture.moments " + file.string() + ": "), std::string::npos) << run.error;
+    EXPECT_NE(run.error.find("capture.moments " + file.string() + ": "), std::string::npos)
+        << run.error;
     EXPECT_NE(run.error.find(c.message), std::string::npos) << run.error;
     EXPECT_EQ(run.world.service<runtime::CaptureMoments>(), nullptr);
   }
