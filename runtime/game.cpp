@@ -17,6 +17,7 @@
 #include "gameplay/take_screenshot.h"
 #include "runtime/assets_lookup.h"
 #include "runtime/autoplay/player.h"
+#include "runtime/capture_moments.h"
 #include "runtime/game_start.h"
 #include "runtime/loops.h"
 #include "runtime/options.h"
@@ -195,6 +196,10 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
   if (!world.LoadSceneList("scenes")) {
     std::fprintf(stderr, "%s: cannot read the scene list in %s\n", program.c_str(),
                  world.assets().root().c_str());
+    return Code(Exit::BadFiles);
+  }
+  if (!InstallCaptureMoments(world, error)) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
     return Code(Exit::BadFiles);
   }
   eng::Renderer* renderer = world.service<eng::Renderer>();
