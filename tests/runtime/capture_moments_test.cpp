@@ -25,6 +25,7 @@
 #include "runtime/autoplay/player.h"
 #include "runtime/recipe.h"
 #include "ui/loading_wnd.h"
+#include "tests/runtime/runtime_fixture.h"
 
 namespace {
 
@@ -33,26 +34,11 @@ namespace fs = std::filesystem;
 constexpr int kMenu = 1;
 constexpr int kLevel1 = 2;
 
-struct TempFolder {
-  explicit TempFolder(const std::string& name)
-      : path(fs::temp_directory_path() /
-             ("scopeshot-moments-" + name + "-" + std::to_string(::getpid()))) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
+/// A scratch folder of this suite's own.
+struct TempFolder : runtime_test::TempFolder {
+  explicit TempFolder(const std::string& name) : runtime_test::TempFolder("moments", name) {}
 };
-
-struct QuietLog {
-  QuietLog() : echo(eng::log::SetEchoToStderr(false)) {}
-  ~QuietLog() { eng::log::SetEchoToStderr(echo); }
-  bool echo;
-  eng::LogCapture log;
-};
+using runtime_test::QuietLog;
 
 /// What a frame showed, as the test sees it for itself at the frame's drawing.
 struct Seen {

@@ -25,6 +25,7 @@
 #include "ui/advert_port.h"
 #include "runtime/assets_lookup.h"
 #include "runtime/recipe.h"
+#include "tests/runtime/runtime_fixture.h"
 
 namespace {
 
@@ -40,26 +41,11 @@ class ClickCounter : public eng::Component {
 ENGINE_REGISTER(ClickCounter)
 void ClickCounter::Reflect(eng::TypeBuilder<ClickCounter>& t) { t.Method("Count", &ClickCounter::Count); }
 
-/// A folder of its own under the temp folder, removed at the end.
-struct TempFolder {
-  explicit TempFolder(const std::string& name)
-      : path(fs::temp_directory_path() / ("scopeshot-runtime-" + name + "-" + std::to_string(::getpid()))) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
+/// A scratch folder of this suite's own.
+struct TempFolder : runtime_test::TempFolder {
+  explicit TempFolder(const std::string& name) : runtime_test::TempFolder("runtime", name) {}
 };
-
-struct QuietLog {
-  QuietLog() : echo(eng::log::SetEchoToStderr(false)) {}
-  ~QuietLog() { eng::log::SetEchoToStderr(echo); }
-  bool echo;
-  eng::LogCapture log;
-};
+using runtime_test::QuietLog;
 
 TEST(Recipe, EachServiceSetGivesItsServices) {
   struct Present {
