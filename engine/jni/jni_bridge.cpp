@@ -30,10 +30,11 @@ struct Incoming {
   std::string text;
 };
 
-/// Replies and log lines from Java. Its mutex is the one lock of the game besides the one taken
-/// while a singleton instance is made: Java may deliver from any of its threads, and the game
-/// thread takes the whole list once a frame. The lock is held only to add an item or to swap the
-/// list out; nothing of the game runs under it.
+/// Replies and log lines from Java. Its mutex is the native part's one lock (besides it the game
+/// locks only while a singleton instance is made, and in the mobile ads SDK's notice queue):
+/// Java may deliver from any of its threads, and the game thread takes the whole list once a
+/// frame. The lock is held only to add an item or to swap the list out; nothing of the game runs
+/// under it.
 struct Inbox {
   std::mutex mutex;
   std::vector<Incoming> items;

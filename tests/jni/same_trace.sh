@@ -6,6 +6,7 @@
 # what the two runs print (each level's shots, kills and game seconds, which move with any
 # difference in when the native part answers or what it shows).
 #   same_trace.sh <scopeshot> <scopeshot-jvm> <work folder> [game options...]
+# JVM_ASAN_OPTIONS, when set, is the JVM run's ASAN_OPTIONS (a sanitizer build).
 set -u
 cpp=$1
 jvm=$2
@@ -15,9 +16,13 @@ rm -rf "$dir"
 mkdir -p "$dir"
 failed=0
 for side in cpp jvm; do
-  if [ "$side" = cpp ]; then program=$cpp; else program=$jvm; fi
-  env -u DISPLAY -u WAYLAND_DISPLAY "$program" --native-trace "$dir/$side.trace" "$@" \
-    >"$dir/$side.out" 2>"$dir/$side.err"
+  if [ "$side" = cpp ]; then
+    env -u DISPLAY -u WAYLAND_DISPLAY "$cpp" --native-trace "$dir/$side.trace" "$@" \
+      >"$dir/$side.out" 2>"$dir/$side.err"
+  else
+    env -u DISPLAY -u WAYLAND_DISPLAY ${JVM_ASAN_OPTIONS:+ASAN_OPTIONS=$JVM_ASAN_OPTIONS} \
+      "$jvm" --native-trace "$dir/$side.trace" "$@" >"$dir/$side.out" 2>"$dir/$side.err"
+  fi
   status=$?
   summary=$(tail -n 1 "$dir/$side.out")
   echo "$side: $summary (exit status $status)"

@@ -89,6 +89,9 @@ TEST_F(Soak, AHundredThousandMessagesAndRepliesLeaveReferencesAndMemoryFlat) {
 
   EXPECT_EQ(paid, kMessages) << "every reply reached the callback";
   EXPECT_EQ(eng::jni::JniActivity::Waiting(), 0u);
+#ifdef SCOPESHOT_SANITIZED
+  GTEST_SKIP() << "the memory figures mean nothing under AddressSanitizer (quarantine, its own allocator)";
+#endif
   // A byte kept per message would be 100 KB; each bound is far below what a leaked string, copy
   // or reference per message keeps.
   EXPECT_LT(mallocAfter - mallocBefore, kKiB * 256) << "malloc'd " << mallocBefore << " -> " << mallocAfter;
