@@ -793,11 +793,11 @@ Task Player::TapAt(eng::Vec2 screenPoint) {
 }
 
 bool Player::AdvertShowing() const {
-  const std::shared_ptr<desktop::NativeViews> views = NativeViews();
+  const std::shared_ptr<desktop::NativeViews> views = Views();
   return views && views->blocksPointer();
 }
 
-std::shared_ptr<desktop::NativeViews> Player::NativeViews() const {
+std::shared_ptr<desktop::NativeViews> Player::Views() const {
   const eng::Native* native = world_.service<eng::Native>();
   if (!native) return nullptr;
   return std::dynamic_pointer_cast<desktop::NativeViews>(native->currentActivity());
@@ -806,7 +806,7 @@ std::shared_ptr<desktop::NativeViews> Player::NativeViews() const {
 Task Player::DismissAdverts() {
   const double since = world_.time().unscaledTimeAsDouble();
   while (world_.time().unscaledTimeAsDouble() - since < kAdvertSeconds) {
-    const std::shared_ptr<desktop::NativeViews> views = NativeViews();
+    const std::shared_ptr<desktop::NativeViews> views = Views();
     if (!views || !views->blocksPointer()) co_return;
     if (views->nativeShowing() && !views->videoShowing() && !views->splashShowing()) {
       const eng::Renderer* r = world_.service<eng::Renderer>();

@@ -125,7 +125,7 @@ class Player final : public eng::Service {
   /// advert.
   bool AdvertShowing() const;
   /// The native part's views; empty when it has none.
-  std::shared_ptr<desktop::NativeViews> NativeViews() const;
+  std::shared_ptr<desktop::NativeViews> Views() const;
   /// A descendant of `root` by name, depth first.
   static eng::GameObject* FindDescendant(eng::GameObject* root, std::string_view name);
   Task Fire(const Target& target);
