@@ -40,6 +40,11 @@ const eng::Setting<int> kFontIndex{"text.font_index", 0, "face index in a font c
 const eng::Setting<std::string> kInputScript{"input.script", "",
                                              "file of scripted input (keys, taps, drags by frame) to play"};
 
+NativePartMaker& TheNativePartMaker() {
+  static NativePartMaker maker;
+  return maker;
+}
+
 Installed Fail(Installed done, Exit exit, std::string error) {
   eng::log::Error(error);
   done.exit = exit;
@@ -72,6 +77,8 @@ Recipe RecipeFor(const Options& options) {
   r.settings = options.settings;
   return r;
 }
+
+void SetNativePartMaker(NativePartMaker maker) { TheNativePartMaker() = std::move(maker); }
 
 Installed Install(eng::World& world, const Recipe& recipe) {
   Installed done;
@@ -116,7 +123,12 @@ Installed Install(eng::World& world, const Recipe& recipe) {
         return Fail(std::move(done), Exit::BadArguments, error);
       withStandIn = true;
     }
-    if (withStandIn) done.standIn = desktop::InstallNativeStandIn(world, std::move(native));
+    if (withStandIn) {
+      if (const NativePartMaker& make = TheNativePartMaker())
+        done.nativePart = make(world, native);
+      else
+        done.standIn = desktop::InstallNativeStandIn(world, std::move(native));
+    }
   }
 
   if (want.mobileAds) {

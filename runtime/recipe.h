@@ -21,7 +21,8 @@
 /// |    |                         | when they are made); after Input, so that the buttons' events  |
 /// |    |                         | of the Input phase are followed by the steps of the same frame |
 /// |  8 | Audio                   | silent when headless                                           |
-/// |  9 | Native + the stand-in   | the desktop stand-in plays the phone's native part             |
+/// |  9 | Native + the stand-in   | the desktop stand-in plays the phone's native part (inside a   |
+/// |    |                         | JVM the Java side does, see SetNativePartMaker)                |
 /// | 10 | MobileAds + the stand-in| the mobile ads SDK (the desktop stand-in); its notices reach   |
 /// |    |                         | the game in the NativeMessages phase, after the native part's  |
 /// |    |                         | replies; before the Renderer, like the native part, because    |
@@ -33,6 +34,7 @@
 ///
 /// A World gets its services once, before its first scene loads.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +45,7 @@
 #include "runtime/options.h"
 
 namespace eng {
+class NativeActivity;
 class World;
 class ScriptedInput;
 }  // namespace eng
@@ -129,11 +132,23 @@ struct Installed {
   eng::ScriptedInput* script = nullptr;
   /// The native stand-in, when there is one.
   std::shared_ptr<desktop::NativeStandIn> standIn;
+  /// The native part a `SetNativePartMaker` maker made in its place, when there is one.
+  std::shared_ptr<eng::NativeActivity> nativePart;
   /// The mobile ads SDK's stand-in, when there is one ("mobile_ads.stand_in").
   std::shared_ptr<desktop::MobileAdsStandIn> mobileAds;
 
   explicit operator bool() const { return error.empty(); }
 };
+
+/// Makes the native part in place of the desktop stand-in, from the configuration the stand-in
+/// would have had, and makes it the current activity of the World's Native service. Empty when
+/// it cannot (it logs why); the World then runs without a native part.
+using NativePartMaker =
+    std::function<std::shared_ptr<eng::NativeActivity>(eng::World&, const desktop::NativeStandInConfig&)>;
+/// From now on `Install` calls `maker` wherever it would install the desktop stand-in: the game
+/// inside a JVM sets the Java side here before its World is made. Empty: the desktop stand-in
+/// again. Process-wide, set on the game thread.
+void SetNativePartMaker(NativePartMaker maker);
 
 /// Adds the recipe's services to `world`, in the order above. On failure the error names the
 /// setting or file at fault and the World is left with the services made so far (destroy it).

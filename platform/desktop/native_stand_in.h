@@ -76,7 +76,7 @@ struct NativeStandInConfig {
   static bool Enabled(const eng::Settings* settings);
 };
 
-class NativeStandIn final : public eng::NativeActivity {
+class NativeStandIn final : public eng::NativeActivity, public NativeViews {
  public:
   /// `world` is the World whose Native service holds this activity.
   NativeStandIn(eng::World& world, NativeStandInConfig config);
@@ -100,14 +100,12 @@ class NativeStandIn final : public eng::NativeActivity {
   void SetFault(int id, ReplyFault fault);
 
   // What is on screen ------------------------------------------------------------------------
-  bool videoShowing() const { return video_.has_value(); }
+  bool videoShowing() const override { return video_.has_value(); }
   /// Whole seconds left of the video on screen (rounded up); 0 when none.
   int videoSecondsLeft() const;
-  bool splashShowing() const { return splashUntil_.has_value(); }
-  bool bannerShowing() const { return banner_; }
-  bool nativeShowing() const { return native_; }
-  /// True while an overlay covers the whole game window (video, splash, the native panel).
-  bool blocksPointer() const { return videoShowing() || splashShowing() || nativeShowing(); }
+  bool splashShowing() const override { return splashUntil_.has_value(); }
+  bool bannerShowing() const override { return banner_; }
+  bool nativeShowing() const override { return native_; }
   /// Whether a press at `p` (screen pixels) is the stand-in's and not the game's: anywhere
   /// under a full-window overlay, and on the banner strip. The interface (eng::ui::UiSystem)
   /// asks this through a pointer blocker before its own controls.

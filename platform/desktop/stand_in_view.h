@@ -46,6 +46,20 @@ int AdInterstitial();
 int AdVideo();
 }  // namespace order
 
+/// What the native part's own views show over the game: the rewarded video, the splash, the
+/// banner strip and the native panel. The desktop stand-in answers it, and so does the Java
+/// side's; whoever plays in a person's place (the autoplay player) asks it.
+class NativeViews {
+ public:
+  virtual ~NativeViews() = default;
+  virtual bool videoShowing() const = 0;
+  virtual bool splashShowing() const = 0;
+  virtual bool bannerShowing() const = 0;
+  virtual bool nativeShowing() const = 0;
+  /// True while a view covers the whole game window (video, splash, the native panel).
+  bool blocksPointer() const { return videoShowing() || splashShowing() || nativeShowing(); }
+};
+
 /// The size of the screen the World's renderer draws ((0, 0) without one).
 eng::Vec2 ScreenSizeOf(const eng::World& world);
 

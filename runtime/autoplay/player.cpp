@@ -793,22 +793,22 @@ Task Player::TapAt(eng::Vec2 screenPoint) {
 }
 
 bool Player::AdvertShowing() const {
-  const std::shared_ptr<desktop::NativeStandIn> standIn = StandIn();
-  return standIn && standIn->blocksPointer();
+  const std::shared_ptr<desktop::NativeViews> views = Views();
+  return views && views->blocksPointer();
 }
 
-std::shared_ptr<desktop::NativeStandIn> Player::StandIn() const {
+std::shared_ptr<desktop::NativeViews> Player::Views() const {
   const eng::Native* native = world_.service<eng::Native>();
   if (!native) return nullptr;
-  return std::dynamic_pointer_cast<desktop::NativeStandIn>(native->currentActivity());
+  return std::dynamic_pointer_cast<desktop::NativeViews>(native->currentActivity());
 }
 
 Task Player::DismissAdverts() {
   const double since = world_.time().unscaledTimeAsDouble();
   while (world_.time().unscaledTimeAsDouble() - since < kAdvertSeconds) {
-    const std::shared_ptr<desktop::NativeStandIn> standIn = StandIn();
-    if (!standIn || !standIn->blocksPointer()) co_return;
-    if (standIn->nativeShowing() && !standIn->videoShowing() && !standIn->splashShowing()) {
+    const std::shared_ptr<desktop::NativeViews> views = Views();
+    if (!views || !views->blocksPointer()) co_return;
+    if (views->nativeShowing() && !views->videoShowing() && !views->splashShowing()) {
       const eng::Renderer* r = world_.service<eng::Renderer>();
       const eng::Vec2 screen = r ? eng::Vec2(static_cast<float>(r->screenWidth()), static_cast<float>(r->screenHeight()))
                                  : eng::Vec2(0.0f);

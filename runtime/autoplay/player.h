@@ -30,7 +30,7 @@ namespace eng {
 class ScriptedInput;
 }
 namespace desktop {
-class NativeStandIn;
+class NativeViews;
 }
 
 namespace autoplay {
@@ -121,9 +121,11 @@ class Player final : public eng::Service {
   Task LiftFinger();
   /// Returns once nothing of the native part covers the window (or after `kAdvertSeconds`).
   Task DismissAdverts();
-  /// Whether the native part (the desktop stand-in) covers the window with an advert.
+  /// Whether the native part (the desktop stand-in or the Java side) covers the window with an
+  /// advert.
   bool AdvertShowing() const;
-  std::shared_ptr<desktop::NativeStandIn> StandIn() const;
+  /// The native part's views; empty when it has none.
+  std::shared_ptr<desktop::NativeViews> Views() const;
   /// A descendant of `root` by name, depth first.
   static eng::GameObject* FindDescendant(eng::GameObject* root, std::string_view name);
   Task Fire(const Target& target);
