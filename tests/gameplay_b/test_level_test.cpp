@@ -204,6 +204,32 @@ TEST_F(TestLevel, LeavingTheLevelWithTheFingerOnTheJoystickDoesNotTurnTheNextVie
   EXPECT_EQ(next->rotX, 0.0f);
 }
 
+TEST_F(TestLevel, TheUnscopeButtonShowsFromTheRaiseOnAndATapDuringTheRaiseLowersTheRifle) {
+  const eng::Vec3 lowered = rifle->transform().position();
+  eng::GameObject* cross = game.Find("HUD")->Find("UnScopeButton");
+  ASSERT_NE(cross, nullptr);
+  EXPECT_FALSE(cross->activeInHierarchy()) << "shown with the rifle lowered";
+  TapOn(game, "HUD/ScopeButton");
+  game.Run(8);  // under a third of the raise
+  ASSERT_FALSE(Scoped());
+  ASSERT_TRUE(cross->activeInHierarchy()) << "no way to call the raise off";
+  TapOn(game, "HUD/UnScopeButton");
+  game.Run(45);  // past the end of the raise
+  EXPECT_FALSE(Scoped());
+  EXPECT_FLOAT_EQ(rifle->maincamera->fieldOfView, rifle->normalFOV);
+  EXPECT_NEAR(glm::distance(rifle->transform().position(), lowered), 0.0f, 1e-4f);
+  EXPECT_TRUE(rifle->ScopeBtn->activeSelf());
+  EXPECT_TRUE(rifle->WeaponCamera->activeSelf());
+  EXPECT_FALSE(cross->activeInHierarchy());
+  // The next raise goes all the way up; a shot lowers the rifle and hides the button again.
+  ScopeIn();
+  EXPECT_TRUE(cross->activeInHierarchy());
+  ASSERT_TRUE(AimWithJoystick(game, HeadOf("Guard")));
+  TapOn(game, "HUD/ShootButton");
+  EXPECT_FALSE(Scoped());
+  EXPECT_FALSE(cross->activeInHierarchy());
+}
+
 TEST_F(TestLevel, TheUnscopeButtonIgnoresTouchesOnItsTransparentCorners) {
   ScopeIn();
   eng::GameObject* button = game.Find("HUD/UnScopeButton");
