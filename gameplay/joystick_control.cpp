@@ -68,9 +68,8 @@ void JoyStickControl::OnDrag(const eng::ui::PointerEventData& e) {
 void JoyStickControl::OnPointerUp(const eng::ui::PointerEventData&) { Release(); }
 
 void JoyStickControl::OnDisable() {
-  if (!isDragging) return;
-  Release();
   moved = eng::Vec2(0.0f);
+  if (isDragging) Release();
 }
 
 void JoyStickControl::Release() {
