@@ -7,6 +7,13 @@ namespace gameplay {
 
 eng::Vec2 JoyStickControl::inputVector{0.0f};
 eng::Vec2 JoyStickControl::delta{0.0f};
+eng::Vec2 JoyStickControl::moved{0.0f};
+
+eng::Vec2 JoyStickControl::TakeMovement() {
+  const eng::Vec2 m = moved;
+  moved = eng::Vec2(0.0f);
+  return m;
+}
 
 ENGINE_REGISTER(JoyStickControl)
 
@@ -41,12 +48,19 @@ void JoyStickControl::Press(const eng::ui::PointerEventData& e) {
 
 void JoyStickControl::OnPointerDown(const eng::ui::PointerEventData& e) { Press(e); }
 
-void JoyStickControl::OnBeginDrag(const eng::ui::PointerEventData& e) { Press(e); }
+void JoyStickControl::OnInitializePotentialDrag(eng::ui::PointerEventData& e) { e.useDragThreshold = false; }
+
+void JoyStickControl::OnBeginDrag(const eng::ui::PointerEventData& e) {
+  // The drag of a press the stick took goes on from the press point: starting it again here
+  // would drop the first move.
+  if (!isDragging) Press(e);
+}
 
 void JoyStickControl::OnDrag(const eng::ui::PointerEventData& e) {
   if (!isDragging) return;
   const eng::Vec2 n = StickAt(e.position);
   delta = n - inputVector;
+  moved += delta;
   inputVector = n;
   PlaceHandle();
 }
@@ -54,6 +68,7 @@ void JoyStickControl::OnDrag(const eng::ui::PointerEventData& e) {
 void JoyStickControl::OnPointerUp(const eng::ui::PointerEventData&) { Release(); }
 
 void JoyStickControl::OnDisable() {
+  moved = eng::Vec2(0.0f);
   if (isDragging) Release();
 }
 

@@ -6,9 +6,15 @@
 ///
 /// Nothing limits the stick: `inputVector` may be longer than 1 and the knob follows the finger
 /// outside the base. `delta` is written only by drag events and the release; between two drag
-/// events it keeps its value (a finger held still keeps the view turning). A joystick that goes
-/// away while held (its scene is left) lets go as a release would, so that the class-wide
-/// values do not turn the next scene's view.
+/// events it keeps its value.
+///
+/// The view turns by how far the finger has moved, not by `delta`: every drag event adds its
+/// change to `moved`, which the main camera takes (and clears) once a frame, so a finger held
+/// still turns nothing and no movement is lost or counted twice. The stick follows every pixel:
+/// it turns the interface's drag threshold off for its presses, so even a drag of a few pixels
+/// turns the view a little. A joystick that goes away while held (its scene is left) lets go as
+/// a release would and forgets the movement not yet taken, so that the class-wide values do not
+/// turn the next scene's view.
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
@@ -21,6 +27,7 @@ namespace gameplay {
 
 class JoyStickControl : public eng::Component,
                         public eng::ui::PointerDownHandler,
+                        public eng::ui::InitializePotentialDragHandler,
                         public eng::ui::BeginDragHandler,
                         public eng::ui::DragHandler,
                         public eng::ui::PointerUpHandler {
@@ -40,14 +47,19 @@ class JoyStickControl : public eng::Component,
   static eng::Vec2 inputVector;
   /// Change of `inputVector` at the last drag event; (0, 0) at rest.
   static eng::Vec2 delta;
+  /// Change of `inputVector` over the drag events since the view last took it.
+  static eng::Vec2 moved;
 
   static float Horizontal() { return inputVector.x; }
   static float Vertical() { return inputVector.y; }
   static eng::Vec2 GetDelta() { return delta; }
+  /// `moved`, cleared.
+  static eng::Vec2 TakeMovement();
 
   void Awake() override;
   void OnDisable() override;
   void OnPointerDown(const eng::ui::PointerEventData& e) override;
+  void OnInitializePotentialDrag(eng::ui::PointerEventData& e) override;
   void OnBeginDrag(const eng::ui::PointerEventData& e) override;
   void OnDrag(const eng::ui::PointerEventData& e) override;
   void OnPointerUp(const eng::ui::PointerEventData& e) override;

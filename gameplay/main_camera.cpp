@@ -6,6 +6,7 @@
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/camera.h"
 #include "gameplay/joystick_control.h"
 #include "ui/game_settings.h"
 
@@ -51,21 +52,40 @@ float MainCamera::ClampAngle(float angle, float min, float max) {
   return std::clamp(angle, min, max);
 }
 
-void MainCamera::Start() { sensitivity_ = ui::settings::AimSensitivity(world().service<eng::Prefs>()); }
+void MainCamera::Start() {
+  sensitivity_ = ui::settings::AimSensitivity(world().service<eng::Prefs>());
+  if (const auto* camera = GetComponent<eng::Camera>()) normalFov_ = camera->fieldOfView;
+}
+
+float MainCamera::ZoomScale() const {
+  const auto* camera = GetComponent<eng::Camera>();
+  if (!camera || normalFov_ <= 0.0f || camera->fieldOfView == normalFov_) return 1.0f;
+  const float now = std::tan(glm::radians(camera->fieldOfView) * 0.5f);
+  const float normal = std::tan(glm::radians(normalFov_) * 0.5f);
+  return normal > 0.0f && now > 0.0f ? now / normal : 1.0f;
+}
 
 void MainCamera::Update() {
-  const eng::Vec2 d = JoyStickControl::delta;
-  // No drag since the last release: the view (and its smoothing) rests.
-  if (glm::dot(d, d) < 1e-10f) return;
-  const float speed = rotSpeed * sensitivity_;
-  rotX = ClampAngle(rotX + d.x * speed, XClamp.x, XClamp.y);
-  rotY = ClampAngle(rotY + d.y * speed, YClamp.x, YClamp.y);
+  const eng::Vec2 d = JoyStickControl::TakeMovement();
+  if (glm::dot(d, d) >= 1e-10f) {
+    const float speed = DegreesPerUnit();
+    rotX = ClampAngle(rotX + d.x * speed, XClamp.x, XClamp.y);
+    rotY = ClampAngle(rotY + d.y * speed, YClamp.x, YClamp.y);
+    settling_ = true;
+  }
+  // Untouched since the view last arrived, it rests (and keeps any rotation given to it).
+  if (!settling_) return;
   // A positive pitch lowers the view, so raising it by rotY is a pitch of -rotY.
   const eng::Quat target = eng::QuatFromEuler({-rotY, rotX, 0.0f});
   const float t = std::clamp(rotationSmooth * world().time().deltaTime(), 0.0f, 1.0f);
-  // Normalised linear interpolation, along the shorter way round.
+  // Normalised linear interpolation, along the shorter way round; it never passes the target.
   eng::Quat from = transform().rotation();
   if (glm::dot(from, target) < 0.0f) from = -from;
+  if (t >= 1.0f || std::abs(glm::dot(from, target)) > 1.0f - 1e-7f) {
+    transform().SetRotation(target);
+    settling_ = false;
+    return;
+  }
   transform().SetRotation(glm::normalize(from * (1.0f - t) + target * t));
 }
 

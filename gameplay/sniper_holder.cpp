@@ -8,6 +8,7 @@
 #include "engine/tween/tween.h"
 #include "framework/event_mgr.h"
 #include "gameplay/enemy.h"
+#include "gameplay/scope_buttons.h"
 #include "gameplay/shot_feel.h"
 #include "gameplay/soundmanager.h"
 
@@ -47,6 +48,7 @@ void SniperHolder::Reflect(eng::TypeBuilder<SniperHolder>& t) {
   t.Field("startposition", &SniperHolder::startposition)
       .Field("ScopeOverlay", &SniperHolder::ScopeOverlay)
       .Field("ScopeBtn", &SniperHolder::ScopeBtn)
+      .Field("UnScopeButton", &SniperHolder::UnScopeButton)
       .Field("WeaponCamera", &SniperHolder::WeaponCamera)
       .Field("ScopeFOV", &SniperHolder::ScopeFOV)
       .Field("normalFOV", &SniperHolder::normalFOV)
@@ -67,6 +69,10 @@ void SniperHolder::Awake() {
   ScopeOverlay = world().FindWithTag("Scopeoverlay");
   ScopeBtn = world().FindWithTag("ScopeBtn");
   SetActiveIf(ScopeOverlay, false);
+  if (!UnScopeButton) {
+    if (auto* button = world().FindObjectOfType<UnScopeBtn>(true)) UnScopeButton = button->gameObject();
+  }
+  SetActiveIf(UnScopeButton, false);
   startposition = transform().position();
   if (maincamera) normalFOV = maincamera->fieldOfView;
   characters = world().FindObjectOfType<gameplay::characters>();
@@ -87,6 +93,7 @@ void SniperHolder::OnDisable() {
 void SniperHolder::Scope() {
   // A raise while another raise or a lowering still runs just adds a tween: both write every
   // frame and OnScoped still follows the end of this one.
+  SetActiveIf(UnScopeButton, true);
   eng::MoveLocalTo(gameObject(), kScopedLocalPosition, kRaiseSeconds).OnComplete(this, "OnScoped");
 }
 
@@ -104,6 +111,9 @@ void SniperHolder::OnScoped() {
 void SniperHolder::UnScoped() { OnUnScoped(); }
 
 void SniperHolder::OnUnScoped() {
+  // A raise still under way ends here, without its OnScoped; so does an earlier lowering.
+  if (auto* tweens = world().service<eng::Tweens>()) tweens->KillAll(gameObject());
+  SetActiveIf(UnScopeButton, false);
   SetActiveIf(WeaponCamera, true);
   if (maincamera) maincamera->fieldOfView = normalFOV;
   eng::MoveTo(gameObject(), startposition, kLowerSeconds);

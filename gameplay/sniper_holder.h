@@ -7,7 +7,12 @@
 /// goes into slow motion (a head) or not.
 ///
 /// Hooks: Awake finds the scope overlay (tag "Scopeoverlay", hidden here), the scope button (tag
-/// "ScopeBtn"), the lowered position, the normal field of view and the walker container.
+/// "ScopeBtn"), the unscope button (the object of the scene's `UnScopeBtn`, hidden here), the
+/// lowered position, the normal field of view and the walker container.
+///
+/// The unscope button shows from the start of a raise until the rifle is lowered: it calls a
+/// raise off as well as ending the scope view. Lowering the rifle (`OnUnScoped`, from the unscope
+/// button or a shot) ends a raise still under way, so the scope does not open after it.
 /// OnEnable adds the handlers `Shoot`, `Scope`, `UnScoped` to the hub (in this order); OnDisable
 /// removes the same three.
 ///
@@ -61,6 +66,8 @@ class SniperHolder : public eng::Component {
   /// Found by tag at creation.
   eng::Ref<eng::GameObject> ScopeOverlay;
   eng::Ref<eng::GameObject> ScopeBtn;
+  /// The unscope button's object, found at creation; shown from a raise until the lowering.
+  eng::Ref<eng::GameObject> UnScopeButton;
   /// The camera object that draws the rifle model; off while scoped.
   eng::Ref<eng::GameObject> WeaponCamera;
   /// Field of view of the main camera while scoped, degrees.
@@ -77,15 +84,15 @@ class SniperHolder : public eng::Component {
   /// True once the reload sound has played since the last shot.
   bool load = false;
 
-  /// Event `Scope`: raise the rifle, then `OnScoped`.
+  /// Event `Scope`: show the unscope button, raise the rifle, then `OnScoped`.
   void Scope();
   /// End of the raise: overlay on, scope button and weapon camera off, field of view `ScopeFOV`,
   /// and the reload sound once per shot.
   void OnScoped();
   /// Event `UnScope`: `OnUnScoped`.
   void UnScoped();
-  /// Weapon camera on, normal field of view, rifle back to `startposition`, overlay off, scope
-  /// button on.
+  /// Ends a raise under way; weapon camera on, normal field of view, rifle back to
+  /// `startposition`, overlay and unscope button off, scope button on.
   void OnUnScoped();
   /// Event `Shoot`: fire (nothing at all when the ray meets nothing within 1000 m).
   void Shoot();

@@ -8,8 +8,11 @@
 /// | enter/exit  | the topmost raycast target under the pointer and its ancestors             |
 /// | down        | the first of the topmost raycast target and its ancestors that handles     |
 /// |             | down; failing that, the first that handles click (it then "took" the press)|
+/// | potential   | at the press, the object that will get the drag events (below), if it     |
+/// | drag        | handles it: it may turn the drag threshold off for this press             |
 /// | begin drag  | the first of the hit target and its ancestors that handles drag, once the  |
 /// |             | pointer has moved `UiOptions::dragThreshold` pixels from the press point    |
+/// |             | (at its first move when the threshold is off)                              |
 /// | drag        | that same object, on every move while dragging, wherever the pointer is    |
 /// | up          | the object that took the press, wherever the pointer is                    |
 /// | click       | the object that took the press, only if the release is over it (the first  |
@@ -44,6 +47,9 @@ struct PointerEventData {
   /// Real seconds (since start) of the press.
   double clickTime = 0;
   bool dragging = false;
+  /// Whether the drag waits for the pointer to pass `UiOptions::dragThreshold`; a potential-drag
+  /// handler may set it false at the press (a joystick that follows every pixel).
+  bool useDragThreshold = true;
   /// Whether a release over the press object would still be a click.
   bool eligibleForClick = false;
   /// The object that took the press (absent when nothing took it).
@@ -78,6 +84,11 @@ class PointerClickHandler {
  public:
   virtual ~PointerClickHandler() = default;
   virtual void OnPointerClick(const PointerEventData& e) = 0;
+};
+class InitializePotentialDragHandler {
+ public:
+  virtual ~InitializePotentialDragHandler() = default;
+  virtual void OnInitializePotentialDrag(PointerEventData& e) = 0;
 };
 class BeginDragHandler {
  public:

@@ -434,6 +434,8 @@ void UiSystem::PointerDown(Vec2 p) {
   e.clickTime = now;
   e.pointerPress = pressed;
   e.pointerDrag = FindHandler<DragHandler>(hit);
+  if (GameObject* drag = e.pointerDrag.get())
+    Send<InitializePotentialDragHandler>(drag, [&](InitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
   if (hasDown) {
     const PointerEventData copy = e;
     Send<PointerDownHandler>(pressed, [&](PointerDownHandler& h) { h.OnPointerDown(copy); });
@@ -457,7 +459,8 @@ void UiSystem::PointerMove(Vec2 p) {
   e.pointerCurrentRaycast = hit;
   UpdateHover(p, hit, e);
   GameObject* drag = e.pointerDrag.get();
-  if (drag && !e.dragging && glm::length(p - e.pressPosition) >= options_.dragThreshold) {
+  const float threshold = e.useDragThreshold ? options_.dragThreshold : 0.0f;
+  if (drag && !e.dragging && p != e.pressPosition && glm::length(p - e.pressPosition) >= threshold) {
     e.dragging = true;
     const PointerEventData begin = e;
     Send<BeginDragHandler>(drag, [&](BeginDragHandler& h) { h.OnBeginDrag(begin); });

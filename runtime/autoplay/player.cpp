@@ -40,8 +40,8 @@ constexpr float kUnscopeDegrees = 6.0f;
 /// (degrees): a thumb that nudges the stick, slowing down as the aim closes in.
 constexpr float kGain = 0.3f;
 constexpr float kMaxTurn = 2.5f;
-/// The first move after a press, pixels: past the interface's drag threshold, it carries no turn.
-constexpr float kDragStart = 24.0f;
+/// The most the thumb moves in one frame, pixels.
+constexpr float kMaxStep = 48.0f;
 /// Frames one turn may take before the player picks its target again.
 constexpr int kTurnFrames = 600;
 /// Frames the rifle may take to come up.
@@ -423,9 +423,10 @@ bool Player::Survey(Level& lv, std::string& problem) {
   lv.view = world_.FindObjectOfType<gameplay::MainCamera>();
   lv.stick = world_.FindObjectOfType<gameplay::JoyStickControl>();
   auto objectOf = [](eng::Component* c) { return eng::Ref<eng::GameObject>(c ? c->gameObject() : nullptr); };
-  lv.scopeButton = objectOf(world_.FindObjectOfType<gameplay::ScopeBtn>());
-  lv.shootButton = objectOf(world_.FindObjectOfType<gameplay::ShootBtn>());
-  lv.unscopeButton = objectOf(world_.FindObjectOfType<gameplay::UnScopeBtn>());
+  // The rifle shows the scope and unscope buttons only when they lead somewhere.
+  lv.scopeButton = objectOf(world_.FindObjectOfType<gameplay::ScopeBtn>(true));
+  lv.shootButton = objectOf(world_.FindObjectOfType<gameplay::ShootBtn>(true));
+  lv.unscopeButton = objectOf(world_.FindObjectOfType<gameplay::UnScopeBtn>(true));
   if (!lv.manager) problem = "no level manager";
   else if (!lv.rifle || !lv.view || !sight::Rig::Find(world_, lv.rig)) problem = "no rifle rig";
   else if (!lv.stick || !lv.stick->background) problem = "no aiming joystick";
@@ -701,9 +702,11 @@ Task Player::Turn(const Target& target, float tolerance) {
   Level& lv = *level_;
   lv.turned = false;
   const eng::ui::RectTransform& base = *lv.stick->background;
-  const eng::Vec2 home = Centre(base);
   const float pixelsPerUnit = HalfWidth(base);
   auto* area = lv.stick->gameObject()->GetComponent<eng::ui::RectTransform>();
+  // The thumb goes down in the middle of the stick's touch area, with room all round (the knob
+  // comes under it wherever it lands).
+  const eng::Vec2 home = area ? Centre(*area) : Centre(base);
   const eng::Vec4 box = area ? ScreenBox(*area, 16.0f) : eng::Vec4(home - 200.0f, home + 200.0f);
   // Where the aim should be one frame ago: a moving target is followed at its own pace, and the
   // error is closed on top of that.
@@ -726,19 +729,19 @@ Task Player::Turn(const Target& target, float tolerance) {
       co_return;
     }
     if (!lv.fingerDown) {
-      // Thumb on the stick's base, then a first move past the drag threshold.
+      // Thumb on the stick (the stick follows from the first pixel).
       lv.finger = home;
       finger_->PointerDown(NextFrameNumber(), lv.finger);
       lv.fingerDown = true;
-      co_await NextFrame{};
-      lv.finger += eng::Vec2(0, -kDragStart);
-      finger_->PointerMove(NextFrameNumber(), lv.finger);
       co_await NextFrame{};
       continue;
     }
     const eng::Vec2 turn =
         glm::clamp(error * kGain + follow, eng::Vec2(-kMaxTurn), eng::Vec2(kMaxTurn));
-    const eng::Vec2 next = lv.finger + turn / std::max(lv.view->rotSpeed, 1e-3f) * pixelsPerUnit;
+    // The view turns fewer degrees per pixel through the scope.
+    eng::Vec2 step = turn / std::max(lv.view->DegreesPerUnit(), 1e-3f) * pixelsPerUnit;
+    if (const float len = glm::length(step); len > kMaxStep) step *= kMaxStep / len;
+    const eng::Vec2 next = lv.finger + step;
     if (!Inside(box, next)) {
       // The thumb has run out of room: lift it and start again from the base.
       co_await LiftFinger();

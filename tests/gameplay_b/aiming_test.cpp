@@ -1,7 +1,11 @@
-// Aiming input: the angle clamp of the main camera, the pointer relay and the free joystick
-// widget, played with scripted pointer input.
+// Aiming input: the angle clamp of the main camera, how far a drag of the aiming joystick moves
+// the view on screen, the pointer relay and the free joystick widget, played with scripted
+// pointer input.
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <vector>
 
 #include "engine/ui/rect_transform.h"
 #include "framework/event_mgr.h"
@@ -9,6 +13,7 @@
 #include "gameplay/joystick_ui.h"
 #include "gameplay/main_camera.h"
 #include "gameplay/scope_buttons.h"
+#include "gameplay/sniper_holder.h"
 #include "tests/gameplay_b/controls.h"
 #include "tests/gameplay_b/fixture.h"
 
@@ -137,6 +142,108 @@ TEST_F(Widgets, AScopeButtonWithoutAPushButtonRaisesNothing) {
   EXPECT_EQ(raised, 0);
   EXPECT_FALSE(game.Find("Canvas/BareScopeButton")->GetComponent<gameplay::ScopeBtn>()->button);
   EXPECT_EQ(log.Count("rror"), 0) << log.Text();
+}
+
+}  // namespace
+
+namespace {
+
+// The joystick on the test level at the player's screen size: how far a drag moves the view
+// on screen, with the rifle lowered and through the scope.
+class StickOnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(game.Load("Scenes/TestLevel"));
+    game.Run(2);
+    view = game.world.FindObjectOfType<MainCamera>();
+    rifle = game.world.FindObjectOfType<gameplay::SniperHolder>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(rifle, nullptr);
+    base = gptest::ScreenCentre(game, "HUD/Joystick/Base");
+  }
+  eng::Camera* Lens() const { return rifle->maincamera.get(); }
+  /// Screen x of a point far ahead on the view's axis as it is now.
+  eng::Vec3 PointAhead() const {
+    const eng::Transform& t = view->transform();
+    return t.position() + t.forward() * 200.0f;
+  }
+  /// Presses the stick, moves the finger right by `pixels` in `steps` equal moves (one a
+  /// frame), holds it still for `holdFrames` and lets go; the screen x of `point` each frame
+  /// from the last move on.
+  std::vector<float> DragRight(float pixels, int steps, int holdFrames, const eng::Vec3& point) {
+    game.script->PointerDown(game.nextFrame(), base);
+    game.Run(1);
+    for (int i = 1; i <= steps; ++i) {
+      game.script->PointerMove(game.nextFrame(), base + eng::Vec2(pixels * i / steps, 0));
+      game.Run(1);
+    }
+    std::vector<float> xs{Lens()->WorldToScreenPoint(point).x};
+    for (int i = 0; i < holdFrames; ++i) {
+      game.Run(1);
+      xs.push_back(Lens()->WorldToScreenPoint(point).x);
+    }
+    game.script->PointerUp(game.nextFrame(), base + eng::Vec2(pixels, 0));
+    game.Run(1);
+    return xs;
+  }
+
+  gptest::Game game{gptest::GameOptions{.width = 540, .height = 960}};
+  MainCamera* view = nullptr;
+  gameplay::SniperHolder* rifle = nullptr;
+  eng::Vec2 base{0.0f};
+};
+
+TEST_F(StickOnScreen, ADragMovesTheViewAsFarOnScreenScopedAsNotAndInProportionDownToAFewPixels) {
+  struct Case {
+    float pixels;
+    int steps;
+  };
+  // Below the interface's 10-pixel drag threshold too, in one move and in several.
+  const Case cases[] = {{2, 1}, {5, 1}, {9, 3}, {30, 1}, {60, 6}};
+  auto motions = [&](const char* how) {
+    std::vector<float> out;
+    for (const Case& c : cases) {
+      const eng::Vec3 point = PointAhead();
+      const float before = Lens()->WorldToScreenPoint(point).x;
+      const std::vector<float> xs = DragRight(c.pixels, c.steps, 20, point);
+      // The scene moves against the turn: a drag to the right moves it left.
+      out.push_back(before - xs.back());
+      EXPECT_GT(out.back(), 0.0f) << how << ": a drag of " << c.pixels << " px turns nothing";
+    }
+    return out;
+  };
+  const std::vector<float> lowered = motions("lowered");
+  fw::EventMgr::CallEvent(fw::EventIDEnum::Scope);
+  ASSERT_TRUE(game.RunUntil([&] { return rifle->ScopeOverlay->activeSelf(); }, 60));
+  ASSERT_FLOAT_EQ(Lens()->fieldOfView, 15.0f);
+  const std::vector<float> scoped = motions("scoped");
+
+  const float perPixel = lowered.back() / cases[std::size(cases) - 1].pixels;
+  EXPECT_GT(perPixel, 0.5f) << "the view hardly moves under the finger";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const float want = perPixel * cases[i].pixels;
+    EXPECT_NEAR(lowered[i], want, 0.05f * want + 0.05f) << "lowered, " << cases[i].pixels << " px";
+    EXPECT_NEAR(scoped[i], lowered[i], 0.05f * lowered[i] + 0.05f) << "scoped, " << cases[i].pixels << " px";
+  }
+}
+
+TEST_F(StickOnScreen, TheViewComesToRestWhereTheFingerStopsWithoutOvershoot) {
+  for (bool scope : {false, true}) {
+    if (scope) {
+      fw::EventMgr::CallEvent(fw::EventIDEnum::Scope);
+      ASSERT_TRUE(game.RunUntil([&] { return rifle->ScopeOverlay->activeSelf(); }, 60));
+    }
+    const eng::Vec3 point = PointAhead();
+    const float before = Lens()->WorldToScreenPoint(point).x;
+    // A quick drag of 40 px over four frames, then the finger rests on the stick.
+    const std::vector<float> xs = DragRight(40, 4, 30, point);
+    const float rest = xs.back();
+    EXPECT_NEAR(xs[xs.size() - 10], rest, 1e-3f) << (scope ? "scoped" : "lowered") << ": still turning";
+    // The scene only ever moves one way, so it never passes where it comes to rest.
+    for (size_t i = 1; i < xs.size(); ++i)
+      EXPECT_LE(xs[i], xs[i - 1] + 1e-3f) << (scope ? "scoped" : "lowered") << ": turns back at frame " << i;
+    EXPECT_GT(before - rest, 10.0f);
+  }
 }
 
 }  // namespace

@@ -58,10 +58,6 @@ inline bool AimWithJoystick(Game& game, const eng::Vec3& target, float tolerance
   eng::Vec2 finger = base;
   game.script->PointerDown(game.nextFrame(), finger);
   game.Run(1);
-  // Start the drag with a move past the drag threshold (it carries no turn).
-  finger += eng::Vec2(0, -20);
-  game.script->PointerMove(game.nextFrame(), finger);
-  game.Run(1);
   for (int i = 0; i < maxFrames; ++i) {
     const eng::Vec2 want = YawPitch(target - view.position());
     const eng::Vec2 have = YawPitch(view.forward());
@@ -72,7 +68,7 @@ inline bool AimWithJoystick(Game& game, const eng::Vec3& target, float tolerance
       return true;
     }
     // Turn by a part of the error each frame, at most 2 degrees, at least a little.
-    const float speed = cameraObject->rotSpeed;
+    const float speed = cameraObject->DegreesPerUnit();
     eng::Vec2 turn = error * 0.3f;
     turn.x = std::clamp(turn.x, -2.0f, 2.0f);
     turn.y = std::clamp(turn.y, -2.0f, 2.0f);

@@ -1,6 +1,7 @@
 // How the interface over a level reads: every text against what lies under it (contrast by
-// the relative luminance of the colours, 4.5:1 at least) in each state of a level, and the
-// controls getting out of the way of the bullet camera and of the completion panel.
+// the relative luminance of the colours, 4.5:1 at least) in each state of a level, the controls
+// clear of each other and of the scope's lens, and getting out of the way of the bullet camera
+// and of the completion panel.
 //
 // The colour under a text is worked out from the loaded interface itself: the images drawn
 // before it (canvases by sorting order, then hierarchy order), with their colours, sprites and
@@ -21,10 +22,12 @@
 #include "engine/ui/graphic.h"
 #include "framework/event_mgr.h"
 #include "gameplay/control_fade.h"
+#include "gameplay/finish_text.h"
 #include "gameplay/ingamemanager.h"
 #include "gameplay/sniper_holder.h"
 #include "tests/gameplay_b/controls.h"
 #include "tests/gameplay_b/fixture.h"
+#include "tests/support/screen_boxes.h"
 #include "ui/game_windows.h"
 #include "ui/ui_mgr.h"
 
@@ -177,16 +180,126 @@ TEST_F(HudLook, EveryTextStandsOutFromWhatLiesUnderItInEveryStateOfALevel) {
   EXPECT_GE(ExpectReadableTexts(game.world, "pause window"), 5);
 }
 
+bool Overlap(const testsupport::Box& a, const testsupport::Box& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+std::string Describe(const testsupport::Box& b) {
+  return "(" + std::to_string(static_cast<int>(b.x0)) + ", " + std::to_string(static_cast<int>(b.y0)) + ")-(" +
+         std::to_string(static_cast<int>(b.x1)) + ", " + std::to_string(static_cast<int>(b.y1)) + ")";
+}
+
+TEST(HudLayout, TheControlsKeepClearOfEachOtherAndOfTheScopesLens) {
+  gptest::Game game{gptest::GameOptions{.width = 540, .height = 960}};
+  ASSERT_TRUE(game.Load("Scenes/Level01"));
+  game.Run(5);
+  auto* rifle = game.world.FindObjectOfType<gameplay::SniperHolder>();
+  ASSERT_NE(rifle, nullptr);
+  std::vector<eng::GameObject*> controls;
+  for (const char* path : {"Top", "Joystick/Base", "ShootButton", "ScopeButton", "UnScopeButton", "SkipButton"}) {
+    controls.push_back(game.Find("HUD")->Find(path));
+    ASSERT_NE(controls.back(), nullptr) << path;
+  }
+  auto* pause = game.world.FindObjectOfType<ui::PauseBtn>();
+  ASSERT_NE(pause, nullptr);
+  controls.push_back(pause->gameObject());
+  auto expectApart = [&](const std::string& state) {
+    for (size_t i = 0; i < controls.size(); ++i)
+      for (size_t j = i + 1; j < controls.size(); ++j) {
+        eng::GameObject* a = controls[i];
+        eng::GameObject* b = controls[j];
+        if (!a->activeInHierarchy() || !b->activeInHierarchy()) continue;
+        const testsupport::Box ba = testsupport::ScreenBox(a), bb = testsupport::ScreenBox(b);
+        EXPECT_FALSE(Overlap(ba, bb)) << state << ": " << a->Path() << " " << Describe(ba) << " overlaps "
+                                      << b->Path() << " " << Describe(bb);
+      }
+  };
+  expectApart("playing");
+
+  fw::EventMgr::CallEvent(fw::EventIDEnum::Scope);
+  ASSERT_TRUE(game.RunUntil([&] { return rifle->ScopeOverlay->activeSelf(); }, 60));
+  expectApart("scoped");
+  // The lens is the round opening of the overlay's picture, 0.49 of its height across from its
+  // centre; the round controls shown over the scope view lie wholly outside it.
+  const testsupport::Box lens = testsupport::ScreenBox(game.Find("HUD/ScopeOverlay/Lens"));
+  const Vec2 lensCentre{(lens.x0 + lens.x1) * 0.5f, (lens.y0 + lens.y1) * 0.5f};
+  const float lensRadius = 0.49f * lens.height();
+  for (const char* path : {"UnScopeButton", "Joystick/Base", "ShootButton"}) {
+    eng::GameObject* o = game.Find("HUD")->Find(path);
+    ASSERT_TRUE(o->activeInHierarchy()) << path << " hidden while scoped";
+    const testsupport::Box b = testsupport::ScreenBox(o);
+    const Vec2 centre{(b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f};
+    EXPECT_GE(glm::distance(centre, lensCentre), lensRadius + 0.5f * std::max(b.width(), b.height()))
+        << path << " " << Describe(b) << " covers the lens";
+  }
+}
+
+TEST(HudLayout, LevelSevensDistanceLabelClearsTheControlsWhereverTheViewTurns) {
+  gptest::Game game{gptest::GameOptions{.width = 540, .height = 960}};
+  ASSERT_TRUE(game.Load("Scenes/Level07"));
+  game.Run(5);
+  auto* finish = game.world.FindObjectOfType<gameplay::FinishText>();
+  auto* rifle = game.world.FindObjectOfType<gameplay::SniperHolder>();
+  ASSERT_TRUE(finish && finish->uiText && rifle);
+  eng::Transform& view = rifle->maincamera->transform();
+  // The label's letters on screen.
+  auto labelBox = [&] {
+    const eng::ui::Text& text = *finish->uiText;
+    const testsupport::Box rect = testsupport::ScreenBox(text.gameObject());
+    const float scale = rect.width() / text.rectTransform()->rect().width;
+    const Vec2 half = text.preferredSize() * scale * 0.5f;
+    const eng::Vec3 c = text.transform().position();
+    return testsupport::Box{c.x - half.x, c.y - half.y, c.x + half.x, c.y + half.y};
+  };
+  std::vector<eng::GameObject*> controls{game.Find("HUD/Top"), game.Find("HUD/Joystick/Base")};
+  for (auto* button : game.world.FindObjectsOfType<eng::ui::Button>(true)) controls.push_back(button->gameObject());
+  for (bool scoped : {false, true}) {
+    if (scoped) {
+      fw::EventMgr::CallEvent(fw::EventIDEnum::Scope);
+      ASSERT_TRUE(game.RunUntil([&] { return rifle->ScopeOverlay->activeSelf(); }, 60));
+    }
+    int near = 0;
+    for (float yaw = -60; yaw <= 60; yaw += 2.5f)
+      for (float pitch : {-25.0f, -12.0f, -6.0f, -3.0f, 0.0f, 3.0f, 8.0f, 20.0f}) {
+        view.SetRotation(eng::QuatFromEuler({-pitch, yaw, 0.0f}));
+        game.Run(1);
+        const testsupport::Box label = labelBox();
+        ASSERT_FALSE(finish->uiText->text.empty());
+        for (eng::GameObject* c : controls) {
+          if (!c->activeInHierarchy()) continue;
+          const testsupport::Box box = testsupport::ScreenBox(c);
+          if (Overlap(label, box))
+            ADD_FAILURE() << (scoped ? "scoped" : "lowered") << ", yaw " << yaw << " pitch " << pitch
+                          << ": the label " << Describe(label) << " covers " << c->Path() << " " << Describe(box);
+        }
+        // Where nothing is in the way it stays on the flag.
+        const eng::Vec3 flag = rifle->maincamera->WorldToScreenPoint(finish->transform().position());
+        if (glm::distance(Vec2(flag), Vec2(finish->uiText->transform().position())) < 0.5f) ++near;
+      }
+    // Through the scope the flag is on screen only within a few degrees.
+    EXPECT_GT(near, scoped ? 2 : 20) << "the label leaves the flag even where nothing is in the way";
+  }
+}
+
 TEST(HudControls, FadeWhileTheBulletCameraRunsAndVanishUnderTheCompletionPanel) {
   gptest::Game game;
   ASSERT_TRUE(game.Load("Scenes/TestLevel"));
   game.Run(2);
-  std::vector<gameplay::ControlFade*> controls = game.world.FindObjectsOfType<gameplay::ControlFade>();
+  // The unscope button among them, hidden until a raise.
+  const std::vector<gameplay::ControlFade*> every = game.world.FindObjectsOfType<gameplay::ControlFade>(true);
   std::vector<std::string> names;
-  for (auto* c : controls) names.push_back(c->gameObject()->Path());
+  for (auto* c : every) names.push_back(c->gameObject()->Path());
   for (const char* path : {"HUD/Joystick", "HUD/ShootButton", "HUD/ScopeButton", "HUD/UnScopeButton",
                            "HUD/SkipButton", "InGameGroup/InGameWnd/PauseButton"})
     EXPECT_NE(std::find(names.begin(), names.end(), path), names.end()) << path << " does not fade";
+  // The controls on screen now.
+  std::vector<gameplay::ControlFade*> controls;
+  auto shown = [&] {
+    controls.clear();
+    for (auto* c : every)
+      if (c->gameObject()->activeInHierarchy()) controls.push_back(c);
+  };
+  shown();
   auto alphas = [&] {
     std::string s;
     for (auto* c : controls) s += c->gameObject()->name() + "=" + std::to_string(c->group->alpha) + " ";
@@ -207,6 +320,7 @@ TEST(HudControls, FadeWhileTheBulletCameraRunsAndVanishUnderTheCompletionPanel) 
   ASSERT_TRUE(gameplay::MainViewCovered(game.world)) << "no bullet camera after a head shot";
   game.Run(15);  // a quarter of a second: longer than a fade
   ASSERT_TRUE(gameplay::MainViewCovered(game.world));
+  shown();
   EXPECT_TRUE(all([](auto& g) { return g.alpha <= 0.3f && g.interactable && g.blocksRaycasts; })) << alphas();
   ASSERT_TRUE(game.RunUntil([&] { return !gameplay::MainViewCovered(game.world); }, 300));
   game.Run(15);
@@ -217,6 +331,7 @@ TEST(HudControls, FadeWhileTheBulletCameraRunsAndVanishUnderTheCompletionPanel) 
   auto* manager = game.world.FindObjectOfType<gameplay::Ingamemanager>();
   manager->levelcompleted();
   game.Run(15);
+  shown();
   auto* panel = manager->levelcompletepanel->GetComponent<eng::ui::Canvas>();
   ASSERT_NE(panel, nullptr);
   for (auto* c : controls) {

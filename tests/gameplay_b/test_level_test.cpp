@@ -146,7 +146,7 @@ TEST_F(TestLevel, TheJoystickTurnsTheViewOnlyWithinItsRanges) {
   EXPECT_EQ(gameplay::JoyStickControl::GetDelta(), eng::Vec2(0.0f));
   EXPECT_EQ(view->transform().rotation(), rest);
 
-  // A finger that moved and then rests keeps turning the view by the same change each frame.
+  // A finger that moved and then rests turns the view by its movement and no further.
   eng::Vec2 finger = base + eng::Vec2(15, 5);
   for (eng::Vec2 step : {eng::Vec2(0, 20), eng::Vec2(3, 0)}) {
     finger += step;
@@ -155,19 +155,17 @@ TEST_F(TestLevel, TheJoystickTurnsTheViewOnlyWithinItsRanges) {
   }
   const float turned = view->rotX;
   EXPECT_GT(turned, 0.0f);
-  game.Run(1);
-  const float perFrame = view->rotX - turned;
-  EXPECT_NEAR(perFrame, turned, 1e-3f);
-  game.Run(4);
-  EXPECT_NEAR(view->rotX, turned + 5 * perFrame, 1e-3f);
+  EXPECT_GT(view->rotY, turned) << "up more than right";
+  game.Run(5);
+  EXPECT_EQ(view->rotX, turned);
 
-  // Far right and far up: yaw stops at 90 and pitch at 30 however long the finger pushes.
-  for (int i = 0; i < 10; ++i) {
-    finger += eng::Vec2(4, 4);
+  // Far right and far up: yaw stops at 90 and pitch at 30 however far the finger goes.
+  for (int i = 0; i < 60; ++i) {
+    finger += eng::Vec2(30, 30);
     game.script->PointerMove(game.nextFrame(), finger);
     game.Run(1);
   }
-  game.Run(240);
+  game.Run(10);
   EXPECT_FLOAT_EQ(view->rotX, 90.0f);
   EXPECT_FLOAT_EQ(view->rotY, 30.0f);
   const eng::Vec2 yawPitch = gptest::YawPitch(view->transform().forward());
@@ -204,6 +202,32 @@ TEST_F(TestLevel, LeavingTheLevelWithTheFingerOnTheJoystickDoesNotTurnTheNextVie
   game.Run(10);
   EXPECT_EQ(next->transform().rotation(), rest);
   EXPECT_EQ(next->rotX, 0.0f);
+}
+
+TEST_F(TestLevel, TheUnscopeButtonShowsFromTheRaiseOnAndATapDuringTheRaiseLowersTheRifle) {
+  const eng::Vec3 lowered = rifle->transform().position();
+  eng::GameObject* cross = game.Find("HUD")->Find("UnScopeButton");
+  ASSERT_NE(cross, nullptr);
+  EXPECT_FALSE(cross->activeInHierarchy()) << "shown with the rifle lowered";
+  TapOn(game, "HUD/ScopeButton");
+  game.Run(8);  // under a third of the raise
+  ASSERT_FALSE(Scoped());
+  ASSERT_TRUE(cross->activeInHierarchy()) << "no way to call the raise off";
+  TapOn(game, "HUD/UnScopeButton");
+  game.Run(45);  // past the end of the raise
+  EXPECT_FALSE(Scoped());
+  EXPECT_FLOAT_EQ(rifle->maincamera->fieldOfView, rifle->normalFOV);
+  EXPECT_NEAR(glm::distance(rifle->transform().position(), lowered), 0.0f, 1e-4f);
+  EXPECT_TRUE(rifle->ScopeBtn->activeSelf());
+  EXPECT_TRUE(rifle->WeaponCamera->activeSelf());
+  EXPECT_FALSE(cross->activeInHierarchy());
+  // The next raise goes all the way up; a shot lowers the rifle and hides the button again.
+  ScopeIn();
+  EXPECT_TRUE(cross->activeInHierarchy());
+  ASSERT_TRUE(AimWithJoystick(game, HeadOf("Guard")));
+  TapOn(game, "HUD/ShootButton");
+  EXPECT_FALSE(Scoped());
+  EXPECT_FALSE(cross->activeInHierarchy());
 }
 
 TEST_F(TestLevel, TheUnscopeButtonIgnoresTouchesOnItsTransparentCorners) {

@@ -102,6 +102,21 @@ TEST(UiPointer, DragBeginsAfterMovingGoesOnOutsideAndItsReleaseIsNoClick) {
   EXPECT_EQ(s.ui->pressedObject(), nullptr);
 }
 
+TEST(UiPointer, AHandlerThatTurnsTheDragThresholdOffDragsFromTheFirstPixel) {
+  PointerScene s;
+  s.Get<Recorder>("Front/Pad")->noDragThreshold = true;
+  const int64_t f = s.next();
+  s.script->PointerDown(f, {40, 50});
+  s.script->PointerMove(f + 1, {40, 50});  // no movement yet
+  s.Frames(2);
+  EXPECT_EQ(LogText(), "Pad down");
+  s.script->PointerMove(f + 2, {41, 50});
+  s.script->PointerUp(f + 3, {41, 50});
+  s.Frames(2);
+  EXPECT_EQ(LogText(), "Pad down | Pad begindrag | Pad drag | Pad up | Pad click 1 | Pad enddrag");
+  EXPECT_EQ(s.Get<Recorder>("Front/Pad")->lastDragPosition, Vec2(41, 50));
+}
+
 TEST(UiPointer, ReleaseAwayFromTheButtonIsNoClickAndReleaseBackOverItIs) {
   PointerScene s;
   const int64_t f = s.next();

@@ -22,6 +22,9 @@ void Recorder::Reflect(eng::TypeBuilder<Recorder>& t) {
 void Recorder::Note(const std::string& text) { Log().push_back(text); }
 void Recorder::NoteFlag(bool on) { Log().push_back(std::string("flag ") + (on ? "on" : "off")); }
 void Recorder::OnPointerDown(const eng::ui::PointerEventData&) { Log().push_back(name() + " down"); }
+void Recorder::OnInitializePotentialDrag(eng::ui::PointerEventData& e) {
+  if (noDragThreshold) e.useDragThreshold = false;
+}
 void Recorder::OnPointerUp(const eng::ui::PointerEventData&) { Log().push_back(name() + " up"); }
 void Recorder::OnPointerClick(const eng::ui::PointerEventData& e) {
   Log().push_back(name() + " click " + std::to_string(e.clickCount));

@@ -20,9 +20,11 @@ std::vector<std::string>& Log();
 std::string LogText();
 
 /// Records the pointer events of its object ("<name> down", "<name> click 2", ...) and offers
-/// operations for event lists: Note(text), NoteFlag(flag).
+/// operations for event lists: Note(text), NoteFlag(flag). With `noDragThreshold` its drags
+/// begin at the first move.
 class Recorder : public eng::Component,
                  public eng::ui::PointerDownHandler,
+                 public eng::ui::InitializePotentialDragHandler,
                  public eng::ui::PointerUpHandler,
                  public eng::ui::PointerClickHandler,
                  public eng::ui::BeginDragHandler,
@@ -34,12 +36,14 @@ class Recorder : public eng::Component,
   void Note(const std::string& text);
   void NoteFlag(bool on);
   void OnPointerDown(const eng::ui::PointerEventData& e) override;
+  void OnInitializePotentialDrag(eng::ui::PointerEventData& e) override;
   void OnPointerUp(const eng::ui::PointerEventData& e) override;
   void OnPointerClick(const eng::ui::PointerEventData& e) override;
   void OnBeginDrag(const eng::ui::PointerEventData& e) override;
   void OnDrag(const eng::ui::PointerEventData& e) override;
   void OnEndDrag(const eng::ui::PointerEventData& e) override;
   eng::Vec2 lastDragPosition{0.0f};
+  bool noDragThreshold = false;
 };
 
 /// Counts its state's entries and notes "<label> entered" (with the name of `target`).

@@ -79,7 +79,8 @@ class Checker {
     one(world_.FindObjectOfType<gameplay::JoyStickControl>(), "aiming joystick (JoyStickControl)");
     one(world_.FindObjectOfType<gameplay::ScopeBtn>(), "scope button (ScopeBtn)");
     one(world_.FindObjectOfType<gameplay::ShootBtn>(), "shoot button (ShootBtn)");
-    one(world_.FindObjectOfType<gameplay::UnScopeBtn>(), "unscope button (UnScopeBtn)");
+    // Hidden until the rifle goes up.
+    one(world_.FindObjectOfType<gameplay::UnScopeBtn>(true), "unscope button (UnScopeBtn)");
     one(world_.FindObjectOfType<gameplay::EndWall>(), "end wall (EndWall) to take the bullets that miss");
     // The rifle looks these up by tag when it is created.
     if (auto* rifle = world_.FindObjectOfType<gameplay::SniperHolder>()) {
