@@ -179,10 +179,14 @@ TEST(GameWindows, TheLevelSelectShowsTheBestStarsOfEachOpenLevel) {
     if (it != expected.end()) {
       EXPECT_TRUE(w.shown(b->stars.get()));
       EXPECT_EQ(b->stars->text, it->second);
+      EXPECT_EQ(b->stars->missingGlyphs(), 0) << "the font draws the stars";
     } else {
       EXPECT_FALSE(w.shown(b->stars.get())) << "a locked level shows no stars";
     }
   }
+  const std::string picture = std::string(SCOPESHOT_CAPTURE_DIR) + "/level_select_stars.png";
+  w.services.renderer->CaptureScreenshot(picture, 1);
+  w.Frames(1);
   // Stars earned later show the next time the window opens.
   ui::UIMgr::CloseWnd<ui::LevelSelectWnd>();
   w.Frames(20);
