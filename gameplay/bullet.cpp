@@ -76,7 +76,8 @@ void Bullet::OnCollisionEnter(const eng::Collision& collision) {
 
 void Bullet::OnTriggerEnter(eng::Collider* other) {
   // A black obstacle reacts to the bullet in its trigger; the shot may have set off a chain.
-  if (other) const Ingamemanager::ShotContact contact(level_.get(), shot_, other->gameObject());
+  if (!other) return;
+  const Ingamemanager::ShotContact contact(level_.get(), shot_, other->gameObject());
 }
 
 void Bullet::StartUnscope() {
