@@ -6,6 +6,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "gameplay/enemy.h"
+#include "gameplay/ingamemanager.h"
 #include "gameplay/sniper_holder.h"
 #include "gameplay/stop_bullet_follow_camera.h"
 
@@ -43,6 +44,8 @@ void BulletFlightEnd::Reflect(eng::TypeBuilder<BulletFlightEnd>& t) {
 void Bullet::Awake() {
   _stopbulletcamera = world().FindObjectOfType<StopBulletFollowCamera>();
   characters = world().FindObjectOfType<gameplay::characters>();
+  level_ = world().FindObjectOfType<Ingamemanager>();
+  if (level_) shot_ = level_->ShotFired();
 }
 
 void Bullet::FixedUpdate() {
@@ -57,6 +60,7 @@ void Bullet::OnCollisionEnter(const eng::Collision& collision) {
   eng::GameObject* other = collision.gameObject;
   if (!other) return;
   eng::log::Info(other->tag());
+  const Ingamemanager::ShotContact contact(level_.get(), shot_, other);
   // The tag is read anew for each test: a hit enemy retags itself "Untagged".
   if (other->CompareTag("Body")) {
     if (Enemy* enemy = other->GetComponent<Enemy>()) enemy->bullethit(other);
@@ -68,6 +72,12 @@ void Bullet::OnCollisionEnter(const eng::Collision& collision) {
   }
   if (other->CompareTag("EndWall")) StartUnscope();
   if (other->CompareTag("Obstacle")) StartUnscope();
+}
+
+void Bullet::OnTriggerEnter(eng::Collider* other) {
+  // A black obstacle reacts to the bullet in its trigger; the shot may have set off a chain.
+  if (!other) return;
+  const Ingamemanager::ShotContact contact(level_.get(), shot_, other->gameObject());
 }
 
 void Bullet::StartUnscope() {

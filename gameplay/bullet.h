@@ -8,6 +8,9 @@
 /// The bullet object needs the tag "Bullet", a rigid body, a solid collider and its chase camera
 /// as child 0 (removed by the rifle except on head shots).
 ///
+/// Each bullet is one shot of the level: it counts itself with the level manager when it is made
+/// and tells it what it touches, for the hit rate (ingamemanager.h).
+///
 /// A bullet removed before its flight has ended:
 /// - by the end wall after a contact has started the end of the flight: that end keeps its
 ///   schedule (one second of game time after the first contact) on a `BulletFlightEnd` object
@@ -28,6 +31,7 @@ namespace gameplay {
 
 class StopBulletFollowCamera;
 class characters;
+class Ingamemanager;
 
 class Bullet : public eng::Component {
   ENGINE_COMPONENT(Bullet, eng::Component)
@@ -47,6 +51,7 @@ class Bullet : public eng::Component {
   void Awake() override;
   void FixedUpdate() override;
   void OnCollisionEnter(const eng::Collision& collision) override;
+  void OnTriggerEnter(eng::Collider* other) override;
   void OnDestroy() override;
 
   /// For whatever removes the bullet in mid-flight (the end wall), just before it does: when a
@@ -60,6 +65,9 @@ class Bullet : public eng::Component {
   /// kept chase camera removed.
   void EndFlight();
 
+  /// The level manager that counts this shot, and the shot's number there (0: not counted).
+  eng::Ref<Ingamemanager> level_;
+  int shot_ = 0;
   /// Game time of the first contact that started `unscope`; negative before any.
   double firstContact_ = -1.0;
   /// The flight has ended, or its end was handed over.

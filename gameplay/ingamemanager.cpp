@@ -1,6 +1,6 @@
 #include "gameplay/ingamemanager.h"
 
-#include <charconv>
+#include <algorithm>
 #include <string>
 
 #include "engine/core/log.h"
@@ -9,9 +9,12 @@
 #include "engine/input/input.h"
 #include "engine/prefs/prefs.h"
 #include "engine/routines/delayed_calls.h"
+#include "gameplay/blackobstacles.h"
 #include "gameplay/enemy.h"
+#include "gameplay/hazards.h"
 #include "gameplay/soundmanager.h"
 #include "ui/advert_port.h"
+#include "ui/level_progress.h"
 #include "ui/scenario_mgr.h"
 
 namespace gameplay {
@@ -68,7 +71,61 @@ const std::string* Draw(eng::World& world, const std::vector<std::string>& list)
   return &list[static_cast<size_t>(world.random().Range(0, static_cast<int>(list.size())))];
 }
 
+/// The stars, then the rating text drawn from `texts` (the stars alone without texts).
+std::string Rating(eng::World& world, int stars, const std::vector<std::string>& texts) {
+  std::string line = ui::StarsText(stars);
+  if (const std::string* text = Draw(world, texts)) line += " " + *text;
+  return line;
+}
+
+/// Whether a bullet touching `o` may set off a chain: a black or orange obstacle or a bomb, or
+/// an enemy's body or head (a hit there arms every black obstacle).
+bool MaySetOffChain(const eng::GameObject& o) {
+  if (o.GetComponent<BlackObstacles>() || o.GetComponent<OrangeObstacles>() ||
+      o.GetComponent<DangerBomb>())
+    return true;
+  return (o.CompareTag("Body") && o.GetComponent<Enemy>()) ||
+         (o.CompareTag("Head") && o.GetComponent<Head>());
+}
+
+/// The first level scene; scenes before it (start-up, menu) keep no stars.
+constexpr int kFirstLevelScene = static_cast<int>(ui::ScenarioEnum::Scene);
+
 }  // namespace
+
+Ingamemanager::ShotContact::ShotContact(Ingamemanager* level, int shot,
+                                        const eng::GameObject* touched)
+    : level_(level && shot >= 1 && shot <= level->shotsFired ? level : nullptr) {
+  if (!level_) return;
+  previous_ = level_->contactShot_;
+  level_->contactShot_ = shot;
+  if (touched && MaySetOffChain(*touched)) level_->shotChain_[static_cast<size_t>(shot - 1)] = 1;
+}
+
+Ingamemanager::ShotContact::~ShotContact() {
+  if (level_) level_->contactShot_ = previous_;
+}
+
+int Ingamemanager::ShotFired() {
+  ++shotsFired;
+  shotHit_.resize(static_cast<size_t>(shotsFired), 0);
+  shotChain_.resize(static_cast<size_t>(shotsFired), 0);
+  return shotsFired;
+}
+
+int Ingamemanager::HitRate(int shots, int hits) {
+  if (shots <= 0) return 100;
+  hits = std::clamp(hits, 0, shots);
+  return static_cast<int>((200LL * hits + shots) / (2LL * shots));
+}
+
+void Ingamemanager::CreditShot(int shot) {
+  if (shot < 1 || shot > static_cast<int>(shotHit_.size())) return;
+  uint8_t& hit = shotHit_[static_cast<size_t>(shot - 1)];
+  if (hit) return;
+  hit = 1;
+  ++shotsHit;
+}
 
 void Ingamemanager::Awake() {
   SetLabel(levelnumber.get(), "关卡 " + world().activeScene().name());
@@ -90,6 +147,16 @@ void Ingamemanager::TotalEnemyInAlevle() {
 }
 
 void Ingamemanager::EnemyCount() {
+  if (contactShot_ > 0) {
+    CreditShot(contactShot_);
+  } else {
+    // A chain kill: it counts for the latest shot that may have set one off.
+    for (int shot = static_cast<int>(shotChain_.size()); shot >= 1; --shot)
+      if (shotChain_[static_cast<size_t>(shot - 1)]) {
+        CreditShot(shot);
+        break;
+      }
+  }
   --totalenemes;
   if (totalenemes < 0) return;
   SetLabel(numberofenemies.get(), std::to_string(totalenemes));
@@ -102,26 +169,20 @@ void Ingamemanager::accuracytextenable() {
 }
 
 eng::Routine Ingamemanager::accuaracyincrease() {
-  const std::string* entry = Draw(world(), accuracypercentage);
-  int target = 0;
-  if (!entry) {
-    eng::log::Error("Ingamemanager: accuracypercentage is empty");
-    co_return;
-  }
-  const auto [end, ec] = std::from_chars(entry->data(), entry->data() + entry->size(), target);
-  if (ec != std::errc() || end != entry->data() + entry->size()) {
-    eng::log::Error("Ingamemanager: accuracy value \"" + *entry + "\" is not a decimal integer");
-    co_return;
-  }
-  while (target >= i) {
+  const int target = HitRate(shotsFired, shotsHit);
+  i = std::clamp(i, 0, target);
+  do {
     co_await eng::WaitSeconds(kCountStep);
-    ++i;
+    if (i < target) ++i;
     SetLabel(TextOf(Accuracy ? Accuracy->GetChild(1) : nullptr), std::to_string(i) + "%");
-  }
+  } while (i < target);
+  stars = ui::StarsForHitRate(target);
   if (eng::GameObject* rating = Accuracy ? Accuracy->GetChild(2) : nullptr) {
     rating->SetActive(true);
-    if (const std::string* text = Draw(world(), CompleteTextAwesome)) SetLabel(TextOf(rating), *text);
+    SetLabel(TextOf(rating), Rating(world(), stars, CompleteTextAwesome));
   }
+  if (const int scene = world().activeScene().buildIndex(); scene >= kFirstLevelScene)
+    ui::RecordStars(world().service<eng::Prefs>(), scene, stars);
   eng::CallLater(this, "levelcompleted", kCompletionDelay);
 }
 
@@ -136,10 +197,9 @@ void Ingamemanager::levelcompleted() {
   if (eng::ui::Image* smile = levelcompletesmile.get(); smile && !Completesmiles.empty())
     smile->sprite = Completesmiles[static_cast<size_t>(
         world().random().Range(0, static_cast<int>(Completesmiles.size())))];
-  if (const std::string* text = Draw(world(), CompleteTextAwesome)) SetLabel(lvlcompletetext.get(), *text);
+  SetLabel(lvlcompletetext.get(), Rating(world(), stars, CompleteTextAwesome));
   soundmanager::PlayClip(&soundmanager::levelcomplete);
   // The advertising side counts cleared levels by the number the player sees (scene 2 is 1).
-  constexpr int kFirstLevelScene = static_cast<int>(ui::ScenarioEnum::Scene);
   const int scene = world().activeScene().buildIndex();
   if (ui::AdvertPort* ads = world().service<ui::AdvertPort>(); ads && scene >= kFirstLevelScene)
     ads->LevelCleared(scene - kFirstLevelScene + 1);

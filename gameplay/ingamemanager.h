@@ -4,10 +4,20 @@
 /// counts the accuracy up, shows a rating and, 1 s of game time later, the completion panel. It
 /// also holds the templates that enemies, coins and bombs use.
 ///
+/// The accuracy is the level's hit rate: of the shots fired (one per bullet), the share that hit
+/// an enemy's body or head or set off a chain that killed, rounded to a whole percent; a level
+/// cleared without a shot missed nothing (100 %). Each bullet counts itself (`ShotFired`) and
+/// holds a `ShotContact` while it hands a contact on: a kill reported meanwhile is its own hit.
+/// A bullet that touches a prop (black or orange obstacle, bomb) or an enemy zone (which arms the
+/// black obstacles) may set off a chain; a kill that no bullet makes is a chain kill and counts
+/// for the latest such shot. The rating shows one to three stars for the
+/// rate (ui/level_progress.h), and the best stars of the level are kept in the store.
+///
 /// A level runs: playing (enemies alive) -> counting (accuracy panel, count-up) -> rating shown
 /// (rating label, 1 s) -> complete (completion panel). Kill reports after the count reached 0
 /// only lower `totalenemes` further.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -62,12 +72,38 @@ class Ingamemanager : public eng::Component {
 
   // Values ------------------------------------------------------------------------------------------
   std::vector<std::string> CompleteTextAwesome;
-  /// Accuracy values, one drawn at random; each must parse as a decimal integer.
+  /// Accuracy values a scene may still set; kept for scene files, the count-up ends on the hit
+  /// rate instead.
   std::vector<std::string> accuracypercentage;
   /// Enemies still alive; may go below 0.
   int32_t totalenemes = 0;
   /// The percentage the count-up shows now.
   int32_t i = 0;
+  /// Shots fired in the level, and those of them that hit (see the top of this file).
+  int32_t shotsFired = 0;
+  int32_t shotsHit = 0;
+  /// Stars of the rating (1 to 3), 0 until the count-up has ended.
+  int32_t stars = 0;
+
+  /// Held by a bullet while it hands one contact on (`touched`, the object it met): kills
+  /// reported meanwhile are hits of its shot, and a prop or enemy zone makes the shot one that
+  /// may have set off a chain. Harmless without a level manager or a shot number.
+  class ShotContact {
+   public:
+    ShotContact(Ingamemanager* level, int shot, const eng::GameObject* touched);
+    ~ShotContact();
+    ShotContact(const ShotContact&) = delete;
+    ShotContact& operator=(const ShotContact&) = delete;
+
+   private:
+    Ingamemanager* level_;
+    int previous_ = 0;
+  };
+
+  /// A bullet was fired: counts the shot and returns its number (from 1).
+  int ShotFired();
+  /// `hits` of `shots` in percent, rounded half up, at most 100; 100 without shots.
+  static int HitRate(int shots, int hits);
 
   // Operations ------------------------------------------------------------------------------------
   /// Counts the Enemy components on active objects of the scene and shows the number.
@@ -98,6 +134,16 @@ class Ingamemanager : public eng::Component {
 
   void Awake() override;
   void Update() override;
+
+ private:
+  /// Marks shot `shot` (from 1) as a hit, once.
+  void CreditShot(int shot);
+
+  /// Per shot (index = number - 1): whether it hit, whether it may have set off a chain.
+  std::vector<uint8_t> shotHit_;
+  std::vector<uint8_t> shotChain_;
+  /// The shot whose bullet is handing on a contact now, 0 when none.
+  int contactShot_ = 0;
 };
 
 }  // namespace gameplay

@@ -31,16 +31,21 @@ void LevelButton::Reflect(eng::TypeBuilder<LevelButton>& t) {
   t.Field("scene", &LevelButton::scene)
       .Field("label", &LevelButton::label)
       .Field("lockIcon", &LevelButton::lockIcon)
+      .Field("stars", &LevelButton::stars)
       .Method("OnClick", &LevelButton::OnClick);
 }
 
 void LevelButton::Start() { eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { OnClick(); }); }
 
-void LevelButton::Refresh(int storedLevel, int sceneCount) {
+void LevelButton::Refresh(int storedLevel, int sceneCount, int bestStars) {
   unlocked_ = scene >= kDefaultLevel && scene < sceneCount && scene <= storedLevel;
   if (auto* button = GetComponent<eng::ui::Button>()) button->SetInteractable(unlocked_);
   if (eng::GameObject* lock = lockIcon.get()) lock->SetActive(!unlocked_);
   if (eng::ui::Text* l = label.get()) l->color = unlocked_ ? kOpenLabel : kLockedLabel;
+  if (eng::ui::Text* s = stars.get()) {
+    s->SetText(StarsText(bestStars));
+    s->gameObject()->SetActive(unlocked_);
+  }
 }
 
 void LevelButton::OnClick() {
@@ -57,7 +62,8 @@ void LevelSelectWnd::OnShow() {
   eng::World& w = world();
   const eng::Prefs* prefs = w.service<eng::Prefs>();
   const int stored = StoredLevel(prefs);
-  for (LevelButton* b : gameObject()->GetComponentsInChildren<LevelButton>(true)) b->Refresh(stored, w.sceneCount());
+  for (LevelButton* b : gameObject()->GetComponentsInChildren<LevelButton>(true))
+    b->Refresh(stored, w.sceneCount(), StoredStars(prefs, b->scene));
   UIWindowEntity::OnShow();
 }
 

@@ -3,7 +3,8 @@
 ///
 /// - LevelSelectWnd: the levels in a grid (one LevelButton each). A level is open when its
 ///   scene index is at most the stored "level" (default 2, the first level); a tap on an open
-///   level enters it behind the loading window.
+///   level enters it behind the loading window. An open level shows the best stars earned in it
+///   ("LevelStars<n>", ui/level_progress.h; "☆☆☆" before its first clear).
 /// - SettingsWnd: sound effects and music on or off, and the aim sensitivity (ui/game_settings.h), written
 ///   to the preferences store at each change.
 /// - WndButton: a click opens (or closes) the registered window of the type it names, e.g.
@@ -28,10 +29,13 @@ class LevelButton : public eng::Component {
   eng::Ref<eng::ui::Text> label;
   /// Shown while the level is locked.
   eng::Ref<eng::GameObject> lockIcon;
+  /// The best stars earned in the level ("★★☆"), hidden while it is locked; optional.
+  eng::Ref<eng::ui::Text> stars;
 
   bool unlocked() const { return unlocked_; }
-  /// Opens or locks the button for the stored level `storedLevel` of `sceneCount` scenes.
-  void Refresh(int storedLevel, int sceneCount);
+  /// Opens or locks the button for the stored level `storedLevel` of `sceneCount` scenes, and
+  /// shows `bestStars` (0 to 3) while it is open.
+  void Refresh(int storedLevel, int sceneCount, int bestStars);
   void OnClick();
 
  protected:

@@ -386,9 +386,16 @@ Task Player::PlayLevel(int scene) {
   }
   co_await LiftFinger();
   r.gameSeconds = world_.time().timeAsDouble() - lv.startTime;
-  if (lv.manager && lv.manager->Accuracy && lv.manager->Accuracy->childCount() > 1)
-    if (auto* text = lv.manager->Accuracy->GetChild(1)->GetComponentInChildren<eng::ui::Text>(true))
+  // What the accuracy panel showed: the percentage, and the stars of its rating label.
+  eng::GameObject* panel = lv.manager ? lv.manager->Accuracy.get() : nullptr;
+  if (panel && panel->childCount() > 1)
+    if (auto* text = panel->GetChild(1)->GetComponentInChildren<eng::ui::Text>(true))
       r.accuracy = text->text;
+  if (panel && panel->childCount() > 2 && panel->GetChild(2)->activeSelf())
+    if (auto* text = panel->GetChild(2)->GetComponentInChildren<eng::ui::Text>(true))
+      for (size_t at = text->text.find("★"); at != std::string::npos;
+           at = text->text.find("★", at + 1))
+        ++r.stars;
   r.coins = (prefs ? prefs->GetInt("numberofcoinscollected", 0) : 0) - lv.coinsAtStart;
   if (r.cleared) {
     const double shown = world_.time().timeAsDouble();
@@ -695,7 +702,10 @@ Task Player::Engage(const Target& target) {
   // Near an edge the ray may still meet the wrong thing: steady it once more, finer.
   if (!OnTarget(target)) co_await Turn(target, fine / 4);
   co_await Fire(target);
-  if (lv.fired) co_await Settle();
+  if (!lv.fired) co_return;
+  const int killsBefore = lv.result.kills();
+  co_await Settle();
+  if (lv.result.kills() > killsBefore) ++lv.result.killingShots;
 }
 
 Task Player::Turn(const Target& target, float tolerance) {
@@ -901,9 +911,9 @@ std::string FormatLevel(const LevelResult& r, int place, int count) {
   char rest[256];
   std::snprintf(rest, sizeof rest,
                 "  enemies %d  shots %d  head %d  body %d  obstacle %d  bomb %d  accuracy %s  "
-                "coins %d  %.1f game s",
+                "stars %d  coins %d  %.1f game s",
                 r.enemies, r.shots, r.headKills, r.bodyKills, r.obstacleKills, r.bombKills,
-                r.accuracy.empty() ? "-" : r.accuracy.c_str(), r.coins, r.gameSeconds);
+                r.accuracy.empty() ? "-" : r.accuracy.c_str(), r.stars, r.coins, r.gameSeconds);
   return line + rest;
 }
 

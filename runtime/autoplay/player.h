@@ -50,8 +50,13 @@ struct LevelResult {
   int bodyKills = 0;
   int obstacleKills = 0;
   int bombKills = 0;
+  /// Shots after which an enemy died (by the bullet or the chain it set off) before the player
+  /// went on.
+  int killingShots = 0;
   /// What the accuracy panel showed last ("81%"), empty when it never showed.
   std::string accuracy;
+  /// The stars its rating label showed (0 when it never showed).
+  int stars = 0;
   /// Game seconds from the level's start to its completion panel (or to giving up).
   double gameSeconds = 0;
   /// What the level added to "numberofcoinscollected".

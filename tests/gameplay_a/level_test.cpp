@@ -1,5 +1,6 @@
-// The level manager on real scenes: start, kill counting, the accuracy count-up, the rating and
-// the completion panel; the surviving sound manager; the distance label and the end wall.
+// The level manager on real scenes: start, kill counting, the accuracy count-up to the hit rate,
+// the rating with its stars, the stars kept per level, the completion panel; the surviving sound
+// manager; the distance label and the end wall.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,15 @@ gameplay::Ingamemanager* Manager(Level& level) {
   return level.Find("Level")->GetComponent<gameplay::Ingamemanager>();
 }
 
+/// A rating: `stars` of three filled stars, a space, and one of the rating texts.
+bool IsRating(const std::string& text, int stars, const std::vector<std::string>& texts) {
+  std::string mark;
+  for (int k = 1; k <= 3; ++k) mark += k <= stars ? "★" : "☆";
+  for (const std::string& t : texts)
+    if (text == mark + " " + t) return true;
+  return false;
+}
+
 TEST(LevelManager, StartShowsTheLevelTheCoinsAndTheEnemiesAndHidesTheHandAtTheFirstPress) {
   QuietLog quiet;
   Level level;
@@ -52,7 +62,7 @@ TEST(LevelManager, StartShowsTheLevelTheCoinsAndTheEnemiesAndHidesTheHandAtTheFi
   EXPECT_FALSE(hand->activeSelf());
 }
 
-TEST(LevelManager, TheLastKillCountsUpFromOnePercentToTheDrawPlusOneThenRatingThenThePanel) {
+TEST(LevelManager, TheLastKillCountsUpFromOnePercentToTheHitRateThenRatingThenThePanel) {
   QuietLog quiet;
   Level level;
   ASSERT_TRUE(level.Load("CountUp"));
@@ -72,7 +82,8 @@ TEST(LevelManager, TheLastKillCountsUpFromOnePercentToTheDrawPlusOneThenRatingTh
   EXPECT_EQ(LabelText(level, "Level/Canvas/Enemies"), "0");
   EXPECT_TRUE(accuracy->activeSelf());
 
-  // One step a frame at most: record every value the percentage shows.
+  // One step a frame at most: record every value the percentage shows. No shot was fired, so
+  // none missed: the count ends on 100 %, whatever the scene's accuracy values say.
   std::vector<std::string> shown;
   double ratingAt = -1;
   ASSERT_TRUE(level.RunUntil(
@@ -82,12 +93,12 @@ TEST(LevelManager, TheLastKillCountsUpFromOnePercentToTheDrawPlusOneThenRatingTh
         return rating->activeSelf();
       },
       200));
-  ASSERT_EQ(shown.size(), 61u);
+  ASSERT_EQ(shown.size(), 100u);
   for (size_t k = 0; k < shown.size(); ++k) EXPECT_EQ(shown[k], std::to_string(k + 1) + "%");
-  EXPECT_EQ(manager->i, 61);
+  EXPECT_EQ(manager->i, 100);
   const auto& texts = manager->CompleteTextAwesome;
   const std::string ratingText = rating->GetComponent<eng::ui::Text>()->text;
-  EXPECT_NE(std::find(texts.begin(), texts.end(), ratingText), texts.end()) << ratingText;
+  EXPECT_TRUE(IsRating(ratingText, 3, texts)) << ratingText;
   EXPECT_FALSE(panel->activeSelf());
   EXPECT_FALSE(sound->_As->isPlaying());
 
@@ -101,7 +112,7 @@ TEST(LevelManager, TheLastKillCountsUpFromOnePercentToTheDrawPlusOneThenRatingTh
   EXPECT_FALSE(accuracy->activeSelf());
   EXPECT_TRUE(sound->_As->isPlaying());
   const std::string panelText = manager->lvlcompletetext->text;
-  EXPECT_NE(std::find(texts.begin(), texts.end(), panelText), texts.end()) << panelText;
+  EXPECT_TRUE(IsRating(panelText, 3, texts)) << panelText;
   const eng::ui::Sprite smile = manager->levelcompletesmile->sprite;
   EXPECT_TRUE(smile == manager->Completesmiles[0] || smile == manager->Completesmiles[1]);
   int confetti = 0;
@@ -110,7 +121,100 @@ TEST(LevelManager, TheLastKillCountsUpFromOnePercentToTheDrawPlusOneThenRatingTh
   EXPECT_EQ(confetti, 1);
   // The count-up ran once.
   level.RunSeconds(2.0);
-  EXPECT_EQ(manager->i, 61);
+  EXPECT_EQ(manager->i, 100);
+}
+
+// What the player does in a level before the last kill.
+struct Step {
+  enum Kind { Shot, Throw, Kill } kind;
+  /// Shot: where the bullet starts (it flies along +z); Throw: where the ball is thrown.
+  eng::Vec3 at{0.0f};
+  /// Kill: the enemy that dies of something other than a bullet.
+  const char* enemy = "";
+};
+Step ShotFrom(float x, float y, float z) { return {Step::Shot, {x, y, z}}; }
+Step KillOf(const char* enemy) { return {Step::Kill, {}, enemy}; }
+const Step kMiss = ShotFrom(-12, 1.1f, -4);  // clear of every enemy and prop of these scenes
+
+TEST(LevelManager, TheAccuracyIsTheShareOfShotsThatHitOrSetOffAKillingChain) {
+  struct Case {
+    const char* what;
+    const char* scene;
+    std::vector<Step> steps;
+    const char* shown;
+    int stars;
+  };
+  // Kills: at the chests of its two enemies.
+  const Step atA = ShotFrom(-1.5f, 1.1f, -4), atB = ShotFrom(1.5f, 1.1f, -4);
+  // BlackChain: at its enemies, into its obstacles, and its ball thrown at the near obstacle.
+  const Step atTarget = ShotFrom(0, 1.1f, -3), atOther = ShotFrom(-4, 1.1f, -3);
+  const Step intoBlackNear = ShotFrom(0.67f, 0.4f, 1), intoBlackFar = ShotFrom(8, 0.4f, 8);
+  const Step throwAtBlackNear{Step::Throw, {0.67f, 0.4f, 5}};
+  const Case cases[] = {
+      {"one shot per kill", "Kills", {atA, atB}, "100%", 3},
+      {"one miss in three", "Kills", {atA, kMiss, atB}, "67%", 2},
+      {"three misses in five", "Kills", {kMiss, atA, kMiss, kMiss, atB}, "40%", 1},
+      {"a shot whose obstacle kills", "BlackChain", {intoBlackNear, atOther}, "100%", 3},
+      {"a shot into a lone obstacle", "BlackChain", {intoBlackFar, atTarget, atOther}, "67%", 2},
+      {"no shot at all", "BlackChain", {throwAtBlackNear, KillOf("Other")}, "100%", 3},
+      {"one shot and two kills", "Bomb", {ShotFrom(0, 0.5f, 1), KillOf("Far")}, "100%", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QuietLog quiet;
+    Level level;
+    ASSERT_TRUE(level.Load(c.scene));
+    level.Run(5);
+    gameplay::Ingamemanager* manager = Manager(level);
+    for (const Step& step : c.steps) {
+      if (step.kind == Step::Shot) leveltest::FireBullet(level, step.at);
+      if (step.kind == Step::Throw) {
+        for (eng::GameObject* root : level.world.LoadedRoots())
+          if (root->name() == "Ball") {
+            root->SetActive(true);
+            auto* body = root->GetComponent<eng::Rigidbody>();
+            body->SetVelocity(glm::normalize(step.at - root->transform().position()) * 40.0f);
+          }
+      }
+      if (step.kind == Step::Kill) level.Find(step.enemy)->GetComponent<gameplay::Enemy>()->Body();
+      level.RunSeconds(1.5);
+    }
+    ASSERT_EQ(manager->totalenemes, 0) << "an enemy outlived the steps";
+    eng::GameObject* rating = manager->Accuracy->GetChild(2);
+    ASSERT_TRUE(level.RunUntil([&] { return rating->activeSelf(); }, 200));
+    EXPECT_EQ(manager->Accuracy->GetChild(1)->GetComponent<eng::ui::Text>()->text, c.shown);
+    EXPECT_TRUE(IsRating(rating->GetComponent<eng::ui::Text>()->text, c.stars,
+                         manager->CompleteTextAwesome))
+        << rating->GetComponent<eng::ui::Text>()->text;
+  }
+}
+
+TEST(LevelManager, TheBestStarsOfALevelAreKeptUnderItsOwnKey) {
+  struct Case {
+    const char* what;
+    int before;  // 0: absent
+    int after;
+  };
+  // Each run earns two stars (two hits in three shots) in the first level scene (index 2).
+  for (const Case c :
+       {Case{"first clear", 0, 2}, Case{"a better run", 1, 2}, Case{"a worse run", 3, 3}}) {
+    SCOPED_TRACE(c.what);
+    QuietLog quiet;
+    Level level;
+    if (c.before > 0) level.prefs->SetInt("LevelStars1", c.before);
+    level.prefs->SetInt("LevelStars2", 1);
+    ASSERT_TRUE(level.Load(std::vector<std::string>{"Empty", "Empty", "Kills"}));
+    ASSERT_TRUE(level.world.LoadSceneNow(2));
+    level.Run(5);
+    for (const Step& step : {ShotFrom(-1.5f, 1.1f, -4), kMiss, ShotFrom(1.5f, 1.1f, -4)}) {
+      leveltest::FireBullet(level, step.at);
+      level.RunSeconds(1.5);
+    }
+    ASSERT_TRUE(
+        level.RunUntil([&] { return Manager(level)->levelcompletepanel->activeSelf(); }, 400));
+    EXPECT_EQ(level.prefs->GetInt("LevelStars1", 0), c.after);
+    EXPECT_EQ(level.prefs->GetInt("LevelStars2", 0), 1) << "another level's stars are left alone";
+  }
 }
 
 TEST(LevelManager, TheCountUpRunsOnGameTimeAndALevelWithoutEnemiesNeverCompletes) {

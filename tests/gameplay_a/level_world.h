@@ -74,6 +74,17 @@ class Level : public testsupport::LevelServices {
   eng::World world;
 };
 
+/// A copy of the bullet template at `from`, flying along the view (+z), without its chase camera
+/// (as after a body shot). Each copy is one shot of the level.
+inline eng::Ref<eng::GameObject> FireBullet(Level& level, const eng::Vec3& from) {
+  eng::GameObject* tmpl = level.world.LoadTemplate("Prefabs/Bullet");
+  EXPECT_NE(tmpl, nullptr);
+  if (!tmpl) return nullptr;
+  eng::GameObject* bullet = level.world.Instantiate(tmpl, from, tmpl->transform().rotation());
+  eng::Destroy(bullet->GetChild(0));
+  return bullet;
+}
+
 /// Mutes the log on stderr for one test and records it.
 struct QuietLog {
   QuietLog() : previous(eng::log::SetEchoToStderr(false)) {}

@@ -19,6 +19,7 @@
 #include "platform/desktop/native_stand_in.h"
 #include "runtime/autoplay/player.h"
 #include "ui/game_groups.h"
+#include "ui/level_progress.h"
 
 namespace {
 
@@ -95,8 +96,19 @@ TEST(Autoplay, ClearsEveryLevelThroughTheControlsWithinItsShots) {
     EXPECT_LE(r.shots, r.enemies + 2);
     EXPECT_EQ(r.kills(), r.enemies) << "every enemy is accounted for";
     EXPECT_EQ(r.coins, r.bulletKills()) << "one coin for each bullet kill";
-    ASSERT_FALSE(r.accuracy.empty());
-    EXPECT_EQ(r.accuracy.back(), '%');
+    // The accuracy is the share of shots that killed, by the bullet or by the chain it set off:
+    // 100 % when every shot took an enemy; the stars follow it.
+    ASSERT_GT(r.shots, 0);
+    const int rate = (200 * r.killingShots + r.shots) / (2 * r.shots);
+    EXPECT_EQ(r.accuracy, std::to_string(rate) + "%");
+    if (r.killingShots == r.shots) {
+      EXPECT_EQ(r.accuracy, "100%");
+    }
+    EXPECT_EQ(r.stars, ui::StarsForHitRate(rate));
+    EXPECT_NE(autoplay::FormatLevel(r, 1, kLevels)
+                  .find("accuracy " + r.accuracy + "  stars " + std::to_string(r.stars) + "  "),
+              std::string::npos);
+    EXPECT_EQ(world.service<eng::Prefs>()->GetInt(ui::StarsKey(r.scene), 0), r.stars) << "kept";
     EXPECT_EQ(r.label, "关卡 " + r.name);
     EXPECT_TRUE(names.insert(r.name).second) << "each level has a name of its own";
     all.headKills += r.headKills;

@@ -1,8 +1,9 @@
 // The game's windows on the shipped scenes: the start button, the pause window and its three
-// buttons, the level select, the settings and the stand-alone return-to-menu button.
+// buttons, the level select with its stars, the settings and the stand-alone return-to-menu button.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "engine/audio/audio.h"
@@ -12,6 +13,7 @@
 #include "ui/game_groups.h"
 #include "ui/game_settings.h"
 #include "ui/game_windows.h"
+#include "ui/level_progress.h"
 #include "ui/loading_wnd.h"
 #include "ui/menu_windows.h"
 #include "ui/scenario_mgr.h"
@@ -153,6 +155,53 @@ TEST(GameWindows, TheLevelSelectOpensTheLevelsUpToTheStoredOne) {
   buttons[2]->OnClick();
   w.FinishSwitch();
   EXPECT_EQ(w.scene(), 4);
+}
+
+TEST(GameWindows, TheLevelSelectShowsTheBestStarsOfEachOpenLevel) {
+  GameWorld w;
+  w.services.prefs->SetInt("level", 5);  // levels 1 to 4 played
+  w.services.prefs->SetInt("LevelStars1", 3);
+  w.services.prefs->SetInt("LevelStars2", 1);
+  w.services.prefs->SetInt("LevelStars3", 2);
+  w.services.prefs->SetInt("LevelStars7", 3);  // a locked level's stars (a store from elsewhere)
+  w.Load(kMenu);
+  w.Frames(2);
+  ui::UIMgr::OpenWnd<ui::LevelSelectWnd>();
+  w.Frames(20);
+  auto buttons =
+      w.Window<ui::LevelSelectWnd>()->gameObject()->GetComponentsInChildren<ui::LevelButton>(true);
+  ASSERT_EQ(buttons.size(), 10u);
+  const std::map<int, std::string> expected = {{2, "★★★"}, {3, "★☆☆"}, {4, "★★☆"}, {5, "☆☆☆"}};
+  for (const ui::LevelButton* b : buttons) {
+    SCOPED_TRACE("scene " + std::to_string(b->scene));
+    ASSERT_TRUE(b->stars);
+    const auto it = expected.find(b->scene);
+    if (it != expected.end()) {
+      EXPECT_TRUE(w.shown(b->stars.get()));
+      EXPECT_EQ(b->stars->text, it->second);
+      EXPECT_EQ(b->stars->missingGlyphs(), 0) << "the font draws the stars";
+    } else {
+      EXPECT_FALSE(w.shown(b->stars.get())) << "a locked level shows no stars";
+    }
+  }
+  const std::string picture = std::string(SCOPESHOT_CAPTURE_DIR) + "/level_select_stars.png";
+  w.services.renderer->CaptureScreenshot(picture, 1);
+  w.Frames(1);
+  // Stars earned later show the next time the window opens.
+  ui::UIMgr::CloseWnd<ui::LevelSelectWnd>();
+  w.Frames(20);
+  w.services.prefs->SetInt("LevelStars4", 3);
+  ui::UIMgr::OpenWnd<ui::LevelSelectWnd>();
+  w.Frames(20);
+  EXPECT_EQ(buttons[3]->stars->text, "★★★");
+}
+
+TEST(LevelProgress, StarsFollowTheHitRate) {
+  struct Case {
+    int percent, stars;
+  };
+  for (const Case c : {Case{0, 1}, Case{59, 1}, Case{60, 2}, Case{99, 2}, Case{100, 3}})
+    EXPECT_EQ(ui::StarsForHitRate(c.percent), c.stars) << c.percent << " %";
 }
 
 TEST(GameWindows, SettingsSilenceTheSoundsAndScaleTheAim) {
