@@ -12,6 +12,7 @@
 #include "gameplay/enemy.h"
 #include "gameplay/soundmanager.h"
 #include "ui/advert_port.h"
+#include "ui/currency.h"
 #include "ui/scenario_mgr.h"
 
 namespace gameplay {
@@ -72,9 +73,7 @@ const std::string* Draw(eng::World& world, const std::vector<std::string>& list)
 
 void Ingamemanager::Awake() {
   SetLabel(levelnumber.get(), "关卡 " + world().activeScene().name());
-  int coins = 0;
-  if (eng::Prefs* prefs = world().service<eng::Prefs>()) coins = prefs->GetInt("numberofcoinscollected", 0);
-  ShowCoins(coins);
+  ShowCoins(::ui::CurrencyMgr::GetCurrency(::ui::CurrencyType::Coin));  // the menu's total
   if (hand) hand->SetActive(false);
   TotalEnemyInAlevle();
 }
