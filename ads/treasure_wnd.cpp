@@ -1,10 +1,14 @@
 #include "ads/treasure_wnd.h"
 
+#include <memory>
+#include <string>
+
 #include "ads/ad_mgr.h"
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
 #include "engine/ui/rect_transform.h"
+#include "ui/currency.h"
 
 namespace QVN::ADFrame {
 
@@ -16,6 +20,8 @@ void TreasureWnd::Reflect(eng::TypeBuilder<TreasureWnd>& t) {
       .Field("open", &TreasureWnd::open)
       .Field("maxWidth", &TreasureWnd::maxWidth)
       .Field("treasureGO", &TreasureWnd::treasureGO)
+      .Field("rewardCoins", &TreasureWnd::rewardCoins)
+      .Field("rewardText", &TreasureWnd::rewardText)
       .Method("OnTap", &TreasureWnd::OnTap);
 }
 
@@ -42,6 +48,8 @@ void TreasureWnd::Start() {
     eng::log::Info("宝箱显示失败");
     treasureGO->SetActive(false);
   }
+  if (eng::ui::Text* line = rewardText.get())
+    line->SetText("连续点击装满能量条，看完视频得" + std::to_string(rewardCoins) + "金币");
   const eng::ui::RectTransform* bar = RectOf(slider);
   maxWidth = bar ? bar->width() * 0.7f : 0.0f;
   SetFillWidth(0);
@@ -57,7 +65,16 @@ void TreasureWnd::OnTap() {
   const float width = FillWidth();
   if (width >= maxWidth) {
     eng::log::Info("激励视频");
-    if (ADMgr* mgr = ADMgr::Instance()) mgr->ShowReward(fw::EventAction<>::Bind(this, [] {}));
+    // Paid once, and only for a video watched to the end, even when the panel is gone by then
+    // (the channel may report success twice; a video closed early or failed pays nothing).
+    auto paid = std::make_shared<bool>(false);
+    const int coins = rewardCoins;
+    if (ADMgr* mgr = ADMgr::Instance())
+      mgr->ShowReward(fw::EventAction<>::Bind(nullptr, [paid, coins] {
+        if (*paid) return;
+        *paid = true;
+        ::ui::CurrencyMgr::AddResource(::ui::CurrencyType::Coin, coins);
+      }));
     gameObject()->SetActive(false);
     SetFillWidth(0);
     return;

@@ -11,6 +11,7 @@
 #include "engine/tween/tween.h"
 #include "gameplay/ingamemanager.h"
 #include "gameplay/soundmanager.h"
+#include "ui/currency.h"
 
 namespace gameplay {
 
@@ -52,14 +53,14 @@ void Coin::movekey() {
 }
 
 void Coin::keyreached() {
-  int total = 0;
   if (eng::Prefs* prefs = world().service<eng::Prefs>()) {
-    total = prefs->GetInt("numberofcoinscollected", 0) + 1;
-    prefs->SetInt("numberofcoinscollected", total);
+    prefs->SetInt("numberofcoinscollected", prefs->GetInt("numberofcoinscollected", 0) + 1);
   } else {
     eng::log::Error("Coin: no preferences store; the coin is not kept");
   }
-  if (Ingamemanager* manager = ui.get()) manager->ShowCoins(total);
+  // The coin joins the player's one coin total, the one the menu shows.
+  ::ui::CurrencyMgr::AddResource(::ui::CurrencyType::Coin, 1);
+  if (Ingamemanager* manager = ui.get()) manager->ShowCoins(::ui::CurrencyMgr::GetCurrency(::ui::CurrencyType::Coin));
   eng::Destroy(gameObject());
 }
 

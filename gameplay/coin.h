@@ -1,6 +1,8 @@
 #pragma once
 /// The 3D coin spawned at a bullet kill: it plays the coin sound, flies to the coin icon of the
-/// head-up display over 0.7 s (linear) and adds 1 to "numberofcoinscollected" when it arrives.
+/// head-up display over 0.7 s (linear) and, when it arrives, adds 1 to the level coins kept in
+/// "numberofcoinscollected" and 1 to the player's coins (ui::CurrencyMgr, "CurrentCoinNum"),
+/// whose total the coin label shows, as the menu does.
 
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
@@ -26,7 +28,7 @@ class Coin : public eng::Component {
   void createcoin();
   /// Starts the flight to the icon.
   void movekey();
-  /// Counts the coin, refreshes the label and removes the coin.
+  /// Counts the coin in both totals, shows the player's coins on the label and removes the coin.
   void keyreached();
 
   void Awake() override;

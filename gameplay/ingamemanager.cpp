@@ -14,6 +14,7 @@
 #include "gameplay/hazards.h"
 #include "gameplay/soundmanager.h"
 #include "ui/advert_port.h"
+#include "ui/currency.h"
 #include "ui/level_progress.h"
 #include "ui/scenario_mgr.h"
 
@@ -129,9 +130,7 @@ void Ingamemanager::CreditShot(int shot) {
 
 void Ingamemanager::Awake() {
   SetLabel(levelnumber.get(), "关卡 " + world().activeScene().name());
-  int coins = 0;
-  if (eng::Prefs* prefs = world().service<eng::Prefs>()) coins = prefs->GetInt("numberofcoinscollected", 0);
-  ShowCoins(coins);
+  ShowCoins(::ui::CurrencyMgr::GetCurrency(::ui::CurrencyType::Coin));  // the menu's total
   if (hand) hand->SetActive(false);
   TotalEnemyInAlevle();
 }

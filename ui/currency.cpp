@@ -162,6 +162,8 @@ void CurrencyText::RefreshUI() {
     label->SetText(std::to_string(CurrencyMgr::GetCurrency(type)));
     return;
   }
+  // A hidden label (the menu's during a level) counts up when it is shown again.
+  if (!isActiveAndEnabled()) return;
   eng::StartRoutine(this, CountUp());
 }
 

@@ -5,8 +5,9 @@
 /// it is used in a World ("CurrentCoinNum" 1000, "CurrentPowerNum" 5, "CurrentDiamondNum" 100
 /// when absent), writes every change back at once, and raises the currency's change event
 /// after each change. A change to the amount already held writes and raises nothing. Amounts
-/// are not bounded (they may go negative through SetCurrency and AddResource). These
-/// currencies are apart from the coins collected in the levels.
+/// are not bounded (they may go negative through SetCurrency and AddResource). Every coin
+/// collected in a level is credited here as it arrives (gameplay::Coin), so the level and the
+/// menu show one coin total; the treasure box credits its coins here too.
 ///
 /// The dialogs offer a rewarded video; confirming one asks the advert port (ui/advert_port.h)
 /// for it and credits the offered amount (1000 coins, 1 power, 100 diamonds) once the player
@@ -68,7 +69,8 @@ class CurrencyMgr {
 enum class TextUpdateType : int32_t { Instant = 0, Gradual = 1 };
 
 /// Shows one currency on a label, at once or as a count-up from the amount the last count-up
-/// ended on (100 steps, at least 0.01 s apart; every refresh starts a new one).
+/// ended on (100 steps, at least 0.01 s apart; every refresh starts a new one). A count-up
+/// label that is hidden when its amount changes counts up once it is shown again.
 class CurrencyText : public eng::Component {
   ENGINE_COMPONENT(CurrencyText, eng::Component)
 

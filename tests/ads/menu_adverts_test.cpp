@@ -11,6 +11,7 @@
 #include "engine/ui/rect_transform.h"
 #include "tests/support/screen_boxes.h"
 #include "ui/character_card.h"
+#include "ui/currency.h"
 #include "ui/hud_mgr.h"
 #include "ui/ui_mgr.h"
 
@@ -80,6 +81,12 @@ TEST(MenuAdverts, TheMenuStartsTheBannerLoopAndTheTreasureBoxPlaysAVideoWhenFull
     auto* box = treasure->GetComponent<TreasureWnd>();
     EXPECT_TRUE(treasure->Find("Treasure")->activeSelf());
     EXPECT_FLOAT_EQ(box->maxWidth, 420);
+    EXPECT_EQ(box->rewardCoins, 500);
+    EXPECT_EQ(treasure->Find("Panel/Hint")->GetComponent<eng::ui::Text>()->text, "连续点击装满能量条，看完视频得500金币");
+    eng::ui::Text* coins = w.Menu("CurrencyWnd/Coins/Amount")->GetComponent<eng::ui::Text>();
+    w.Frames(120);  // the coin label's first count-up
+    const int before = ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin);
+    EXPECT_EQ(coins->text, std::to_string(before));
     eng::GameObject* open = treasure->Find("Panel/OpenButton");
     for (int i = 0; i < 5; ++i) w.TapOn(open);
     w.Capture(std::string("treasure_") + s.suffix + ".png");
@@ -93,6 +100,16 @@ TEST(MenuAdverts, TheMenuStartsTheBannerLoopAndTheTreasureBoxPlaysAVideoWhenFull
     EXPECT_EQ(w.CountSent(305), 1);
     EXPECT_TRUE(w.standIn->videoShowing());
     ASSERT_TRUE(w.RunUntil([&] { return !w.standIn->videoShowing(); }, 600));
+    // Watched to the end: the box's coins, counted up on the menu's label.
+    ASSERT_TRUE(w.RunUntil([&] { return ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin) != before; }, 30));
+    EXPECT_EQ(ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin), before + 500);
+    w.Frames(30);
+    const int counting = std::stoi(coins->text);
+    EXPECT_GT(counting, before);
+    EXPECT_LT(counting, before + 500);
+    w.Capture(std::string("treasure_reward_") + s.suffix + ".png");
+    w.Frames(120);
+    EXPECT_EQ(coins->text, std::to_string(before + 500));
 
     // The box can be opened again and closed without a video.
     w.TapOn(w.Menu("MenuWnd/TreasureButton"));
@@ -101,6 +118,7 @@ TEST(MenuAdverts, TheMenuStartsTheBannerLoopAndTheTreasureBoxPlaysAVideoWhenFull
     w.TapOn(treasure->Find("Panel/CloseButton"));
     EXPECT_FALSE(treasure->activeSelf());
     EXPECT_EQ(w.CountSent(305), 1);
+    EXPECT_EQ(ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin), before + 500);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "ads/treasure_wnd.h"
 #include "ads_world.h"
 #include "engine/ui/rect_transform.h"
+#include "ui/currency.h"
 #include "ui/hud_mgr.h"
 
 using namespace adstest;
@@ -325,6 +326,58 @@ TEST(TreasureBoxes, QuickTapsFillTheBarAndTheTapAfterItIsFullPlaysTheVideo) {
   w.Frame();
   EXPECT_EQ(t.wnd->FillWidth(), 0);
   EXPECT_EQ(quiet.log.Count("宝箱显示"), shown);
+}
+
+/// Fills the box and taps once more: the video starts.
+void TapUntilTheVideo(TriggerWorld& w, TreasureBox& t) {
+  for (int taps = 0; t.wnd->gameObject()->activeSelf() && taps < 8; ++taps) {
+    t.open->Press();
+    w.Frame();
+  }
+}
+
+TEST(TreasureBoxes, AVideoWatchedToTheEndCreditsTheBoxsCoinsOnceAndOneClosedEarlyOrFailedNothing) {
+  using desktop::ReplyFault;
+  enum class End { Watched, ClosedEarly };
+  const struct Case {
+    const char* name;
+    End end;
+    ReplyFault fault;
+    int credited;
+  } cases[] = {
+      {"watched to the end", End::Watched, ReplyFault::None, 250},
+      {"watched, the success reply comes twice", End::Watched, ReplyFault::Twice, 250},
+      {"closed early", End::ClosedEarly, ReplyFault::None, 0},
+      {"the channel reports a failure", End::Watched, ReplyFault::Fail, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuietLog quiet;
+    WorldOptions o;
+    o.standIn->videoSeconds = 1;
+    o.standIn->faults[305] = c.fault;
+    TriggerWorld w(ApkParams(), o);
+    TreasureBox t = MakeTreasure(w);
+    t.wnd->rewardCoins = 250;
+    w.Frame();
+    const int before = ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin);
+    int changes = 0;
+    const fw::EventAction<> counter = fw::EventAction<>::Bind(nullptr, [&changes] { ++changes; });
+    ui::CurrencyMgr::OnCoinChange.Add(counter);
+    TapUntilTheVideo(w, t);
+    ASSERT_TRUE(w.standIn->videoShowing());
+    EXPECT_EQ(ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin), before) << "nothing before the video ends";
+    if (c.end == End::ClosedEarly) {
+      w.Frames(10);
+      w.Tap(desktop::NativeStandIn::VideoCloseButton(AdsWorld::screen()));
+    }
+    EXPECT_TRUE(w.RunUntil([&] { return !w.standIn->videoShowing() && w.standIn->pendingReplies() == 0; }, 200));
+    w.Frames(5);
+    ui::CurrencyMgr::OnCoinChange.Remove(counter);
+    EXPECT_EQ(ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin), before + c.credited) << quiet.log.Text();
+    EXPECT_EQ(w.prefs->GetInt("CurrentCoinNum", -1), c.credited ? before + c.credited : -1);
+    EXPECT_EQ(changes, c.credited ? 1 : 0);
+  }
 }
 
 TEST(TreasureBoxes, TheFillDrainsAFixedAmountPerFrameWhateverTheFrameTime) {

@@ -60,10 +60,11 @@ TEST(EnemyKills, BodyHitKillsOnceCountsOnceAndSpawnsOneCoinThatAddsOne) {
   QuietLog quiet;
   Level level;
   level.prefs->SetInt("numberofcoinscollected", 41);
+  level.prefs->SetInt("CurrentCoinNum", 1041);
   ASSERT_TRUE(level.Load("Kills"));
   level.Run(2);
   EXPECT_EQ(LabelText(level, "Level/Canvas/Enemies"), "2");
-  EXPECT_EQ(LabelText(level, "Level/Canvas/Coins"), "41");
+  EXPECT_EQ(LabelText(level, "Level/Canvas/Coins"), "1041");
 
   eng::GameObject* a = level.Find("EnemyA");
   auto* enemy = a->GetComponent<gameplay::Enemy>();
@@ -119,7 +120,8 @@ TEST(EnemyKills, BodyHitKillsOnceCountsOnceAndSpawnsOneCoinThatAddsOne) {
   level.RunSeconds(0.4);
   EXPECT_TRUE(level.world.FindObjectsOfType<gameplay::Coin>().empty());
   EXPECT_EQ(level.prefs->GetInt("numberofcoinscollected"), 42);
-  EXPECT_EQ(LabelText(level, "Level/Canvas/Coins"), "42");
+  EXPECT_EQ(level.prefs->GetInt("CurrentCoinNum"), 1042);
+  EXPECT_EQ(LabelText(level, "Level/Canvas/Coins"), "1042");
   level.RunSeconds(1.0);
   EXPECT_EQ(level.prefs->GetInt("numberofcoinscollected"), 42);
   // The released ragdoll falls.

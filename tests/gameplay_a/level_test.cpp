@@ -45,9 +45,10 @@ TEST(LevelManager, StartShowsTheLevelTheCoinsAndTheEnemiesAndHidesTheHandAtTheFi
   QuietLog quiet;
   Level level;
   level.prefs->SetInt("numberofcoinscollected", 7);
+  level.prefs->SetInt("CurrentCoinNum", 1507);
   ASSERT_TRUE(level.Load("Kills"));
   EXPECT_EQ(LabelText(level, "Level/Canvas/LevelNumber"), "关卡 Kills");
-  EXPECT_EQ(LabelText(level, "Level/Canvas/Coins"), "7");
+  EXPECT_EQ(LabelText(level, "Level/Canvas/Coins"), "1507") << "the player's coins, as the menu shows them";
   EXPECT_EQ(LabelText(level, "Level/Canvas/Enemies"), "2");
   EXPECT_EQ(Manager(level)->totalenemes, 2);
   eng::GameObject* hand = level.Find("Level/Canvas")->Find("Hand");

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/render.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "gameplay/enemy.h"
+#include "gameplay/ingamemanager.h"
 #include "ui/currency.h"
 #include "ui/hud_mgr.h"
 #include "windows_world.h"
@@ -184,6 +188,50 @@ TEST(Currency, AGradualLabelCountsUpInAHundredRoundedStepsThenShowsTheAmount) {
   ui::CurrencyMgr::AddResource(CurrencyType::Power, 3);
   EXPECT_EQ(power->text->text, "8");
   EXPECT_EQ(power->lastAmount, 0);
+}
+
+/// The menu's coin label of the shipped menu (kept with its group across scenes).
+ui::CurrencyText* MenuCoinLabel(WindowsWorld& w) {
+  for (ui::CurrencyText* t : w.world.FindObjectsOfType<ui::CurrencyText>(true))
+    if (t->type == CurrencyType::Coin) return t;
+  return nullptr;
+}
+
+TEST(Currency, ACoinTakenInALevelRaisesTheMenusTotalAndBothCountersShowTheSame) {
+  eng::LogCapture log;
+  WindowsWorld w;
+  ASSERT_TRUE(w.world.LoadSceneList("scenes"));
+  w.services.prefs->SetInt("numberofcoinscollected", 7);
+  w.services.prefs->SetInt("CurrentCoinNum", 1200);
+  w.Load(1);
+  ui::CurrencyText* menuCoins = MenuCoinLabel(w);
+  ASSERT_NE(menuCoins, nullptr);
+  w.Frames(130);  // the first count-up
+  ASSERT_EQ(menuCoins->text->text, "1200");
+
+  w.Load(2);
+  w.Frames(2);
+  auto* manager = w.world.FindObjectOfType<gameplay::Ingamemanager>();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_TRUE(manager->numberofcoins);
+  EXPECT_EQ(manager->numberofcoins->text, "1200") << "the level starts on the menu's total";
+  std::vector<gameplay::Enemy*> enemies = w.world.FindObjectsOfType<gameplay::Enemy>();
+  ASSERT_FALSE(enemies.empty());
+  enemies[0]->bullethit(enemies[0]->gameObject());
+  w.Frames(60);  // the coin's flight
+  EXPECT_EQ(w.services.prefs->GetInt("numberofcoinscollected"), 8) << "the level's own count is kept";
+  EXPECT_EQ(w.services.prefs->GetInt("CurrentCoinNum"), 1201);
+  EXPECT_EQ(CurrencyMgr::GetCurrency(CurrencyType::Coin), 1201);
+  EXPECT_EQ(manager->numberofcoins->text, "1201");
+  w.services.renderer->CaptureScreenshot(std::string(SCOPESHOT_CAPTURE_DIR) + "/coins_level_540x960.png", 1);
+  w.Frames(1);
+  EXPECT_FALSE(log.Contains("inactive; the routine")) << "the hidden menu's label waits to be shown";
+
+  w.Load(1);
+  w.Frames(130);  // the menu's label counts up to the new total
+  EXPECT_EQ(menuCoins->text->text, "1201");
+  w.services.renderer->CaptureScreenshot(std::string(SCOPESHOT_CAPTURE_DIR) + "/coins_menu_540x960.png", 1);
+  w.Frames(1);
 }
 
 }  // namespace
