@@ -36,10 +36,14 @@ struct ScreenSize {
 // The phone, a landscape window, a squat window, and full screen on two monitors.
 constexpr ScreenSize kScreens[] = {{540, 960}, {960, 540}, {540, 600}, {1280, 1024}, {1920, 1080}};
 
-// Pairs meant to overlap (object paths below the root canvas, in either order): the hint hand
-// points at the joystick it sits on.
+// Pairs meant to overlap (object paths below the root canvas, in either order): the hint hands
+// point at the controls they sit on (the first level's hand at the stick, the scope button and
+// the shoot button, one after the other).
 const std::set<std::pair<std::string, std::string>> kMeantToOverlap = {
     {"HUD/Hand", "HUD/Joystick"},
+    {"Hint/Hand", "HUD/Joystick"},
+    {"Hint/Hand", "HUD/ScopeButton"},
+    {"Hint/Hand", "HUD/ShootButton"},
 };
 
 struct Element {
