@@ -124,13 +124,13 @@ eng::Routine ScenarioMgr::Switch(int sceneIndex, std::function<void()> before, s
   fw::EventMgr::CallEvent(fw::EventIDEnum::BeforeScenarioLoad);
   load_ = world().LoadSceneAsync(sceneIndex);
   const std::shared_ptr<eng::SceneLoadOperation> load = load_;
-  // Once the load is done the label runs on from where it stood to 100 % by the end of the
-  // window's shortest stay, so the window always closes on 100 %.
+  // Once the scene is in, the label runs on from where it stood to 100 % by the end of the
+  // window's shortest stay, so the window closes on 100 % (a failed load keeps the clock).
   float doneAt = -1.0f, shownAtDone = 0.0f;
   while (load) {
     if (load->isDone && time > kShortestStay) break;
     if (LoadingWnd* wnd = loadingWnd.get()) {
-      if (!load->isDone) {
+      if (!load->isDone || load->failed) {
         wnd->Refresh(time);
       } else {
         if (doneAt < 0.0f) {
