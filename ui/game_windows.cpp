@@ -60,6 +60,7 @@ void PauseWnd::Reflect(eng::TypeBuilder<PauseWnd>& t) {
   t.Field("returnToMainMenuButton", &PauseWnd::returnToMainMenuButton)
       .Field("restartGameButton", &PauseWnd::restartGameButton)
       .Field("continueGameButton", &PauseWnd::continueGameButton)
+      .Field("escHint", &PauseWnd::escHint)
       .Method("ReturnToMainMenu", &PauseWnd::ReturnToMainMenu)
       .Method("RestartGame", &PauseWnd::RestartGame)
       .Method("ContinueGame", &PauseWnd::ContinueGame);
@@ -71,7 +72,20 @@ void PauseWnd::Start() {
   eng::ui::WhenClicked(continueGameButton.get(), this, [this] { ContinueGame(); });
 }
 
+namespace {
+bool KeyboardPresent(const eng::World& world) {
+  const eng::Input* input = world.service<eng::Input>();
+  return input && input->keyboardPresent();
+}
+}  // namespace
+
+void PauseWnd::Update() {
+  eng::GameObject* hint = escHint.get();
+  if (hint && hint->activeSelf() != KeyboardPresent(world())) hint->SetActive(!hint->activeSelf());
+}
+
 void PauseWnd::OnShow() {
+  if (eng::GameObject* hint = escHint.get()) hint->SetActive(KeyboardPresent(world()));
   SetVisible(true);
   OnOpenAnimation();
   if (AdvertPort* ads = world().service<AdvertPort>()) ads->ShowPauseNative();

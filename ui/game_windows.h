@@ -12,7 +12,8 @@
 /// | InGameWnd          | InGameGroup  | holds the pause button                                  |
 /// | PauseWnd           | InGameGroup  | shown over the running level (time is not stopped);     |
 /// |                    |              | asks for the pause native advert each time it shows;    |
-/// |                    |              | menu, restart (the level being played), continue        |
+/// |                    |              | menu, restart (the level being played), continue; its   |
+/// |                    |              | "按 Esc 继续" line only with a keyboard                  |
 /// | PauseBtn           |              | opens the pause window (Esc opens and closes it)         |
 /// | ReturnMainMenuBtn  |              | loads the menu scene directly                           |
 
@@ -55,9 +56,14 @@ class PauseWnd : public UIWindowEntity {
   eng::Ref<eng::ui::Button> returnToMainMenuButton;
   eng::Ref<eng::ui::Button> restartGameButton;
   eng::Ref<eng::ui::Button> continueGameButton;
+  /// The "按 Esc 继续" line (may be absent): shown only while the player has a keyboard
+  /// (eng::Input::keyboardPresent: a desktop, or any key pressed in this run).
+  eng::Ref<eng::GameObject> escHint;
 
   /// Shows the window and asks for the pause native advert.
   void OnShow() override;
+  /// Keeps the Esc line to the keyboard's presence while the window is up.
+  void Update() override;
   /// Closes the window and switches to the menu behind the loading window.
   void ReturnToMainMenu();
   /// Closes the window, shows the in-game group and loads the level being played again behind

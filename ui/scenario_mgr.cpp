@@ -1,5 +1,6 @@
 #include "ui/scenario_mgr.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -39,6 +40,9 @@ ScenarioEnum ScenarioMgr::KindOf(int sceneIndex) {
 }
 
 namespace {
+/// The clock value the window stays up for at least (about 0.4 s: the clock runs at half speed).
+constexpr float kShortestStay = 0.2f;
+
 /// Shows or hides the registered group of type T; nothing when there is none (the in-game
 /// group, for one, only comes with the first level played).
 template <class T>
@@ -120,12 +124,27 @@ eng::Routine ScenarioMgr::Switch(int sceneIndex, std::function<void()> before, s
   fw::EventMgr::CallEvent(fw::EventIDEnum::BeforeScenarioLoad);
   load_ = world().LoadSceneAsync(sceneIndex);
   const std::shared_ptr<eng::SceneLoadOperation> load = load_;
+  // Once the scene is in, the label runs on from where it stood to 100 % by the end of the
+  // window's shortest stay, so the window closes on 100 % (a failed load keeps the clock).
+  float doneAt = -1.0f, shownAtDone = 0.0f;
   while (load) {
-    if (load->isDone && time > 0.2f) break;
-    if (LoadingWnd* wnd = loadingWnd.get()) wnd->Refresh(time);
+    if (load->isDone && time > kShortestStay) break;
+    if (LoadingWnd* wnd = loadingWnd.get()) {
+      if (!load->isDone || load->failed) {
+        wnd->Refresh(time);
+      } else {
+        if (doneAt < 0.0f) {
+          doneAt = time;
+          shownAtDone = std::min(time, 1.0f);
+        }
+        const float part = (time - doneAt) / std::max(kShortestStay - doneAt, 1e-6f);
+        wnd->Refresh(shownAtDone + (1.0f - shownAtDone) * std::min(part, 1.0f));
+      }
+    }
     time += world().time().deltaTime() * 0.5f;
     co_await eng::NextFrame();
   }
+  if (LoadingWnd* wnd = loadingWnd.get(); wnd && load && !load->failed) wnd->Refresh(1.0f);
 
   if (!load || load->failed) {
     eng::log::Error("ScenarioMgr: scene " + std::to_string(sceneIndex) + " could not be loaded");

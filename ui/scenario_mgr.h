@@ -14,10 +14,12 @@
 ///     to wait for;
 ///  4. raise BeforeScenarioLoad and load the scene in the background;
 ///  5. every frame, from the one that started the load: once the load has completed and `time`
-///     is above 0.2, go on; otherwise show `time` on the window and add half the frame time to
-///     it (so the window stays up at least about 0.4 s and counts 50 % a second);
-///  6. raise AfterScenarioLoad; run the after-callback; close the window (it deactivates when
-///     its closing animation has finished).
+///     is above 0.2, go on; otherwise show `time` on the window (50 % a second) and add half the
+///     frame time to it, so the window stays up at least about 0.4 s; from the frame the load
+///     has completed, the label instead runs on from where it stood to 100 % by the time `time`
+///     passes 0.2;
+///  6. set the label to 100 %; raise AfterScenarioLoad; run the after-callback; close the window
+///     (it deactivates when its closing animation has finished), so it fades out on 100 %.
 /// A load that fails is logged, the current scene stays, and the window closes without the
 /// event or the after-callback. Start one switch at a time.
 ///

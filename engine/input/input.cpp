@@ -100,6 +100,7 @@ bool Input::GetKeyDown(Key k) const { return std::find(down_.begin(), down_.end(
 bool Input::GetKeyUp(Key k) const { return std::find(up_.begin(), up_.end(), k) != up_.end(); }
 
 void Input::Press(Key k) {
+  keyboard_ = true;
   if (GetKey(k)) return;
   held_.push_back(k);
   down_.push_back(k);
@@ -259,6 +260,10 @@ bool Input::AddSdlSource() {
     return false;
   }
   AddSource(std::make_unique<SdlInputSource>());
+  // SDL 2 cannot tell whether a keyboard is attached; a desktop system is taken to have one, a
+  // phone or tablet not (until a key is pressed there).
+  const std::string_view platform = SDL_GetPlatform();
+  if (platform != "Android" && platform != "iOS") SetKeyboardPresent(true);
   return true;
 }
 

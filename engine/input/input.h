@@ -99,6 +99,13 @@ class Input final : public Service {
   bool GetKeyUp(Key k) const;
   /// Text typed in this frame (UTF-8).
   const std::string& textInput() const { return text_; }
+  /// Whether the player has a keyboard: true once a key has been pressed in this run (from any
+  /// source), and from the start where the platform comes with one (the SDL source says so on a
+  /// desktop system, not on a phone or tablet). Without either, as on a phone or in a headless
+  /// run, false.
+  bool keyboardPresent() const { return keyboard_; }
+  /// For sources (and tests): the platform has a keyboard, or not.
+  void SetKeyboardPresent(bool present) { keyboard_ = present; }
 
   // The primary pointer -------------------------------------------------------------------------
   bool pointerHeld() const { return pointerHeld_; }
@@ -149,6 +156,7 @@ class Input final : public Service {
   std::vector<Key> down_;
   std::vector<Key> up_;
   std::string text_;
+  bool keyboard_ = false;
   bool pointerHeld_ = false;
   bool pointerDown_ = false;
   bool pointerUp_ = false;

@@ -57,6 +57,18 @@ inline eng::Image ViewPart(const eng::Image& screen, const eng::PixelRect& view)
   return out;
 }
 
+/// The largest difference in any colour channel between two captures of the same size, over
+/// the pixels of a box (what shows through a cover drawn over two different backgrounds).
+inline float MaxDifference(const eng::Image& a, const eng::Image& b, const Box& box) {
+  float most = 0;
+  for (int y = static_cast<int>(box.y0); y < static_cast<int>(box.y1); ++y)
+    for (int x = static_cast<int>(box.x0); x < static_cast<int>(box.x1); ++x) {
+      const eng::Color p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+      most = std::max({most, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+    }
+  return most;
+}
+
 /// A root canvas named `name` covered by one image of `color` (a scene behind what is captured).
 inline eng::GameObject* MakeBackdrop(eng::World& world, const char* name, eng::Color color) {
   eng::GameObject* canvas = world.CreateObject(name);

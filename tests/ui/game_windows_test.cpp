@@ -137,6 +137,44 @@ TEST(GameWindows, EscapeOpensAndClosesThePauseWindow) {
   EXPECT_FALSE(w.shown(pause));
 }
 
+TEST(GameWindows, ThePauseWindowsEscLineShowsOnlyWithAKeyboard) {
+  struct Case {
+    const char* name;
+    bool platformKeyboard;  // the platform reports a keyboard (a desktop)
+    bool openWithEscape;    // opened with Esc rather than a tap on the pause button
+    bool keyWhileOpen;      // a key pressed while the window is up
+    bool shown;
+  };
+  const Case cases[] = {
+      {"a touch run", false, false, false, false},
+      {"a desktop", true, false, false, true},
+      {"Esc on a run without a reported keyboard", false, true, false, true},
+      {"a key pressed while the window is up", false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameWorld w;
+    w.services.input->SetKeyboardPresent(c.platformKeyboard);
+    w.Load(2);
+    w.Frames(2);
+    auto* pause = w.Window<ui::PauseWnd>();
+    ASSERT_NE(pause, nullptr);
+    ASSERT_TRUE(pause->escHint);
+    if (c.openWithEscape)
+      w.services.script->KeyTap(w.world.time().frameCount() + 1, eng::Key::Escape);
+    else
+      ui::UIMgr::OpenWnd<ui::PauseWnd>();
+    w.Frames(20);
+    if (c.keyWhileOpen) {
+      EXPECT_FALSE(pause->escHint->activeInHierarchy());
+      w.services.script->KeyTap(w.world.time().frameCount() + 1, eng::KeyOf('a'));
+      w.Frames(2);
+    }
+    ASSERT_TRUE(w.shown(pause));
+    EXPECT_EQ(pause->escHint->activeInHierarchy(), c.shown);
+  }
+}
+
 TEST(GameWindows, TheLevelSelectOpensTheLevelsUpToTheStoredOne) {
   GameWorld w;
   w.services.prefs->SetInt("level", 5);  // levels 1 to 4 played

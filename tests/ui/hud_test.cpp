@@ -507,4 +507,27 @@ TEST(HudCapture, DialogWithButtonsAndAToastAreReadableOnUprightAndSidewaysScreen
   }
 }
 
+TEST(HudCapture, NothingBehindADialogShowsThrough) {
+  HudWorld h(SCOPESHOT_ASSETS, 540, 960);
+  eng::GameObject* behind = testsupport::MakeBackdrop(h.world, "Behind", {0, 0, 0, 1});
+  auto* fill = behind->Find("Fill")->GetComponent<eng::ui::Image>();
+  HUDMessage m("提示", "看一段视频即可领取 100 金币");
+  m.BtnShow = true;
+  HUDWnd* w = HUDMgr::ShowHUD(m);
+  ASSERT_NE(w, nullptr);
+  eng::Image pictures[2];
+  for (int i = 0; i < 2; ++i) {
+    fill->color = i == 0 ? eng::Color{0, 0, 0, 1} : eng::Color{1, 1, 1, 1};
+    const std::string path = std::string(SCOPESHOT_CAPTURE_DIR) + "/hud_dialog_cover_" + std::to_string(i) + ".png";
+    h.Frames(1);
+    h.services.renderer->CaptureScreenshot(path, 1);
+    h.Frames(1);
+    pictures[i] = eng::Image::ReadPng(path);
+    ASSERT_EQ(pictures[i].width, 540);
+  }
+  const Box panel = ScreenBox(w->gameObject());
+  EXPECT_LE(testsupport::MaxDifference(pictures[0], pictures[1], Inset(panel, 2)), 2.0f / 255.0f);
+  EXPECT_GT(testsupport::MaxDifference(pictures[0], pictures[1], {0, 0, 20, 20}), 0.9f) << "the backdrop shows around";
+}
+
 }  // namespace

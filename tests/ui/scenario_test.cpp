@@ -33,6 +33,10 @@ struct EventTrace {
   eng::World& world;
   std::vector<std::pair<fw::EventIDEnum, fw::EventAction<>>> handlers;
 
+  /// The loading window's label when AfterScenarioLoad came (the window closes right after).
+  std::string labelAtAfterLoad;
+  const ScenarioMgr* mgr = nullptr;
+
   explicit EventTrace(eng::World& w) : world(w) {
     Add(fw::EventIDEnum::TransportStart, "TransportStart", nullptr);
     Add(fw::EventIDEnum::BeforeScenarioLoad, "BeforeScenarioLoad", &beforeLoadAt);
@@ -45,6 +49,8 @@ struct EventTrace {
     auto h = fw::EventAction<>::Bind(nullptr, [this, name, at] {
       names.push_back(name);
       if (at) *at = world.time().timeAsDouble();
+      if (at == &afterLoadAt && mgr && mgr->loadingWnd && mgr->loadingWnd->progressBar)
+        labelAtAfterLoad = mgr->loadingWnd->progressBar->text;
     });
     fw::EventMgr::AddHandler(id, h);
     handlers.emplace_back(id, h);
@@ -83,6 +89,7 @@ TEST(Scenario, AQuickLoadStillKeepsTheWindowUpForAboutFourTenthsAtAnyFrameRate) 
     EventTrace trace(w.world);
     ScenarioMgr* mgr = ScenarioMgr::Instance(w.world);
     ASSERT_NE(mgr, nullptr);
+    trace.mgr = mgr;
     mgr->SwitchScenario(ScenarioEnum::Menu);
     EXPECT_EQ(Label(mgr), "0%");
     const std::vector<std::string> labels = RunSwitch(w, mgr, frame);
@@ -92,15 +99,16 @@ TEST(Scenario, AQuickLoadStillKeepsTheWindowUpForAboutFourTenthsAtAnyFrameRate) 
     const double up = trace.afterLoadAt - trace.beforeLoadAt;
     EXPECT_GE(up, 0.39);
     EXPECT_LE(up, 0.40 + 2 * frame);
-    // The label counts from 0 % at 50 % a second and stops near 20 %.
+    // The label counts up from 0 % without a jump and the window closes on 100 %.
     int last = 0;
     for (const std::string& l : labels) {
       const int p = Percent(l);
       EXPECT_GE(p, last) << l;
+      EXPECT_LE(p - last, 30) << l;
       last = p;
     }
-    EXPECT_GE(last, 19);
-    EXPECT_LE(last, 20);
+    EXPECT_EQ(trace.labelAtAfterLoad, "100%");
+    EXPECT_EQ(last, 100);
   }
 }
 
@@ -133,6 +141,36 @@ TEST(Scenario, ALongLoadReachesOneHundredAtAboutTwoSecondsAndStaysThere) {
   EXPECT_NEAR(reached100, 1.96, 0.04);
   EXPECT_NEAR(trace.afterLoadAt - trace.beforeLoadAt, 3.0, 0.05);
   EXPECT_NE(w.Find("Marker Menu"), nullptr);
+}
+
+TEST(Scenario, ALoadThatEndsMidCountClosesTheWindowOn100) {
+  WindowsWorld w;
+  w.Load(kStart);
+  EventTrace trace(w.world);
+  ScenarioMgr* mgr = ScenarioMgr::Instance(w.world);
+  trace.mgr = mgr;
+  mgr->SwitchScenario(ScenarioEnum::Menu);
+  // Hold the built scene back for 1 s, when the clock's label stands near 50 %.
+  std::shared_ptr<eng::SceneLoadOperation> load;
+  std::string beforeDone;
+  w.RunUntil(
+      [&] {
+        if (!load && mgr->loadOperation()) {
+          load = mgr->loadOperation();
+          load->allowSceneActivation = false;
+        }
+        const double since = trace.beforeLoadAt < 0 ? -1 : w.world.time().timeAsDouble() - trace.beforeLoadAt;
+        if (load && since >= 1.0 && !load->allowSceneActivation) {
+          beforeDone = Label(mgr);
+          load->allowSceneActivation = true;
+        }
+        return !mgr->busy();
+      },
+      10.0);
+  ASSERT_FALSE(beforeDone.empty());
+  EXPECT_NEAR(Percent(beforeDone), 50, 2);
+  EXPECT_EQ(trace.labelAtAfterLoad, "100%");
+  EXPECT_EQ(Label(mgr), "100%");
 }
 
 TEST(Scenario, TheGroupsFollowTheSceneKind) {

@@ -36,10 +36,14 @@ struct ScreenSize {
 // The phone, a landscape window, a squat window, and full screen on two monitors.
 constexpr ScreenSize kScreens[] = {{540, 960}, {960, 540}, {540, 600}, {1280, 1024}, {1920, 1080}};
 
-// Pairs meant to overlap (object paths below the root canvas, in either order): the hint hand
-// points at the joystick it sits on.
+// Pairs meant to overlap (object paths below the root canvas, in either order): the hint hands
+// point at the controls they sit on (the first level's hand at the stick, the scope button and
+// the shoot button, one after the other).
 const std::set<std::pair<std::string, std::string>> kMeantToOverlap = {
     {"HUD/Hand", "HUD/Joystick"},
+    {"Hint/Hand", "HUD/Joystick"},
+    {"Hint/Hand", "HUD/ScopeButton"},
+    {"Hint/Hand", "HUD/ShootButton"},
 };
 
 struct Element {
@@ -221,6 +225,52 @@ TEST(ScreenLayout, MenuAndLevelControlsLieOnTheViewWithoutCoveringEachOther) {
     w.Frames(60);
     ExpectClearLayout(w.world, *w.services.renderer, "level 1 scoped at " + size);
   }
+}
+
+TEST(ScreenLayout, TheCompletionPanelLeavesThePauseButtonClearOnEveryScreen) {
+  for (const ScreenSize s : kScreens) {
+    SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+    GameWorld w(s.width, s.height);
+    w.Load(kLevel1);
+    w.Frames(2);
+    eng::GameObject* panel = w.Find("HUD")->Find("CompletePanel");
+    eng::GameObject* pause = w.Find("InGameGroup/InGameWnd/PauseButton");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(pause, nullptr);
+    panel->SetActive(true);
+    w.Frames(2);
+    ASSERT_TRUE(pause->activeInHierarchy());
+    EXPECT_FALSE(Overlap(ScreenBox(panel), ScreenBox(pause)))
+        << "panel " << Describe(ScreenBox(panel)) << ", pause button " << Describe(ScreenBox(pause));
+  }
+}
+
+TEST(ScreenLayout, NothingBehindTheCompletionPanelShowsThrough) {
+  GameWorld w(540, 960);
+  w.Load(kLevel1);
+  w.Frames(2);
+  eng::GameObject* panel = w.Find("HUD")->Find("CompletePanel");
+  ASSERT_NE(panel, nullptr);
+  panel->SetActive(true);
+  // A backdrop just under the panel, black in one picture and white in the other.
+  eng::GameObject* behind = testsupport::MakeBackdrop(w.world, "Behind", {0, 0, 0, 1});
+  behind->GetComponent<eng::ui::Canvas>()->sortingOrder = 249;
+  auto* fill = behind->Find("Fill")->GetComponent<eng::ui::Image>();
+  eng::Image pictures[2];
+  for (int i = 0; i < 2; ++i) {
+    fill->color = i == 0 ? eng::Color{0, 0, 0, 1} : eng::Color{1, 1, 1, 1};
+    const std::string path = std::string(SCOPESHOT_CAPTURE_DIR) + "/completion_panel_" + std::to_string(i) + ".png";
+    w.Frames(1);
+    w.services.renderer->CaptureScreenshot(path, 1);
+    w.Frames(1);
+    pictures[i] = eng::Image::ReadPng(path);
+    ASSERT_EQ(pictures[i].width, 540);
+  }
+  const Box box = ScreenBox(panel);
+  EXPECT_LE(testsupport::MaxDifference(pictures[0], pictures[1], {box.x0 + 2, box.y0 + 2, box.x1 - 2, box.y1 - 2}),
+            2.0f / 255.0f);
+  // The backdrop itself does show around the panel.
+  EXPECT_GT(testsupport::MaxDifference(pictures[0], pictures[1], {0, 0, 20, 20}), 0.9f);
 }
 
 }  // namespace

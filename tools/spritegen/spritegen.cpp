@@ -121,6 +121,48 @@ bool InRoundBox(float x, float y, float cx, float cy, float hw, float hh, float 
   return Length(dx, dy) <= r;
 }
 
+/// The hint hand: a white glove pointing up with its index finger, the other fingers folded
+/// into the fist (creases between them), the thumb along its left side and a blue cuff at the
+/// wrist, all in a dark outline. The fingertip is at (-20, 110) from the centre, which is where
+/// the level's hand picture puts its pivot (0.42, 0.93 of the picture).
+Rgba Hand(float x, float y) {
+  struct Part {
+    float cx, cy, hw, hh, r;
+  };
+  const Part finger{-20, 45, 20, 65, 20};
+  const Part fist{10, -38, 54, 50, 28};
+  const Part thumb{-46, -26, 18, 32, 17};
+  const Part cuff{10, -100, 46, 16, 6};
+  const Part knuckles[] = {{4, -2, 16, 18, 16}, {34, -6, 15, 16, 15}, {58, -14, 13, 14, 13}};
+  auto in = [&](const Part& p, float grow) {
+    return InRoundBox(x, y, p.cx, p.cy, p.hw + grow, p.hh + grow, p.r + grow);
+  };
+  const Rgba ink{0.12f, 0.12f, 0.16f, 1};
+  const Rgba glove{0.98f, 0.98f, 1.0f, 1};
+  const Rgba shade{0.82f, 0.85f, 0.92f, 1};
+  if (in(cuff, 0)) return Rgba{0.16f, 0.45f, 0.85f, 1};
+  if (in(cuff, 6)) return ink;
+  // The thumb lies over the fist; its outline shows on the fist.
+  if (in(thumb, 0)) return x > thumb.cx + 8 ? shade : glove;
+  if (in(thumb, 5)) return ink;
+  if (in(finger, 0)) return x > finger.cx + 10 ? shade : glove;
+  const bool onFist = in(fist, 0);
+  bool onKnuckle = false;
+  for (const Part& k : knuckles) {
+    if (in(k, 0)) onKnuckle = true;
+  }
+  if (onFist || onKnuckle) {
+    // Creases between the folded fingers, from the knuckles down into the fist.
+    for (const float crease : {19.0f, 47.0f})
+      if (std::abs(x - crease) < 2.5f && y > -40 && y < 12) return ink;
+    if (in(finger, 5) && y < -10) return ink;  // where the finger meets the fist
+    return y < -60 ? shade : glove;
+  }
+  bool outline = in(finger, 6) || in(fist, 6);
+  for (const Part& k : knuckles) outline = outline || in(k, 6);
+  return outline ? ink : kNone;
+}
+
 /// A video camera in white: a rounded body with a play triangle cut out of it and the lens
 /// widening to its right.
 Rgba VideoIcon(float x, float y) {
@@ -412,25 +454,7 @@ int main(int argc, char** argv) {
       return Rgba{1.0f, 0.85f, 0.25f, 1};
     });
   }
-  // The hint hand: a pointing finger over a fist.
-  ok &= Write(dir + "/Hand.png", 256, [](float x, float y) {
-    auto inBox = [](float px, float py, float cx, float cy, float hw, float hh, float r) {
-      const float dx = std::max(std::abs(px - cx) - hw + r, 0.0f);
-      const float dy = std::max(std::abs(py - cy) - hh + r, 0.0f);
-      return Length(dx, dy) <= r;
-    };
-    const bool finger = inBox(x, y, -36, 50, 22, 70, 22);
-    const bool fist = inBox(x, y, 14, -50, 66, 55, 30);
-    const bool thumb = inBox(x, y, -62, -38, 26, 20, 18);
-    const bool knuckles = std::abs(y + 22) < 3 && x > -8 && x < 74;
-    const bool outline = inBox(x, y, -36, 50, 28, 76, 28) || inBox(x, y, 14, -50, 72, 61, 34) ||
-                         inBox(x, y, -62, -38, 32, 26, 22);
-    if (knuckles && fist) return Rgba{0.1f, 0.1f, 0.12f, 1};
-    if (thumb) return Rgba{1, 1, 1, 1};
-    if (finger || fist) return Rgba{1, 1, 1, 1};
-    if (outline) return Rgba{0.1f, 0.1f, 0.12f, 1};
-    return kNone;
-  });
+  ok &= Write(dir + "/Hand.png", 256, Hand);
   ok &= Write(dir + "/VideoIcon.png", 128, VideoIcon);
   ok &= Write(dir + "/Power.png", 128, Power);
   ok &= Write(dir + "/Diamond.png", 128, Diamond);
