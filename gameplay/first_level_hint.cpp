@@ -1,5 +1,6 @@
 #include "gameplay/first_level_hint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -88,8 +89,16 @@ void FirstLevelHint::PlaceHand(eng::Vec2 screenPoint, float scale) {
   // Screen pixels per canvas unit; the hand is anchored at its parent's lower left corner.
   const float pixelsPerUnit = area->transform().lossyScale().x;
   if (!(pixelsPerUnit > 0.0f)) return;
-  h->SetAnchoredPosition((screenPoint - eng::Vec2(c[0].x, c[0].y)) / pixelsPerUnit);
+  const eng::Vec2 at = (screenPoint - eng::Vec2(c[0].x, c[0].y)) / pixelsPerUnit;
+  h->SetAnchoredPosition(at);
   h->transform().SetLocalScale({scale, scale, 1.0f});
+  // A control near the edge of the view (the stick sits in its corner) would take part of the
+  // hand off the screen: the hand is pushed back inside, the fingertip as near as it can be.
+  eng::Vec3 hc[4];
+  h->GetWorldCorners(hc);
+  const eng::Vec2 push(std::max(0.0f, c[0].x - hc[0].x) - std::max(0.0f, hc[2].x - c[2].x),
+                       std::max(0.0f, c[0].y - hc[0].y) - std::max(0.0f, hc[2].y - c[2].y));
+  if (push.x != 0.0f || push.y != 0.0f) h->SetAnchoredPosition(at + push / pixelsPerUnit);
 }
 
 void FirstLevelHint::Update() {
