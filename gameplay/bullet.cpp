@@ -30,6 +30,7 @@ void RestoreAfterFlight(eng::World& world, gameplay::characters* walkers, StopBu
 
 void Bullet::Reflect(eng::TypeBuilder<Bullet>& t) {
   t.Field("BulletSpeed", &Bullet::BulletSpeed)
+      .Field("HitPush", &Bullet::HitPush)
       .Field("_stopbulletcamera", &Bullet::_stopbulletcamera)
       .Field("characters", &Bullet::characters);
   eng::RoutineOperation(t, "unscope", &Bullet::unscope);
@@ -50,6 +51,8 @@ void Bullet::FixedUpdate() {
   eng::Camera* view = eng::Camera::main(world());
   if (!body || !view) return;
   const float step = world().time().fixedDeltaTime();
+  const eng::Vec3 velocity = body->velocity();
+  if (glm::length(velocity) > 1e-3f) heading_ = glm::normalize(velocity);
   body->AddForce(view->transform().forward() * BulletSpeed * step, eng::ForceMode::Impulse);
 }
 
@@ -59,11 +62,19 @@ void Bullet::OnCollisionEnter(const eng::Collision& collision) {
   eng::log::Info(other->tag());
   // The tag is read anew for each test: a hit enemy retags itself "Untagged".
   if (other->CompareTag("Body")) {
-    if (Enemy* enemy = other->GetComponent<Enemy>()) enemy->bullethit(other);
+    if (Enemy* enemy = other->GetComponent<Enemy>()) {
+      enemy->bullethit(other);
+      if (!other->CompareTag("Body")) PushRagdoll(other, collision.point, heading_ * HitPush);
+    }
     StartUnscope();
   }
   if (other->CompareTag("Head")) {
-    if (Head* head = other->GetComponent<Head>()) head->bullethit(other);
+    if (Head* head = other->GetComponent<Head>()) {
+      head->bullethit(other);
+      eng::GameObject* figure = other->parent();
+      if (!other->CompareTag("Head") && figure)
+        PushRagdoll(figure->parent(), collision.point, heading_ * HitPush);
+    }
     StartUnscope();
   }
   if (other->CompareTag("EndWall")) StartUnscope();

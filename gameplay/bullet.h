@@ -35,6 +35,9 @@ class Bullet : public eng::Component {
  public:
   /// Impulse per second of game time, in newton-seconds.
   float BulletSpeed = 100.0f;
+  /// The push a killed enemy's ragdoll takes where the bullet struck, along its flight, in
+  /// newton-seconds.
+  float HitPush = 8.0f;
   /// The scene's chase-camera trigger, if any (found at creation).
   eng::Ref<StopBulletFollowCamera> _stopbulletcamera;
   /// The scene's walker container, if any (found at creation).
@@ -60,6 +63,8 @@ class Bullet : public eng::Component {
   /// kept chase camera removed.
   void EndFlight();
 
+  /// The direction of flight before this step's contacts (a contact may turn the bullet).
+  eng::Vec3 heading_{0.0f, 0.0f, 1.0f};
   /// Game time of the first contact that started `unscope`; negative before any.
   double firstContact_ = -1.0;
   /// The flight has ended, or its end was handed over.

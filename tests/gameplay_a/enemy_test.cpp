@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/spline/spline.h"
@@ -20,6 +22,7 @@
 #include "gameplay/coin.h"
 #include "gameplay/figure_animator.h"
 #include "gameplay/ingamemanager.h"
+#include "gameplay/sniper_holder.h"
 #include "tests/gameplay_a/level_world.h"
 
 namespace {
@@ -46,7 +49,7 @@ std::vector<std::string> BoneNames(const gameplay::Enemy& e) {
   return out;
 }
 
-const std::vector<std::string> kBones{"Hips", "Spine", "HeadBone", "ArmL", "ArmR", "LegL", "LegR"};
+const std::vector<std::string> kBones{"Hips", "Spine", "HeadBone", "ArmL", "ArmR", "LegL", "ShinL", "LegR", "ShinR"};
 
 eng::Color SkinColor(eng::GameObject* enemy) {
   return enemy->GetChild(0)->GetChild(0)->GetComponent<eng::MeshRenderer>()->sharedMaterial().baseColor;
@@ -366,3 +369,74 @@ TEST(Walkers, ASwingChangedWhileItPlaysTurnsItsNewBoneAboutItsNewAxisFromTheNext
 }
 
 }  // namespace
+
+namespace ragdoll {
+
+/// The centre of an enemy's head (the head bone's sphere), world.
+eng::Vec3 HeadCentre(eng::GameObject* enemy) {
+  eng::GameObject* bone = enemy->Find("Figure/Hips/Spine/HeadBone");
+  return bone ? bone->transform().TransformPoint({0, 0.14f, 0}) : eng::Vec3(0);
+}
+
+struct Drop {
+  bool shot = false;  // a bullet killed an enemy through the zone asked for
+  std::string who;
+  float drop = 0;     // metres the head came down in 0.3 s of game time after the kill
+};
+
+/// Loads `scene`, fires the level's rifle at the head or the chest of the first enemy the
+/// muzzle's ray reaches on that zone, and measures the fall of its head.
+Drop ShootAndMeasure(const std::string& scene, bool head) {
+  Level level;
+  level.world.SetSceneList({{scene, scene}});
+  EXPECT_TRUE(level.world.LoadSceneNow(0)) << scene;
+  level.Run(3);
+  Drop out;
+  auto* rifle = level.world.FindObjectOfType<gameplay::SniperHolder>();
+  if (!rifle || !rifle->maincamera || !rifle->raystartpoint) return out;
+  eng::Transform& view = rifle->maincamera->transform();
+  for (gameplay::Enemy* enemy : level.world.FindObjectsOfType<gameplay::Enemy>()) {
+    eng::GameObject* root = enemy->gameObject();
+    eng::GameObject* zone = head ? root->GetChild(0)->GetChild(2) : root->Find("Figure/Hips/Spine");
+    if (!zone) continue;
+    const eng::Vec3 aim = zone->transform().TransformPoint(head ? eng::Vec3(0) : eng::Vec3(0, 0.2f, 0));
+    view.LookAt(aim);
+    level.physics->SyncTransforms();
+    const eng::Transform& muzzle = rifle->raystartpoint->transform();
+    eng::RaycastHit hit;
+    if (!level.physics->Raycast(muzzle.position(), muzzle.forward(), 1000, &hit)) continue;
+    if (hit.gameObject != (head ? zone : root)) continue;
+    out.who = root->Path();
+    eng::Ref<eng::GameObject> alive = root;
+    auto killed = [&] {
+      return head ? root->GetChild(0)->GetChild(2)->tag() != "Head" : root->tag() != "Body";
+    };
+    rifle->Shoot();
+    if (!level.RunUntil(killed, 240)) return out;
+    out.shot = true;
+    const float before = HeadCentre(root).y;
+    level.RunSeconds(0.3);
+    out.drop = before - HeadCentre(root).y;
+    return out;
+  }
+  return out;
+}
+
+}  // namespace ragdoll
+
+// A killed enemy crumples at once: knees, hips and neck give, the bullet's push goes in where it
+// struck, and the head is well down a third of a second later, in every shipped level, for a
+// head shot and for a body shot alike.
+TEST(Ragdoll, TheHeadOfAShotEnemyDropsAtLeastFifteenCentimetresInAThirdOfASecond) {
+  QuietLog quiet;
+  for (int n = 1; n <= 10; ++n) {
+    char scene[32];
+    std::snprintf(scene, sizeof scene, "Scenes/Level%02d", n);
+    for (const bool head : {true, false}) {
+      SCOPED_TRACE(std::string(scene) + (head ? " head shot" : " body shot"));
+      const ragdoll::Drop d = ragdoll::ShootAndMeasure(scene, head);
+      ASSERT_TRUE(d.shot) << "no enemy of the level could be shot there";
+      EXPECT_GE(d.drop, 0.15f) << d.who;
+    }
+  }
+}
