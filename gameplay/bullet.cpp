@@ -5,7 +5,9 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+#include "gameplay/bullet_camera.h"
 #include "gameplay/enemy.h"
+#include "gameplay/hit_marker.h"
 #include "gameplay/sniper_holder.h"
 #include "gameplay/stop_bullet_follow_camera.h"
 
@@ -60,11 +62,17 @@ void Bullet::OnCollisionEnter(const eng::Collision& collision) {
   eng::GameObject* other = collision.gameObject;
   if (!other) return;
   eng::log::Info(other->tag());
+  const bool ends = other->CompareTag("Body") || other->CompareTag("Head") || other->CompareTag("EndWall") ||
+                    other->CompareTag("Obstacle");
+  const eng::Vec3 struck = ends ? StruckPoint(collision) : collision.point;
+  // A head shot's kill cam turns to the first thing the bullet strikes.
+  if (ends)
+    if (BulletCamera* cam = BulletCamera::Of(world(), gameObject())) cam->Hit(struck);
   // The tag is read anew for each test: a hit enemy retags itself "Untagged".
   if (other->CompareTag("Body")) {
     if (Enemy* enemy = other->GetComponent<Enemy>()) {
       enemy->bullethit(other);
-      if (!other->CompareTag("Body")) PushRagdoll(other, collision.point, heading_ * HitPush);
+      if (!other->CompareTag("Body")) PushRagdoll(other, struck, heading_ * HitPush);
     }
     StartUnscope();
   }
@@ -72,13 +80,30 @@ void Bullet::OnCollisionEnter(const eng::Collision& collision) {
     if (Head* head = other->GetComponent<Head>()) {
       head->bullethit(other);
       eng::GameObject* figure = other->parent();
-      if (!other->CompareTag("Head") && figure)
-        PushRagdoll(figure->parent(), collision.point, heading_ * HitPush);
+      if (!other->CompareTag("Head")) {
+        // The mark goes where this bullet struck the head.
+        HitMarker::ShowAll(world(), struck);
+        if (figure) PushRagdoll(figure->parent(), struck, heading_ * HitPush);
+      }
     }
     StartUnscope();
   }
   if (other->CompareTag("EndWall")) StartUnscope();
   if (other->CompareTag("Obstacle")) StartUnscope();
+}
+
+eng::Vec3 Bullet::StruckPoint(const eng::Collision& collision) {
+  // A fast bullet's contact may be reported across a gap; the point where its line of flight
+  // meets the touched collider is where it struck (before the hit takes the collider away).
+  eng::PhysicsWorld* physics = world().service<eng::PhysicsWorld>();
+  if (!physics || !collision.collider) return collision.point;
+  constexpr float kBack = 1.0f;
+  const uint32_t mask = eng::kDefaultRaycastLayers & ~(1u << eng::layers::Bullet);
+  eng::RaycastHit hit;
+  if (physics->Raycast(transform().position() - heading_ * kBack, heading_, 2 * kBack, &hit, mask) &&
+      hit.collider == collision.collider)
+    return hit.point;
+  return collision.point;
 }
 
 void Bullet::StartUnscope() {

@@ -59,6 +59,8 @@ class Bullet : public eng::Component {
 
  private:
   void StartUnscope();
+  /// Where the bullet struck the collider of `collision` (world).
+  eng::Vec3 StruckPoint(const eng::Collision& collision);
   /// Steps 2 to 4 of the end of a flight: time scale 1, physics step 0.02 s, walkers on, the
   /// kept chase camera removed.
   void EndFlight();

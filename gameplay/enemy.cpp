@@ -226,7 +226,7 @@ void Head::bullethit(eng::GameObject* other) {
   if (gameObject()->CompareTag("Head")) {
     _Head();
     soundmanager::PlayClip(&soundmanager::headshot);
-    HitMarker::ShowAll(w);
+    HitMarker::ShowAll(w, other ? other->transform().position() : transform().position());
     coininstatiation(other);
     PlayBloodparticle(other);
     gameObject()->SetTag("Untagged");
