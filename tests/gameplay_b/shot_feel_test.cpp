@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/ui/graphic.h"
 #include "framework/event_mgr.h"
 #include "gameplay/bullet_trail.h"
 #include "gameplay/hit_marker.h"
@@ -183,6 +184,11 @@ TEST(HitMarkerPlace, AHeadShotsMarkSitsOnTheStruckHeadInTheKillCamsPicture) {
   const eng::Vec3 struck = aim.point;
   gptest::TapOn(game, "HUD/ShootButton");
   ASSERT_TRUE(game.RunUntil([&] { return marker->showing(); }, 240)) << "no head shot";
+  // With its call-out.
+  auto* callout = game.Find("HUD/HitMarker/Callout")->GetComponent<eng::ui::Text>();
+  ASSERT_NE(callout, nullptr);
+  EXPECT_EQ(callout->text, "爆头！");
+  EXPECT_EQ(marker->alpha(), 1.0f);
   int frames = 0;
   while (marker->showing()) {
     const eng::Camera* view = nullptr;
