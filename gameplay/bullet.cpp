@@ -65,14 +65,13 @@ void Bullet::OnCollisionEnter(const eng::Collision& collision) {
   const bool ends = other->CompareTag("Body") || other->CompareTag("Head") || other->CompareTag("EndWall") ||
                     other->CompareTag("Obstacle");
   const eng::Vec3 struck = ends ? StruckPoint(collision) : collision.point;
-  // A head shot's kill cam turns to the first thing the bullet strikes.
-  if (ends)
-    if (BulletCamera* cam = BulletCamera::Of(world(), gameObject())) cam->Hit(struck);
+  // The ragdoll bone a kill's push went into: the kill cam watches it fall.
+  eng::Rigidbody* bone = nullptr;
   // The tag is read anew for each test: a hit enemy retags itself "Untagged".
   if (other->CompareTag("Body")) {
     if (Enemy* enemy = other->GetComponent<Enemy>()) {
       enemy->bullethit(other);
-      if (!other->CompareTag("Body")) PushRagdoll(other, struck, heading_ * HitPush);
+      if (!other->CompareTag("Body")) bone = PushRagdoll(other, struck, heading_ * HitPush);
     }
     StartUnscope();
   }
@@ -83,11 +82,15 @@ void Bullet::OnCollisionEnter(const eng::Collision& collision) {
       if (!other->CompareTag("Head")) {
         // The mark goes where this bullet struck the head.
         HitMarker::ShowAll(world(), struck);
-        if (figure) PushRagdoll(figure->parent(), struck, heading_ * HitPush);
+        if (figure) bone = PushRagdoll(figure->parent(), struck, heading_ * HitPush);
       }
     }
     StartUnscope();
   }
+  // A head shot's kill cam turns to the first thing the bullet strikes.
+  if (ends)
+    if (BulletCamera* cam = BulletCamera::Of(world(), gameObject()))
+      cam->Hit(struck, bone ? bone->gameObject() : nullptr);
   if (other->CompareTag("EndWall")) StartUnscope();
   if (other->CompareTag("Obstacle")) StartUnscope();
 }

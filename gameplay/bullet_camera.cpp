@@ -1,6 +1,7 @@
 #include "gameplay/bullet_camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
@@ -16,6 +17,7 @@ void BulletCamera::Reflect(eng::TypeBuilder<BulletCamera>& t) {
   t.Field("behind", &BulletCamera::behind)
       .Field("beside", &BulletCamera::beside)
       .Field("above", &BulletCamera::above)
+      .Field("lookAhead", &BulletCamera::lookAhead)
       .Field("hitDistance", &BulletCamera::hitDistance)
       .Field("hitDegrees", &BulletCamera::hitDegrees)
       .Field("hitAbove", &BulletCamera::hitAbove)
@@ -46,13 +48,28 @@ void BulletCamera::Awake() {
   if (parent && parent->GetComponent<Bullet>()) bullet_ = parent;
 }
 
-void BulletCamera::Hit(const eng::Vec3& point) {
+void BulletCamera::Hit(const eng::Vec3& point, eng::GameObject* struck) {
   if (hit()) return;
+  struck_ = struck;
+  if (struck) struckLocal_ = struck->transform().InverseTransformPoint(point);
   heading_ = Heading();
   hitPoint_ = point;
   hitAt_ = world().time().timeAsDouble();
-  fromPosition_ = transform().position();
   fromRotation_ = transform().rotation();
+  // The camera's place about the hit: distance along the ground, angle round from straight
+  // behind (towards the right), height.
+  right_ = RightOf(heading_);
+  back_ = glm::normalize(glm::cross(kUp, right_));
+  const eng::Vec3 offset = transform().position() - point;
+  const eng::Vec3 flat{offset.x, 0.0f, offset.z};
+  fromRadius_ = glm::length(flat);
+  fromAngle_ = fromRadius_ > 1e-4f ? std::atan2(glm::dot(flat, right_), glm::dot(flat, back_)) : 0.0f;
+  fromHeight_ = offset.y;
+}
+
+eng::Vec3 BulletCamera::Focus() const {
+  if (const eng::GameObject* bone = struck_.get()) return bone->transform().TransformPoint(struckLocal_);
+  return hitPoint_;
 }
 
 eng::Vec3 BulletCamera::Heading() const {
@@ -79,27 +96,28 @@ void BulletCamera::Chase() {
   const eng::Vec3 u = glm::normalize(glm::cross(h, r));
   eng::Transform& t = transform();
   t.SetPosition(b - h * behind + r * beside + u * above);
-  t.LookAt(b + h * 8.0f, kUp);
+  t.LookAt(b + h * lookAhead, kUp);
 }
 
 void BulletCamera::Swing() {
   const double age = world().time().timeAsDouble() - hitAt_;
   const float u = easeSeconds > 0 ? static_cast<float>(std::clamp(age / easeSeconds, 0.0, 1.0)) : 1.0f;
   const float s = u * u * (3.0f - 2.0f * u);  // eased in and out
-  const eng::Vec3 r = RightOf(heading_);
-  eng::Vec3 back = -heading_;
-  back.y = 0;
-  back = glm::length(back) > 1e-4f ? glm::normalize(back) : eng::Vec3(0.0f, 0.0f, -1.0f);
-  const float a = glm::radians(hitDegrees);
-  const eng::Vec3 watch = hitPoint_ + (back * std::cos(a) + r * std::sin(a)) * hitDistance + kUp * hitAbove;
+  // Round the hit point's vertical from where the hit found the camera: the distance only
+  // grows, so the camera never passes through the falling figure.
+  const float radius = fromRadius_ + (hitDistance - fromRadius_) * s;
+  const float angle = fromAngle_ + (glm::radians(hitDegrees) - fromAngle_) * s;
+  const float height = fromHeight_ + (hitAbove - fromHeight_) * s;
   eng::Transform& t = transform();
-  t.SetPosition(glm::mix(fromPosition_, watch, s));
-  // Turn from the chase view to one straight at the hit point from where the camera is now.
-  const eng::Vec3 to = hitPoint_ - t.position();
-  if (glm::length(to) < 1e-4f) return;
-  t.LookAt(hitPoint_, kUp);
+  t.SetPosition(hitPoint_ + (back_ * std::cos(angle) + right_ * std::sin(angle)) * radius + kUp * height);
+  // Turn from the chase view to one straight at the struck point from where the camera is now.
+  const eng::Vec3 focus = Focus();
+  if (glm::length(focus - t.position()) < 1e-4f) return;
+  t.LookAt(focus, kUp);
+  // The view turns in the first half of the swing, so that it catches the fall.
+  const float v = std::min(1.0f, 2.0f * u);
   const eng::Quat at = t.rotation();
-  t.SetRotation(glm::slerp(fromRotation_, at, s));
+  t.SetRotation(glm::slerp(fromRotation_, at, v * v * (3.0f - 2.0f * v)));
 }
 
 }  // namespace gameplay

@@ -113,8 +113,8 @@ void SpawnCoin(Ingamemanager* ui, eng::GameObject* other) {
 
 }  // namespace
 
-void PushRagdoll(eng::GameObject* enemyRoot, const eng::Vec3& point, const eng::Vec3& impulse) {
-  if (!enemyRoot) return;
+eng::Rigidbody* PushRagdoll(eng::GameObject* enemyRoot, const eng::Vec3& point, const eng::Vec3& impulse) {
+  if (!enemyRoot) return nullptr;
   eng::Rigidbody* nearest = nullptr;
   float best = 0;
   for (eng::Rigidbody* rb : enemyRoot->GetComponentsInChildren<eng::Rigidbody>()) {
@@ -125,9 +125,10 @@ void PushRagdoll(eng::GameObject* enemyRoot, const eng::Vec3& point, const eng::
     const float d = glm::distance(BoneCentre(*rb), point);
     if (!nearest || d < best) nearest = rb, best = d;
   }
-  if (!nearest) return;
+  if (!nearest) return nullptr;
   nearest->AddForce(impulse, eng::ForceMode::Impulse);
   nearest->AddTorque(glm::cross(point - BoneCentre(*nearest), impulse), eng::ForceMode::Impulse);
+  return nearest;
 }
 
 void Blacken(eng::GameObject* skin) {

@@ -106,8 +106,9 @@ class characters : public eng::Component {
 
 /// A bullet's push on a ragdoll that has just been released: `impulse` (newton-seconds, world)
 /// goes into the bone of `enemyRoot` nearest to `point`, at that point, so that a head shot
-/// throws the head back and a low shot the hips. Nothing when the enemy has no free bone.
-void PushRagdoll(eng::GameObject* enemyRoot, const eng::Vec3& point, const eng::Vec3& impulse);
+/// throws the head back and a low shot the hips. Returns that bone; nullptr (and no push) when
+/// the enemy has no free bone.
+eng::Rigidbody* PushRagdoll(eng::GameObject* enemyRoot, const eng::Vec3& point, const eng::Vec3& impulse);
 
 /// Sets "_BaseColor" and then "_EmissionColor" of the renderer on `skin` to opaque black, on the
 /// renderer's own copy of its material. Nothing without an object or renderer.

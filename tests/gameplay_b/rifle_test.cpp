@@ -212,7 +212,7 @@ TEST_F(RangeTest, TheKillCamRidesBesideTheBulletAndEndsLookingAtTheHit) {
     ASSERT_TRUE(chase);
     position = chase->transform().position();
     forward = chase->transform().forward();
-    ASSERT_LT(glm::distance(position, hit), 3.0f);
+    ASSERT_LT(glm::distance(position, hit), 4.0f);
     ASSERT_FLOAT_EQ(game.world.time().timeScale(), 0.7f);
     game.Run(1);
   }

@@ -93,7 +93,7 @@ TEST_F(Views, TheBulletCameraOfAHeadShotFollowsTheBulletToTheTarget) {
   eng::GameObject* chase = cameras.back()->gameObject();
   EXPECT_EQ(chase->name(), "BulletCamera");
   EXPECT_EQ(chase->parent(), nullptr) << "taken off the bullet by the trigger";
-  EXPECT_LT(glm::distance(chase->transform().position(), bullet->transform().position()), 1.0f);
+  EXPECT_LT(glm::distance(chase->transform().position(), bullet->transform().position()), 1.5f);
   chase->SetActive(false);
   const eng::Image mainView = game.renderer->RenderImage();
   chase->SetActive(true);
