@@ -132,8 +132,15 @@ void Bullet::OnDestroy() {
 
 void Bullet::HandOverFlightEnd() {
   if (flightEnded_ || firstContact_ < 0 || doomed()) return;
-  flightEnded_ = true;
   eng::World& w = world();
+  const double left = firstContact_ + 1.0 - w.time().timeAsDouble();
+  // Due in this very frame (the wall took the bullet in the physics step before its end of
+  // flight ran): it ends now, as it would have, not a frame later on a keeper.
+  if (left <= 1e-6) {
+    EndFlight();
+    return;
+  }
+  flightEnded_ = true;
   eng::GameObject* keeper = w.CreateObject("BulletFlightEnd");
   keeper->transform().SetPosition(transform().position());
   auto* end = keeper->AddComponent<BulletFlightEnd>();
@@ -147,8 +154,7 @@ void Bullet::HandOverFlightEnd() {
     if (_stopbulletcamera && !_stopbulletcamera->_Bulletfollowcamera)
       _stopbulletcamera->_Bulletfollowcamera = chase;
   }
-  const double left = firstContact_ + 1.0 - w.time().timeAsDouble();
-  eng::StartRoutine(end, end->Finish(left > 0 ? left : 0.0), "Finish");
+  eng::StartRoutine(end, end->Finish(left), "Finish");
 }
 
 eng::Routine BulletFlightEnd::Finish(double seconds) {
