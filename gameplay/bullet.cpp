@@ -5,7 +5,9 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+#include "gameplay/bullet_camera.h"
 #include "gameplay/enemy.h"
+#include "gameplay/hit_marker.h"
 #include "gameplay/ingamemanager.h"
 #include "gameplay/sniper_holder.h"
 #include "gameplay/stop_bullet_follow_camera.h"
@@ -31,6 +33,7 @@ void RestoreAfterFlight(eng::World& world, gameplay::characters* walkers, StopBu
 
 void Bullet::Reflect(eng::TypeBuilder<Bullet>& t) {
   t.Field("BulletSpeed", &Bullet::BulletSpeed)
+      .Field("HitPush", &Bullet::HitPush)
       .Field("_stopbulletcamera", &Bullet::_stopbulletcamera)
       .Field("characters", &Bullet::characters);
   eng::RoutineOperation(t, "unscope", &Bullet::unscope);
@@ -53,6 +56,8 @@ void Bullet::FixedUpdate() {
   eng::Camera* view = eng::Camera::main(world());
   if (!body || !view) return;
   const float step = world().time().fixedDeltaTime();
+  const eng::Vec3 velocity = body->velocity();
+  if (glm::length(velocity) > 1e-3f) heading_ = glm::normalize(velocity);
   body->AddForce(view->transform().forward() * BulletSpeed * step, eng::ForceMode::Impulse);
 }
 
@@ -61,15 +66,35 @@ void Bullet::OnCollisionEnter(const eng::Collision& collision) {
   if (!other) return;
   eng::log::Info(other->tag());
   const Ingamemanager::ShotContact contact(level_.get(), shot_, other);
+  const bool ends = other->CompareTag("Body") || other->CompareTag("Head") || other->CompareTag("EndWall") ||
+                    other->CompareTag("Obstacle");
+  const eng::Vec3 struck = ends ? StruckPoint(collision) : collision.point;
+  // The ragdoll bone a kill's push went into: the kill cam watches it fall.
+  eng::Rigidbody* bone = nullptr;
   // The tag is read anew for each test: a hit enemy retags itself "Untagged".
   if (other->CompareTag("Body")) {
-    if (Enemy* enemy = other->GetComponent<Enemy>()) enemy->bullethit(other);
+    if (Enemy* enemy = other->GetComponent<Enemy>()) {
+      enemy->bullethit(other);
+      if (!other->CompareTag("Body")) bone = PushRagdoll(other, struck, heading_ * HitPush);
+    }
     StartUnscope();
   }
   if (other->CompareTag("Head")) {
-    if (Head* head = other->GetComponent<Head>()) head->bullethit(other);
+    if (Head* head = other->GetComponent<Head>()) {
+      head->bullethit(other);
+      eng::GameObject* figure = other->parent();
+      if (!other->CompareTag("Head")) {
+        // The mark goes where this bullet struck the head.
+        HitMarker::ShowAll(world(), struck);
+        if (figure) bone = PushRagdoll(figure->parent(), struck, heading_ * HitPush);
+      }
+    }
     StartUnscope();
   }
+  // A head shot's kill cam turns to the first thing the bullet strikes.
+  if (ends)
+    if (BulletCamera* cam = BulletCamera::Of(world(), gameObject()))
+      cam->Hit(struck, bone ? bone->gameObject() : nullptr);
   if (other->CompareTag("EndWall")) StartUnscope();
   if (other->CompareTag("Obstacle")) StartUnscope();
 }
@@ -78,6 +103,20 @@ void Bullet::OnTriggerEnter(eng::Collider* other) {
   // A black obstacle reacts to the bullet in its trigger; the shot may have set off a chain.
   if (!other) return;
   const Ingamemanager::ShotContact contact(level_.get(), shot_, other->gameObject());
+}
+
+eng::Vec3 Bullet::StruckPoint(const eng::Collision& collision) {
+  // A fast bullet's contact may be reported across a gap; the point where its line of flight
+  // meets the touched collider is where it struck (before the hit takes the collider away).
+  eng::PhysicsWorld* physics = world().service<eng::PhysicsWorld>();
+  if (!physics || !collision.collider) return collision.point;
+  constexpr float kBack = 1.0f;
+  const uint32_t mask = eng::kDefaultRaycastLayers & ~(1u << eng::layers::Bullet);
+  eng::RaycastHit hit;
+  if (physics->Raycast(transform().position() - heading_ * kBack, heading_, 2 * kBack, &hit, mask) &&
+      hit.collider == collision.collider)
+    return hit.point;
+  return collision.point;
 }
 
 void Bullet::StartUnscope() {
@@ -103,8 +142,15 @@ void Bullet::OnDestroy() {
 
 void Bullet::HandOverFlightEnd() {
   if (flightEnded_ || firstContact_ < 0 || doomed()) return;
-  flightEnded_ = true;
   eng::World& w = world();
+  const double left = firstContact_ + 1.0 - w.time().timeAsDouble();
+  // Due in this very frame (the wall took the bullet in the physics step before its end of
+  // flight ran): it ends now, as it would have, not a frame later on a keeper.
+  if (left <= 1e-6) {
+    EndFlight();
+    return;
+  }
+  flightEnded_ = true;
   eng::GameObject* keeper = w.CreateObject("BulletFlightEnd");
   keeper->transform().SetPosition(transform().position());
   auto* end = keeper->AddComponent<BulletFlightEnd>();
@@ -118,8 +164,7 @@ void Bullet::HandOverFlightEnd() {
     if (_stopbulletcamera && !_stopbulletcamera->_Bulletfollowcamera)
       _stopbulletcamera->_Bulletfollowcamera = chase;
   }
-  const double left = firstContact_ + 1.0 - w.time().timeAsDouble();
-  eng::StartRoutine(end, end->Finish(left > 0 ? left : 0.0), "Finish");
+  eng::StartRoutine(end, end->Finish(left), "Finish");
 }
 
 eng::Routine BulletFlightEnd::Finish(double seconds) {

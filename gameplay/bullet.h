@@ -15,7 +15,7 @@
 /// - by the end wall after a contact has started the end of the flight: that end keeps its
 ///   schedule (one second of game time after the first contact) on a `BulletFlightEnd` object
 ///   of its own, which also keeps the chase camera still on the bullet where the bullet
-///   stopped. Slow motion after a head shot therefore lasts its full second however close the
+///   stopped (when the end is due in that very frame, the flight simply ends there). Slow motion after a head shot therefore lasts its full second however close the
 ///   wall stands behind the target.
 /// - any other way (the end wall before any contact, or its scene goes): the flight ends as the
 ///   bullet goes: normal time, walkers on, the kept chase camera removed. Without this a
@@ -39,6 +39,9 @@ class Bullet : public eng::Component {
  public:
   /// Impulse per second of game time, in newton-seconds.
   float BulletSpeed = 100.0f;
+  /// The push a killed enemy's ragdoll takes where the bullet struck, along its flight, in
+  /// newton-seconds.
+  float HitPush = 8.0f;
   /// The scene's chase-camera trigger, if any (found at creation).
   eng::Ref<StopBulletFollowCamera> _stopbulletcamera;
   /// The scene's walker container, if any (found at creation).
@@ -61,6 +64,8 @@ class Bullet : public eng::Component {
 
  private:
   void StartUnscope();
+  /// Where the bullet struck the collider of `collision` (world).
+  eng::Vec3 StruckPoint(const eng::Collision& collision);
   /// Steps 2 to 4 of the end of a flight: time scale 1, physics step 0.02 s, walkers on, the
   /// kept chase camera removed.
   void EndFlight();
@@ -68,6 +73,8 @@ class Bullet : public eng::Component {
   /// The level manager that counts this shot, and the shot's number there (0: not counted).
   eng::Ref<Ingamemanager> level_;
   int shot_ = 0;
+  /// The direction of flight before this step's contacts (a contact may turn the bullet).
+  eng::Vec3 heading_{0.0f, 0.0f, 1.0f};
   /// Game time of the first contact that started `unscope`; negative before any.
   double firstContact_ = -1.0;
   /// The flight has ended, or its end was handed over.

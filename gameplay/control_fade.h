@@ -1,10 +1,10 @@
 #pragma once
-/// Fades an on-screen control (the joystick, the rifle's buttons, the skip and pause buttons)
-/// out of the way of what the player should watch. It works through the fade group
-/// (CanvasGroup) on its own object, which it adds when the object has none.
+/// Fades a part of the interface over the level (the joystick, the rifle's buttons, the skip and
+/// pause buttons, the top bar) out of the way of what the player should watch. It works through
+/// the fade group (CanvasGroup) on its own object, which it adds when the object has none.
 ///
-/// - While another camera draws the whole view over the main camera's (the bullet camera of a
-///   head shot), the control fades to `coveredAlpha` and keeps working.
+/// - While another camera draws the whole view over the main camera's (the kill cam of a head
+///   shot), it fades to `coveredAlpha` (out, by default) and a control keeps working.
 /// - While `hideUnder` is active in the hierarchy (the level's completion panel), the control
 ///   fades out completely and lets the pointer through: the panel's own buttons lead on.
 /// Otherwise it fades back to full opacity. Fades take `fadeSeconds` of real time, so slow
@@ -31,7 +31,7 @@ class ControlFade : public eng::Component {
 
  public:
   /// Opacity while another camera covers the main view (0 to 1).
-  float coveredAlpha = 0.25f;
+  float coveredAlpha = 0.0f;
   /// Real seconds of a whole fade from 1 to 0 or back.
   float fadeSeconds = 0.2f;
   /// While this object is active in the hierarchy the control is hidden (optional).

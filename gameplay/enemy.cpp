@@ -54,13 +54,30 @@ void DisableOn(eng::GameObject* o) {
   if (auto* c = o->GetComponent<C>()) c->SetEnabled(false);
 }
 
-/// Frees every bone of `bones`: dynamic, collider back on.
+/// How fast a released knee starts to buckle, metres per second along the figure's facing: a
+/// straight leg standing on the ground would otherwise hold the figure up like a stilt.
+constexpr float kKneeGive = 1.2f;
+
+/// Frees every bone of `bones`: dynamic, collider back on; the knees start to give.
 void ReleaseBones(const std::vector<eng::Ref<eng::Rigidbody>>& bones) {
   for (const auto& rb : bones) {
     if (!rb) continue;
     rb->SetKinematic(false);
     EnableCollider(rb->gameObject(), true);
   }
+  for (const auto& rb : bones) {
+    if (!rb || !rb->GetComponent<eng::HingeJoint>()) continue;
+    eng::Vec3 ahead = rb->transform().forward();
+    ahead.y = 0;
+    if (glm::length(ahead) > 1e-4f) rb->AddForce(glm::normalize(ahead) * kKneeGive, eng::ForceMode::VelocityChange);
+  }
+}
+
+/// World centre of the collider on `rb`'s object (its own position without one).
+eng::Vec3 BoneCentre(const eng::Rigidbody& rb) {
+  const eng::Transform& t = rb.transform();
+  const auto* c = rb.GetComponent<eng::Collider>();
+  return c ? t.TransformPoint(c->center()) : t.position();
 }
 
 /// Takes the walker on `root` out of the container and removes its walking components.
@@ -95,6 +112,24 @@ void SpawnCoin(Ingamemanager* ui, eng::GameObject* other) {
 }
 
 }  // namespace
+
+eng::Rigidbody* PushRagdoll(eng::GameObject* enemyRoot, const eng::Vec3& point, const eng::Vec3& impulse) {
+  if (!enemyRoot) return nullptr;
+  eng::Rigidbody* nearest = nullptr;
+  float best = 0;
+  for (eng::Rigidbody* rb : enemyRoot->GetComponentsInChildren<eng::Rigidbody>()) {
+    // The free bones only: not the root's body, not the frozen head zone, not a living bone.
+    if (rb->gameObject() == enemyRoot || rb->isKinematic() ||
+        rb->constraints() != eng::RigidbodyConstraints::None)
+      continue;
+    const float d = glm::distance(BoneCentre(*rb), point);
+    if (!nearest || d < best) nearest = rb, best = d;
+  }
+  if (!nearest) return nullptr;
+  nearest->AddForce(impulse, eng::ForceMode::Impulse);
+  nearest->AddTorque(glm::cross(point - BoneCentre(*nearest), impulse), eng::ForceMode::Impulse);
+  return nearest;
+}
 
 void Blacken(eng::GameObject* skin) {
   if (!skin) return;
@@ -192,7 +227,7 @@ void Head::bullethit(eng::GameObject* other) {
   if (gameObject()->CompareTag("Head")) {
     _Head();
     soundmanager::PlayClip(&soundmanager::headshot);
-    HitMarker::ShowAll(w);
+    HitMarker::ShowAll(w, other ? other->transform().position() : transform().position());
     coininstatiation(other);
     PlayBloodparticle(other);
     gameObject()->SetTag("Untagged");

@@ -11,7 +11,8 @@
 ///     ragdoll bones anywhere below the root: Rigidbody (kinematic), collider, joints.
 /// The ragdoll bones are every rigid body of the enemy in hierarchy order except the first (the
 /// root's own) and the last (the head zone's). The head zone's body is part of the figure file,
-/// so the list is the same whichever of Enemy and Head is created first.
+/// so the list is the same whichever of Enemy and Head is created first. The legs bend at the
+/// knee (a hinge on each shin) as well as at the hip, so that a released figure folds down.
 ///
 /// Kills: `Enemy::Body` and `Head::_Head` each run once, turn the figure into a ragdoll, blacken
 /// the skin on the renderer's own copy of its material, take the walker out of `characters`,
@@ -102,6 +103,12 @@ class characters : public eng::Component {
 
   void Awake() override;
 };
+
+/// A bullet's push on a ragdoll that has just been released: `impulse` (newton-seconds, world)
+/// goes into the bone of `enemyRoot` nearest to `point`, at that point, so that a head shot
+/// throws the head back and a low shot the hips. Returns that bone; nullptr (and no push) when
+/// the enemy has no free bone.
+eng::Rigidbody* PushRagdoll(eng::GameObject* enemyRoot, const eng::Vec3& point, const eng::Vec3& impulse);
 
 /// Sets "_BaseColor" and then "_EmissionColor" of the renderer on `skin` to opaque black, on the
 /// renderer's own copy of its material. Nothing without an object or renderer.

@@ -1,11 +1,16 @@
 #pragma once
-/// The head-shot marker: a brief mark on the HUD at the aim point (the centre of the view) when
-/// a bullet hits a head. It pops in slightly larger, settles and fades out, on real time, so
-/// it keeps its length in slow motion. Nothing else shows it: body hits, obstacles and chain
-/// kills leave it hidden.
+/// The head-shot marker: a brief mark on the HUD where a bullet hit a head, with its call-out. It
+/// pops in slightly larger, settles and fades out, on real time, so it keeps its length in slow
+/// motion. Nothing else shows it: body hits, obstacles and chain kills leave it hidden.
 ///
-/// The object carries a CanvasGroup (its fade) and the marker's images as children. Hooks:
-/// Awake hides it (alpha 0); Update runs the pop and the fade while it shows.
+/// Given a world point, the mark stays on that point as the player sees it: every frame it is
+/// placed at the point's screen position through the camera whose picture covers the view (the
+/// bullet camera of a head shot) or else the main camera. Without a point, or while the point
+/// lies behind that camera, it keeps its place (the centre of the view as laid out).
+///
+/// The object carries a CanvasGroup (its fade) and the marker's images and call-out as children.
+/// Hooks: Awake hides it (alpha 0); LateUpdate (after the frame's camera moves) runs the pop, the
+/// fade and the placing while it shows.
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -28,10 +33,14 @@ class HitMarker : public eng::Component {
   float showSeconds = 0.45f;
   float popScale = 1.35f;
 
-  /// Shows the mark from its start.
+  /// Shows the mark from its start, where it is laid out.
   void Show();
-  /// Shows every active marker of the world (the HUD's); false when there is none.
+  /// Shows the mark from its start on the world point `at`.
+  void ShowAt(const eng::Vec3& at);
+  /// Shows every active marker of the world (the HUD's), on `at` when given; false when there
+  /// is none.
   static bool ShowAll(eng::World& world);
+  static bool ShowAll(eng::World& world, const eng::Vec3& at);
 
   bool showing() const { return age_ >= 0; }
   /// The fade now, 0 (hidden) .. 1.
@@ -39,10 +48,14 @@ class HitMarker : public eng::Component {
 
   // Hooks (see the top of this file).
   void Awake() override;
-  void Update() override;
+  void LateUpdate() override;
 
  private:
   void Pose();
+  void Place();
+  bool placed_ = false;  // follows `at_`
+  eng::Vec3 at_{0.0f};
+  eng::Vec3 laidOut_{0.0f};  // the local position it is laid out at
   double age_ = -1;  // seconds since Show; < 0: hidden
   bool fresh_ = false;
 };

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/spline/spline.h"
@@ -20,6 +23,7 @@
 #include "gameplay/coin.h"
 #include "gameplay/figure_animator.h"
 #include "gameplay/ingamemanager.h"
+#include "gameplay/sniper_holder.h"
 #include "tests/gameplay_a/level_world.h"
 
 namespace {
@@ -46,7 +50,7 @@ std::vector<std::string> BoneNames(const gameplay::Enemy& e) {
   return out;
 }
 
-const std::vector<std::string> kBones{"Hips", "Spine", "HeadBone", "ArmL", "ArmR", "LegL", "LegR"};
+const std::vector<std::string> kBones{"Hips", "Spine", "HeadBone", "ArmL", "ArmR", "LegL", "ShinL", "LegR", "ShinR"};
 
 eng::Color SkinColor(eng::GameObject* enemy) {
   return enemy->GetChild(0)->GetChild(0)->GetComponent<eng::MeshRenderer>()->sharedMaterial().baseColor;
@@ -368,3 +372,85 @@ TEST(Walkers, ASwingChangedWhileItPlaysTurnsItsNewBoneAboutItsNewAxisFromTheNext
 }
 
 }  // namespace
+
+namespace ragdoll {
+
+/// The centre of an enemy's head (the head bone's sphere), world.
+eng::Vec3 HeadCentre(eng::GameObject* enemy) {
+  eng::GameObject* bone = enemy->Find("Figure/Hips/Spine/HeadBone");
+  return bone ? bone->transform().TransformPoint({0, 0.14f, 0}) : eng::Vec3(0);
+}
+
+enum class Kill { Head, Body, Chain };
+
+struct Drop {
+  bool killed = false;  // an enemy of the level was killed the way asked for
+  std::string who;
+  float drop = 0;       // metres the head came down in 0.3 s of game time after the kill
+};
+
+/// Loads `scene` and kills an enemy: a bullet from the level's rifle into the head or the chest
+/// of the first enemy the muzzle's ray reaches on that zone, or, as a black obstacle or a bomb
+/// does it, the body kill of the first enemy with no bullet at all; then measures the fall of
+/// its head.
+Drop KillAndMeasure(const std::string& scene, Kill kill) {
+  Level level;
+  level.world.SetSceneList({{scene, scene}});
+  EXPECT_TRUE(level.world.LoadSceneNow(0)) << scene;
+  level.Run(3);
+  Drop out;
+  auto* rifle = level.world.FindObjectOfType<gameplay::SniperHolder>();
+  if (!rifle || !rifle->maincamera || !rifle->raystartpoint) return out;
+  eng::Transform& view = rifle->maincamera->transform();
+  const bool head = kill == Kill::Head;
+  for (gameplay::Enemy* enemy : level.world.FindObjectsOfType<gameplay::Enemy>()) {
+    eng::GameObject* root = enemy->gameObject();
+    out.who = root->Path();
+    if (kill == Kill::Chain) {
+      enemy->Body();
+      level.Run(1);
+    } else {
+      eng::GameObject* zone = head ? root->GetChild(0)->GetChild(2) : root->Find("Figure/Hips/Spine");
+      if (!zone) continue;
+      const eng::Vec3 aim = zone->transform().TransformPoint(head ? eng::Vec3(0) : eng::Vec3(0, 0.2f, 0));
+      view.LookAt(aim);
+      level.physics->SyncTransforms();
+      const eng::Transform& muzzle = rifle->raystartpoint->transform();
+      eng::RaycastHit hit;
+      if (!level.physics->Raycast(muzzle.position(), muzzle.forward(), 1000, &hit)) continue;
+      if (hit.gameObject != (head ? zone : root)) continue;
+      auto killed = [&] {
+        return head ? root->GetChild(0)->GetChild(2)->tag() != "Head" : root->tag() != "Body";
+      };
+      rifle->Shoot();
+      if (!level.RunUntil(killed, 240)) return out;
+    }
+    out.killed = true;
+    const float before = HeadCentre(root).y;
+    level.RunSeconds(0.3);
+    out.drop = before - HeadCentre(root).y;
+    return out;
+  }
+  return out;
+}
+
+}  // namespace ragdoll
+
+// A killed enemy crumples at once: knees, hips and neck give, a bullet's push goes in where it
+// struck, and the head is well down a third of a second later, in every shipped level, for a
+// head shot, a body shot and a kill without a bullet alike.
+TEST(Ragdoll, TheHeadOfAKilledEnemyDropsAtLeastFifteenCentimetresInAThirdOfASecond) {
+  QuietLog quiet;
+  const std::pair<ragdoll::Kill, const char*> kills[] = {
+      {ragdoll::Kill::Head, " head shot"}, {ragdoll::Kill::Body, " body shot"}, {ragdoll::Kill::Chain, " chain kill"}};
+  for (int n = 1; n <= 10; ++n) {
+    char scene[32];
+    std::snprintf(scene, sizeof scene, "Scenes/Level%02d", n);
+    for (const auto& [kill, what] : kills) {
+      SCOPED_TRACE(std::string(scene) + what);
+      const ragdoll::Drop d = ragdoll::KillAndMeasure(scene, kill);
+      ASSERT_TRUE(d.killed) << "no enemy of the level could be killed so";
+      EXPECT_GE(d.drop, 0.15f) << d.who;
+    }
+  }
+}

@@ -281,7 +281,7 @@ TEST(HudLayout, LevelSevensDistanceLabelClearsTheControlsWhereverTheViewTurns) {
   }
 }
 
-TEST(HudControls, FadeWhileTheBulletCameraRunsAndVanishUnderTheCompletionPanel) {
+TEST(HudControls, FadeOutWhileTheBulletCameraRunsAndVanishUnderTheCompletionPanel) {
   gptest::Game game;
   ASSERT_TRUE(game.Load("Scenes/TestLevel"));
   game.Run(2);
@@ -289,7 +289,7 @@ TEST(HudControls, FadeWhileTheBulletCameraRunsAndVanishUnderTheCompletionPanel) 
   const std::vector<gameplay::ControlFade*> every = game.world.FindObjectsOfType<gameplay::ControlFade>(true);
   std::vector<std::string> names;
   for (auto* c : every) names.push_back(c->gameObject()->Path());
-  for (const char* path : {"HUD/Joystick", "HUD/ShootButton", "HUD/ScopeButton", "HUD/UnScopeButton",
+  for (const char* path : {"HUD/Top", "HUD/Joystick", "HUD/ShootButton", "HUD/ScopeButton", "HUD/UnScopeButton",
                            "HUD/SkipButton", "InGameGroup/InGameWnd/PauseButton"})
     EXPECT_NE(std::find(names.begin(), names.end(), path), names.end()) << path << " does not fade";
   // The controls on screen now.
@@ -309,7 +309,8 @@ TEST(HudControls, FadeWhileTheBulletCameraRunsAndVanishUnderTheCompletionPanel) 
     return std::all_of(controls.begin(), controls.end(), [&](auto* c) { return c->group && f(*c->group); });
   };
 
-  // A head shot: the bullet camera takes the view and the controls fade, still working.
+  // A head shot: the bullet camera takes the view and the interface over it fades out, the
+  // controls still working.
   eng::GameObject* guard = game.Find("Guard");
   ASSERT_TRUE(gptest::AimWithJoystick(game, guard->transform().position() + eng::Vec3(0, 1.69f, 0)));
   EXPECT_TRUE(all([](auto& g) { return g.alpha == 1.0f; })) << alphas();
@@ -321,7 +322,7 @@ TEST(HudControls, FadeWhileTheBulletCameraRunsAndVanishUnderTheCompletionPanel) 
   game.Run(15);  // a quarter of a second: longer than a fade
   ASSERT_TRUE(gameplay::MainViewCovered(game.world));
   shown();
-  EXPECT_TRUE(all([](auto& g) { return g.alpha <= 0.3f && g.interactable && g.blocksRaycasts; })) << alphas();
+  EXPECT_TRUE(all([](auto& g) { return g.alpha == 0.0f && g.interactable && g.blocksRaycasts; })) << alphas();
   ASSERT_TRUE(game.RunUntil([&] { return !gameplay::MainViewCovered(game.world); }, 300));
   game.Run(15);
   EXPECT_TRUE(all([](auto& g) { return g.alpha == 1.0f; })) << alphas();

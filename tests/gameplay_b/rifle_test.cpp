@@ -7,6 +7,7 @@
 #include "engine/spline/spline.h"
 #include "framework/event_mgr.h"
 #include "gameplay/bullet.h"
+#include "gameplay/bullet_camera.h"
 #include "gameplay/enemy.h"
 #include "gameplay/sniper_holder.h"
 #include "gameplay/soundmanager.h"
@@ -171,6 +172,57 @@ TEST_F(RangeTest, AHeadShotSlowsTimeUntilOneSecondAfterTheContact) {
   EXPECT_GT(glm::distance(WalkerPosition(), walkerBefore), 0.1f) << "the survivor walks on";
 }
 
+// The kill cam: close behind and a little beside the bullet all through the flight (on the
+// bullet and after the trigger took it off), then, from the contact, round to the side of the
+// hit, looking straight at it when the slow second ends.
+TEST_F(RangeTest, TheKillCamRidesBesideTheBulletAndEndsLookingAtTheHit) {
+  AimAt({0, 1.7f, 12});
+  Raise(fw::EventIDEnum::Shoot);
+  const eng::Ref<eng::GameObject> bullet = Bullet();
+  ASSERT_TRUE(bullet);
+  const eng::Ref<eng::GameObject> chase = bullet->GetChild(0);
+  auto* kill = chase->GetComponent<gameplay::BulletCamera>();
+  ASSERT_NE(kill, nullptr);
+  int frames = 0;
+  bool detached = false;
+  while (!kill->hit()) {
+    ASSERT_LT(++frames, 240) << "no contact";
+    game.Run(1);
+    ASSERT_TRUE(bullet && chase);
+    if (kill->hit()) break;
+    detached = detached || chase->parent() == nullptr;
+    const eng::Vec3 b = bullet->transform().position();
+    const eng::Vec3 c = chase->transform().position();
+    const eng::Vec3 ahead = glm::normalize(bullet->GetComponent<eng::Rigidbody>()->velocity());
+    ASSERT_LT(glm::distance(b, c), 1.0f) << "frame " << frames;
+    ASSERT_GT(glm::dot(b - c, ahead), 0.3f) << "behind the bullet, frame " << frames;
+    const eng::Vec3 side = (b - c) - ahead * glm::dot(b - c, ahead);
+    ASSERT_GT(glm::length(side), 0.05f) << "beside it, frame " << frames;
+    ASSERT_LT(glm::length(side), 0.3f) << "close beside it, frame " << frames;
+    ASSERT_FLOAT_EQ(game.world.time().timeScale(), 0.7f);
+  }
+  EXPECT_TRUE(detached) << "the flight passed the trigger";
+  const eng::Vec3 headZone = game.Find("Target")->GetChild(0)->GetChild(2)->transform().position();
+  EXPECT_LT(glm::distance(kill->hitPoint(), headZone), 0.25f) << "the contact is on the head";
+
+  // To the end of the slow second: the view as last drawn.
+  const eng::Vec3 hit = kill->hitPoint();
+  eng::Vec3 position{0.0f}, forward{0.0f};
+  while (bullet) {
+    ASSERT_TRUE(chase);
+    position = chase->transform().position();
+    forward = chase->transform().forward();
+    ASSERT_LT(glm::distance(position, hit), 4.0f);
+    ASSERT_FLOAT_EQ(game.world.time().timeScale(), 0.7f);
+    game.Run(1);
+  }
+  EXPECT_FLOAT_EQ(game.world.time().timeScale(), 1.0f);
+  EXPECT_FLOAT_EQ(game.world.time().fixedDeltaTime(), 0.02f);
+  EXPECT_FALSE(chase) << "the kill cam ends with the flight";
+  EXPECT_GT(glm::dot(forward, glm::normalize(hit - position)), 0.9998f) << "looking at the hit";
+  EXPECT_GT(glm::distance(position, hit), 1.0f) << "from a step away";
+}
+
 TEST_F(RangeTest, TheReloadSoundPlaysOnTheFirstScopeInAfterAShotOnly) {
   auto scopeIn = [&] {
     Raise(fw::EventIDEnum::Scope);
@@ -211,11 +263,11 @@ TEST_F(RangeTest, TheTriggerKeepsTheChaseCameraBehindAndATapRemovesIt) {
   EXPECT_TRUE(chase);
   EXPECT_EQ(stop->_Bulletfollowcamera.get(), chase.get());
   EXPECT_EQ(chase->parent(), nullptr);
+  // Off the bullet's children, the kill cam still keeps up with it.
   const eng::Vec3 kept = chase->transform().position();
-  EXPECT_LT(kept.z, 6.5f) << "the camera stays at the trigger";
   game.Run(3);
-  EXPECT_EQ(chase->transform().position(), kept);
-  EXPECT_GT(bullet->transform().position().z, kept.z + 0.5f) << "the bullet flies on";
+  EXPECT_GT(chase->transform().position().z, kept.z + 0.2f);
+  EXPECT_LT(glm::distance(chase->transform().position(), bullet->transform().position()), 1.0f);
 
   game.script->Tap(game.nextFrame(), {100, 100});
   game.Run(1);
@@ -313,18 +365,19 @@ TEST(EndWall, AHeadShotBulletItTakesKeepsItsSecondOfSlowMotionAndTheChaseView) {
     ASSERT_TRUE(game.RunUntil([&] { return !bullet; }));
     EXPECT_LT(game.world.time().timeAsDouble(), contact + 0.5) << "the wall took the bullet early";
     ASSERT_TRUE(chase) << "the chase view stays";
-    const eng::Vec3 view = chase->transform().position();
-    if (!cameraTrigger) {
-      EXPECT_GT(view.z, 12.0f) << "where the bullet stopped, behind the target";
-    }
+    auto* kill = chase->GetComponent<gameplay::BulletCamera>();
+    ASSERT_NE(kill, nullptr);
+    ASSERT_TRUE(kill->hit());
 
     while (game.world.time().timeAsDouble() + 0.7 / 60 < contact + 1.0 - 1e-6) {
       game.Run(1);
       ASSERT_FLOAT_EQ(game.world.time().timeScale(), 0.7f);
       ASSERT_FALSE(walker->autoFollow);
       ASSERT_TRUE(chase);
-      ASSERT_EQ(chase->transform().position(), view);
     }
+    // The view has swung round to the hit and watches it to the end.
+    const eng::Transform& view = chase->transform();
+    EXPECT_GT(glm::dot(view.forward(), glm::normalize(kill->hitPoint() - view.position())), 0.9998f);
     ASSERT_TRUE(game.RunUntil([&] { return game.world.time().timeScale() == 1.0f; }, 3));
     EXPECT_GE(game.world.time().timeAsDouble(), contact + 1.0 - 1e-6);
     EXPECT_FLOAT_EQ(game.world.time().fixedDeltaTime(), 0.02f);

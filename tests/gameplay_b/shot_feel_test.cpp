@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/ui/graphic.h"
 #include "framework/event_mgr.h"
 #include "gameplay/bullet_trail.h"
 #include "gameplay/hit_marker.h"
 #include "gameplay/shot_feel.h"
 #include "gameplay/sniper_holder.h"
+#include "tests/gameplay_b/controls.h"
 #include "tests/gameplay_b/fixture.h"
 
 namespace {
@@ -156,6 +160,52 @@ TEST_F(ShotFeelTest, TheHitMarkerShowsOnAHeadShotOnly) {
     EXPECT_FALSE(marker->showing()) << "gone again";
     EXPECT_LE(shownFrames, kBoundFrames);
   }
+}
+
+// The level's marker sits on the head the bullet struck, as seen through the kill cam, and stays
+// on it while that camera swings round.
+TEST(HitMarkerPlace, AHeadShotsMarkSitsOnTheStruckHeadInTheKillCamsPicture) {
+  gptest::Game game;
+  ASSERT_TRUE(game.Load("Scenes/TestLevel"));
+  game.Run(2);
+  eng::GameObject* guard = game.Find("Guard");
+  eng::GameObject* headZone = guard->GetChild(0)->GetChild(2);
+  auto* marker = game.Find("HUD/HitMarker")->GetComponent<gameplay::HitMarker>();
+  ASSERT_NE(marker, nullptr);
+  auto* rifle = game.world.FindObjectOfType<SniperHolder>();
+  rifle->maincamera->transform().LookAt(headZone->transform().position());
+  gptest::TapOn(game, "HUD/ScopeButton");
+  ASSERT_TRUE(game.RunUntil([&] { return rifle->ScopeOverlay->activeSelf(); }, 60));
+  // Where the line of fire meets the head.
+  const eng::Transform& muzzle = rifle->raystartpoint->transform();
+  eng::RaycastHit aim;
+  ASSERT_TRUE(game.physics->Raycast(muzzle.position(), muzzle.forward(), 1000, &aim));
+  ASSERT_EQ(aim.gameObject, headZone);
+  const eng::Vec3 struck = aim.point;
+  gptest::TapOn(game, "HUD/ShootButton");
+  ASSERT_TRUE(game.RunUntil([&] { return marker->showing(); }, 240)) << "no head shot";
+  // With its call-out.
+  auto* callout = game.Find("HUD/HitMarker/Callout")->GetComponent<eng::ui::Text>();
+  ASSERT_NE(callout, nullptr);
+  EXPECT_EQ(callout->text, "爆头！");
+  EXPECT_EQ(marker->alpha(), 1.0f);
+  int frames = 0;
+  while (marker->showing()) {
+    const eng::Camera* view = nullptr;
+    for (eng::Camera* c : game.renderer->cameras())
+      if (c->gameObject()->name() == "BulletCamera") view = c;
+    ASSERT_NE(view, nullptr) << "the kill cam draws the view";
+    const eng::Vec3 p = view->WorldToScreenPoint(struck);
+    ASSERT_GT(p.z, 0.0f);
+    // Pixels of the head zone's radius (0.17 m) at its depth: the mark is well inside it.
+    const float radius = 0.17f / (p.z * std::tan(glm::radians(view->fieldOfView) * 0.5f)) *
+                         static_cast<float>(view->pixelHeight()) * 0.5f;
+    const eng::Vec3 at = marker->transform().position();
+    ASSERT_LT(glm::distance(eng::Vec2(at), eng::Vec2(p)), 0.25f * radius) << "frame " << frames;
+    ++frames;
+    game.Run(1);
+  }
+  EXPECT_GT(frames, 10);
 }
 
 TEST_F(ShotFeelTest, TheBulletIsDrawnAsASlugWithATrailThatFollowsItAndGoesWithIt) {

@@ -86,13 +86,14 @@ TEST_F(Views, TheBulletCameraOfAHeadShotFollowsTheBulletToTheTarget) {
   ASSERT_TRUE(game.RunUntil([&] { return log.Contains("Head"); }, 240));
   const eng::Image contact = game.renderer->RenderImage();
   Keep(contact, "bullet-camera-contact.png");
-  // The chase camera, left at the camera stop, draws over the main view.
+  // The chase camera, taken off the bullet by the trigger but still close behind it, draws
+  // over the main view.
   const std::vector<eng::Camera*> cameras = game.renderer->cameras();
   ASSERT_FALSE(cameras.empty());
   eng::GameObject* chase = cameras.back()->gameObject();
   EXPECT_EQ(chase->name(), "BulletCamera");
   EXPECT_EQ(chase->parent(), nullptr) << "taken off the bullet by the trigger";
-  EXPECT_NEAR(chase->transform().position().z, 11.0f, 1.0f);
+  EXPECT_LT(glm::distance(chase->transform().position(), bullet->transform().position()), 1.5f);
   chase->SetActive(false);
   const eng::Image mainView = game.renderer->RenderImage();
   chase->SetActive(true);
