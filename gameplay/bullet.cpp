@@ -84,9 +84,9 @@ void Bullet::OnCollisionEnter(const eng::Collision& collision) {
       head->bullethit(other);
       eng::GameObject* figure = other->parent();
       if (!other->CompareTag("Head")) {
-        // The mark goes where this bullet struck the head.
-        HitMarker::ShowAll(world(), struck);
         if (figure) bone = PushRagdoll(figure->parent(), struck, heading_ * HitPush);
+        // The mark goes where this bullet struck the head, and falls with the bone hit there.
+        HitMarker::ShowAll(world(), struck, bone ? bone->gameObject() : other);
       }
     }
     StartUnscope();

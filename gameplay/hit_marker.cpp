@@ -40,9 +40,9 @@ bool HitMarker::ShowAll(eng::World& world) {
   return !markers.empty();
 }
 
-bool HitMarker::ShowAll(eng::World& world, const eng::Vec3& at) {
+bool HitMarker::ShowAll(eng::World& world, const eng::Vec3& at, eng::GameObject* struck) {
   const auto markers = world.FindObjectsOfType<HitMarker>();
-  for (HitMarker* m : markers) m->ShowAt(at);
+  for (HitMarker* m : markers) m->ShowAt(at, struck);
   return !markers.empty();
 }
 
@@ -59,15 +59,18 @@ void HitMarker::Show() {
   Pose();
 }
 
-void HitMarker::ShowAt(const eng::Vec3& at) {
+void HitMarker::ShowAt(const eng::Vec3& at, eng::GameObject* struck) {
   Show();
   placed_ = true;
   at_ = at;
+  struck_ = struck;
+  if (struck) atLocal_ = struck->transform().InverseTransformPoint(at);
   Place();
 }
 
 void HitMarker::Place() {
   if (!placed_) return;
+  if (const eng::GameObject* struck = struck_.get()) at_ = struck->transform().TransformPoint(atLocal_);
   const eng::Camera* camera = ViewCamera(world());
   if (!camera) return;
   const eng::Vec3 p = camera->WorldToScreenPoint(at_);

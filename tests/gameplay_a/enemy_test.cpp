@@ -22,6 +22,7 @@
 #include "gameplay/blackobstacles.h"
 #include "gameplay/coin.h"
 #include "gameplay/figure_animator.h"
+#include "gameplay/hit_marker.h"
 #include "gameplay/ingamemanager.h"
 #include "gameplay/sniper_holder.h"
 #include "tests/gameplay_a/level_world.h"
@@ -387,6 +388,7 @@ struct Drop {
   bool killed = false;  // an enemy of the level was killed the way asked for
   std::string who;
   float drop = 0;       // metres the head came down in 0.3 s of game time after the kill
+  float markSlip = 0;   // head shot: metres the hit mark's point moved against the head meanwhile
 };
 
 /// Loads `scene` and kills an enemy: a bullet from the level's rifle into the head or the chest
@@ -426,9 +428,12 @@ Drop KillAndMeasure(const std::string& scene, Kill kill) {
       if (!level.RunUntil(killed, 240)) return out;
     }
     out.killed = true;
-    const float before = HeadCentre(root).y;
+    const eng::Vec3 before = HeadCentre(root);
+    const auto* mark = level.world.FindObjectOfType<gameplay::HitMarker>();
+    const float markToHead = mark ? glm::distance(mark->markedPoint(), before) : 0.0f;
     level.RunSeconds(0.3);
-    out.drop = before - HeadCentre(root).y;
+    out.drop = before.y - HeadCentre(root).y;
+    if (head && mark) out.markSlip = std::abs(glm::distance(mark->markedPoint(), HeadCentre(root)) - markToHead);
     return out;
   }
   return out;
@@ -438,7 +443,7 @@ Drop KillAndMeasure(const std::string& scene, Kill kill) {
 
 // A killed enemy crumples at once: knees, hips and neck give, a bullet's push goes in where it
 // struck, and the head is well down a third of a second later, in every shipped level, for a
-// head shot, a body shot and a kill without a bullet alike.
+// head shot, a body shot and a kill without a bullet alike; a head shot's mark falls with it.
 TEST(Ragdoll, TheHeadOfAKilledEnemyDropsAtLeastFifteenCentimetresInAThirdOfASecond) {
   QuietLog quiet;
   const std::pair<ragdoll::Kill, const char*> kills[] = {
@@ -451,6 +456,7 @@ TEST(Ragdoll, TheHeadOfAKilledEnemyDropsAtLeastFifteenCentimetresInAThirdOfASeco
       const ragdoll::Drop d = ragdoll::KillAndMeasure(scene, kill);
       ASSERT_TRUE(d.killed) << "no enemy of the level could be killed so";
       EXPECT_GE(d.drop, 0.15f) << d.who;
+      EXPECT_LT(d.markSlip, 0.03f) << d.who << ": the hit mark stays on the falling head";
     }
   }
 }

@@ -163,7 +163,8 @@ TEST_F(ShotFeelTest, TheHitMarkerShowsOnAHeadShotOnly) {
 }
 
 // The level's marker sits on the head the bullet struck, as seen through the kill cam, and stays
-// on it while that camera swings round.
+// on it while that camera swings round and the head falls with the body (the head's mesh hangs
+// from its bone; the head zone that takes the shot stays where it was).
 TEST(HitMarkerPlace, AHeadShotsMarkSitsOnTheStruckHeadInTheKillCamsPicture) {
   gptest::Game game;
   ASSERT_TRUE(game.Load("Scenes/TestLevel"));
@@ -181,7 +182,9 @@ TEST(HitMarkerPlace, AHeadShotsMarkSitsOnTheStruckHeadInTheKillCamsPicture) {
   eng::RaycastHit aim;
   ASSERT_TRUE(game.physics->Raycast(muzzle.position(), muzzle.forward(), 1000, &aim));
   ASSERT_EQ(aim.gameObject, headZone);
-  const eng::Vec3 struck = aim.point;
+  eng::GameObject* headBone = guard->Find("Figure/Hips/Spine/HeadBone");
+  ASSERT_NE(headBone, nullptr);
+  const eng::Vec3 struckOnHead = headBone->transform().InverseTransformPoint(aim.point);
   gptest::TapOn(game, "HUD/ShootButton");
   ASSERT_TRUE(game.RunUntil([&] { return marker->showing(); }, 240)) << "no head shot";
   // With its call-out.
@@ -195,7 +198,7 @@ TEST(HitMarkerPlace, AHeadShotsMarkSitsOnTheStruckHeadInTheKillCamsPicture) {
     for (eng::Camera* c : game.renderer->cameras())
       if (c->gameObject()->name() == "BulletCamera") view = c;
     ASSERT_NE(view, nullptr) << "the kill cam draws the view";
-    const eng::Vec3 p = view->WorldToScreenPoint(struck);
+    const eng::Vec3 p = view->WorldToScreenPoint(headBone->transform().TransformPoint(struckOnHead));
     ASSERT_GT(p.z, 0.0f);
     // Pixels of the head zone's radius (0.17 m) at its depth: the mark is well inside it.
     const float radius = 0.17f / (p.z * std::tan(glm::radians(view->fieldOfView) * 0.5f)) *
