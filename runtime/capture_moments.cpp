@@ -59,7 +59,7 @@ bool SceneCovered(const eng::World& world) {
   const auto standIn =
       native ? std::dynamic_pointer_cast<desktop::NativeStandIn>(native->currentActivity())
              : nullptr;
-  return standIn && standIn->blocksPointer();
+  return standIn && standIn->advertShowing();
 }
 
 /// A bullet's chase camera: child 0 of a bullet in flight, or let go near its target.

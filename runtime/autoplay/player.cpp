@@ -794,7 +794,7 @@ Task Player::TapAt(eng::Vec2 screenPoint) {
 
 bool Player::AdvertShowing() const {
   const std::shared_ptr<desktop::NativeStandIn> standIn = StandIn();
-  return standIn && standIn->blocksPointer();
+  return standIn && standIn->advertShowing();
 }
 
 std::shared_ptr<desktop::NativeStandIn> Player::StandIn() const {
@@ -807,7 +807,7 @@ Task Player::DismissAdverts() {
   const double since = world_.time().unscaledTimeAsDouble();
   while (world_.time().unscaledTimeAsDouble() - since < kAdvertSeconds) {
     const std::shared_ptr<desktop::NativeStandIn> standIn = StandIn();
-    if (!standIn || !standIn->blocksPointer()) co_return;
+    if (!standIn || !standIn->advertShowing()) co_return;
     if (standIn->nativeShowing() && !standIn->videoShowing() && !standIn->splashShowing()) {
       const eng::Renderer* r = world_.service<eng::Renderer>();
       const eng::Vec2 screen = r ? eng::Vec2(static_cast<float>(r->screenWidth()), static_cast<float>(r->screenHeight()))
