@@ -336,12 +336,12 @@ ScreenRect NativeStandIn::VideoCloseButton(eng::Vec2 s) { return FullWindowClose
 ScreenRect NativeStandIn::NativeCard(eng::Vec2 s) {
   const float k = PhoneScale(s);
   const float width = kPhoneWidthUnits * k * 0.92f;
-  return {{(s.x - width) * 0.5f, 64 * k}, {width, 190 * k}};
+  return {{(s.x - width) * 0.5f, 64 * k}, {width, 150 * k}};
 }
 
 ScreenRect NativeStandIn::NativeCloseButton(eng::Vec2 s) {
   const ScreenRect card = NativeCard(s);
-  const float side = card.size.y * 0.24f;
+  const float side = card.size.y * 0.26f;
   const float margin = side * 0.2f;
   return {card.min + card.size - eng::Vec2(side + margin), {side, side}};
 }
@@ -400,20 +400,25 @@ void NativeStandIn::Draw(eng::Renderer& r) {
     painter_.CloseButton(r, BannerCloseButton(s), at + 2);
   }
   if (native_) {
-    // A card as the channels' native templates draw one: a picture, a title, an advert tag.
+    // A card as the channels' native templates draw one: a picture, a title and a line, an
+    // advert tag and the close button.
     const ScreenRect card = NativeCard(s);
     const float k = PhoneScale(s);
+    const float edge = std::max(1.0f, k);
     const int at = order::NativePanel();
-    r.DrawRect(card.min - eng::Vec2(std::max(1.0f, k)), card.size + eng::Vec2(2 * std::max(1.0f, k)), kNativeEdge, at);
+    r.DrawRect(card.min - eng::Vec2(edge), card.size + eng::Vec2(2 * edge), kNativeEdge, at);
     r.DrawRect(card.min, card.size, kNativeBack, at + 1);
-    const float pad = 12 * k;
-    const float picture = card.size.y - 2 * pad;
-    r.DrawRect(card.min + eng::Vec2(pad), {picture, picture}, kNativePicture, at + 2);
-    const float textX = card.min.x + pad * 2 + picture;
-    const float textW = card.min.x + card.size.x - pad - textX;
-    painter_.Centred(r, "原生广告（本地模拟）", std::min(17 * k, textW / 10.5f),
-                     {textX + textW * 0.5f, card.min.y + card.size.y * 0.5f}, kDark, at + 3);
-    painter_.Centred(r, "广告", 11 * k, {textX + 12 * k, card.min.y + pad + 7 * k}, kNativeTag, at + 3);
+    const float picture = 96 * k;
+    const eng::Vec2 pictureAt{card.min.x + 14 * k, card.center().y - picture * 0.5f};
+    r.DrawRect(pictureAt, {picture, picture}, kNativePicture, at + 2);
+    const float textX = pictureAt.x + picture + 12 * k;
+    const float textW = card.min.x + card.size.x - 12 * k - textX;
+    const float middle = textX + textW * 0.5f;
+    painter_.Centred(r, "原生广告（本地模拟）", std::min(18 * k, textW / 10.5f), {middle, card.center().y + 12 * k},
+                     kDark, at + 3);
+    painter_.Centred(r, "关闭后继续游戏", std::min(13 * k, textW / 8.0f), {middle, card.center().y - 16 * k},
+                     kNativeTag, at + 3);
+    painter_.Centred(r, "广告", 11 * k, {card.min.x + card.size.x - 24 * k, card.min.y + 14 * k}, kNativeTag, at + 3);
     painter_.CloseButton(r, NativeCloseButton(s), at + 4);
   }
   if (splashUntil_) {

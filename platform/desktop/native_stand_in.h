@@ -133,7 +133,7 @@ class NativeStandIn final : public eng::NativeActivity {
   void Hook();
   /// Where the views lie, in screen pixels for a screen of the given size. The banner strip is
   /// a phone screen's width (360 units, PhoneScale) by 56 units, centred along the bottom; the
-  /// native card 92 % of that width, from 64 to 254 units up, so that it stays above the strip
+  /// native card 92 % of that width, from 64 to 214 units up, so that it stays above the strip
   /// and below the middle of the window.
   static ScreenRect VideoCloseButton(eng::Vec2 screen);
   static ScreenRect NativeCard(eng::Vec2 screen);

@@ -286,6 +286,42 @@ TEST(StandIn, TheNativeCardSitsLowAndLeavesTheAimPointToTheGame) {
   EXPECT_EQ(calls.codes, std::vector<int>{1});
 }
 
+// In a shipped level at the player's size the card leaves the sight, the aim point in the
+// middle of the view, as it was; the picture is written for a look.
+TEST(StandIn, TheNativeCardOverALevelLeavesTheAimPointAsItWas) {
+  eng::World world({SCOPESHOT_ASSETS, 1});
+  runtime::Recipe recipe;
+  recipe.memoryPrefs = true;
+  recipe.scriptedInput = true;
+  recipe.screenWidth = 540;
+  recipe.screenHeight = 960;
+  const bool echo = eng::log::SetEchoToStderr(false);
+  const runtime::Installed installed = runtime::Install(world, recipe);
+  ASSERT_TRUE(installed) << installed.error;
+  ASSERT_TRUE(world.LoadSceneList("scenes"));
+  ASSERT_TRUE(world.LoadSceneNow(2));
+  world.RunFrames(60);
+  eng::Renderer* renderer = world.service<eng::Renderer>();
+  const eng::Image before = renderer->RenderImage();
+  installed.standIn->sendMessageToPlatform(303, "unit");  // with a banner below it
+  installed.standIn->sendMessageToPlatform(304, "unit");
+  world.RunFrames(2);
+  ASSERT_TRUE(installed.standIn->nativeShowing());
+  const eng::Image after = renderer->RenderImage();
+  renderer->CaptureScreenshot(std::string(SCOPESHOT_CAPTURE_DIR) + "/level_native_card.png", 1);
+  world.RunFrames(1);
+  eng::log::SetEchoToStderr(echo);
+  ASSERT_EQ(after.width, 540);
+  // The view's middle, and the band around it where the sight moves, drawn as before.
+  int changed = 0;
+  for (int y = 960 / 2 - 60; y < 960 / 2 + 60; ++y)
+    for (int x = 0; x < 540; ++x) {
+      const eng::Color a = before.PixelAt(x, y), b = after.PixelAt(x, y);
+      if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.05f) ++changed;
+    }
+  EXPECT_EQ(changed, 0);
+}
+
 // The window has one banner strip: a banner of either SDK takes it from the one on it.
 TEST(StandIn, OneBannerStripAtATimeWhicheverSdkShowsIt) {
   eng::World world({SCOPESHOT_FIXTURES, 1});
