@@ -39,8 +39,8 @@ const eng::Setting<float> kVideoSeconds{"native.video_seconds", 5.0f,
                                         {.min = 0.1, .max = 600}};
 const eng::Setting<float> kNativeInterval{
     "native.native_interval", 45.0f,
-    "least seconds between two native adverts the stand-in shows; it answers the requests in "
-    "between not filled (0: shows every one)",
+    "least seconds from one native advert the stand-in shows to the next; it answers the "
+    "requests in between not filled (0: none)",
     {.min = 0, .max = 3600}};
 const eng::Setting<float> kSplashSeconds{"native.splash_seconds", 2.0f,
                                          "how long the stand-in's splash advert stays, seconds",
