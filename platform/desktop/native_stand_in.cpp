@@ -289,12 +289,7 @@ int NativeStandIn::videoSecondsLeft() const {
   return left <= 0 ? 0 : static_cast<int>(std::ceil(left - 1e-9));
 }
 
-bool NativeStandIn::TakesPointerAt(eng::Vec2 p) const {
-  if (blocksPointer()) return true;
-  const eng::Vec2 s = ScreenSize();
-  if (native_ && NativeCard(s).Contains(p)) return true;
-  return bannerShowing() && BannerStrip(s).Contains(p);
-}
+bool NativeStandIn::TakesPointerAt(eng::Vec2 p) const { return NativeViewsTakePointerAt(*this, ScreenSize(), p); }
 
 void NativeStandIn::Hook() {
   // The functions keep `this`: the hooks end with the stand-in.
@@ -359,50 +354,65 @@ ScreenRect NativeStandIn::BannerCloseButton(eng::Vec2 s) {
   return {{strip.min.x + strip.size.x - side - h * 0.2f, strip.min.y + h * 0.2f}, {side, side}};
 }
 
-NativeStandIn::Button NativeStandIn::ButtonAt(eng::Vec2 p) const {
-  const eng::Vec2 s = ScreenSize();
-  // The topmost view first.
-  if (video_) return VideoCloseButton(s).Contains(p) ? Button::VideoClose : Button::None;
-  if (splashUntil_) return Button::None;
-  if (native_ && NativeCard(s).Contains(p))
-    return NativeCloseButton(s).Contains(p) ? Button::NativeClose : Button::None;
-  if (bannerShowing() && BannerCloseButton(s).Contains(p)) return Button::BannerClose;
-  return Button::None;
-}
-
 void NativeStandIn::HandlePointer() {
   clicks_.Track(
-      world_, [this](eng::Vec2 p) { return static_cast<int>(ButtonAt(p)); },
+      world_, [this](eng::Vec2 p) { return static_cast<int>(NativeButtonAt(*this, ScreenSize(), p)); },
       [this](int clicked) {
-        switch (static_cast<Button>(clicked)) {
-          case Button::VideoClose: {
+        switch (static_cast<NativeButton>(clicked)) {
+          case NativeButton::VideoClose: {
             const Video v = *video_;
             video_.reset();
             Post(v.id, 0, v.fault);  // closed before the end: no reward
             break;
           }
-          case Button::NativeClose: native_ = false; break;
-          case Button::BannerClose: banner_ = false; break;
-          case Button::None: break;
+          case NativeButton::NativeClose: native_ = false; break;
+          case NativeButton::BannerClose: banner_ = false; break;
+          case NativeButton::None: break;
         }
       });
 }
 
 void NativeStandIn::Draw(eng::Renderer& r) {
+  VideoProgress progress;
+  if (video_) progress = {videoSecondsLeft(), (Now() - video_->started) / config_.videoSeconds};
+  DrawNativeViews(r, painter_, *this, progress, "本地模拟");
+}
+
+// The views of the desktop's native parts ------------------------------------------------------
+
+NativeButton NativeButtonAt(const NativeViews& views, eng::Vec2 s, eng::Vec2 p) {
+  if (views.videoShowing())
+    return NativeStandIn::VideoCloseButton(s).Contains(p) ? NativeButton::VideoClose : NativeButton::None;
+  if (views.splashShowing()) return NativeButton::None;
+  if (views.nativeShowing() && NativeStandIn::NativeCard(s).Contains(p))
+    return NativeStandIn::NativeCloseButton(s).Contains(p) ? NativeButton::NativeClose : NativeButton::None;
+  if (views.bannerShowing() && NativeStandIn::BannerCloseButton(s).Contains(p)) return NativeButton::BannerClose;
+  return NativeButton::None;
+}
+
+bool NativeViewsTakePointerAt(const NativeViews& views, eng::Vec2 s, eng::Vec2 p) {
+  if (views.blocksPointer()) return true;
+  if (views.nativeShowing() && NativeStandIn::NativeCard(s).Contains(p)) return true;
+  return views.bannerShowing() && NativeStandIn::BannerStrip(s).Contains(p);
+}
+
+void DrawNativeViews(eng::Renderer& r, StandInPainter& painter, const NativeViews& views,
+                     const VideoProgress& video, const std::string& maker) {
   const eng::Vec2 s{static_cast<float>(r.screenWidth()), static_cast<float>(r.screenHeight())};
   const float unit = std::min(s.x, s.y);
-  if (bannerShowing()) {
-    const ScreenRect b = BannerStrip(s);
+  const auto label = [&maker](const char* what) { return std::string(what) + "（" + maker + "）"; };
+  if (views.bannerShowing()) {
+    const ScreenRect b = NativeStandIn::BannerStrip(s);
     const int at = order::NativeBanner();
     r.DrawRect(b.min, b.size, kBannerBack, at);
-    painter_.Centred(r, "横幅广告（本地模拟）", b.size.y * 0.32f,
-                     {b.min.x + b.size.x * 0.45f, b.center().y}, kWhite, at + 1);
-    painter_.CloseButton(r, BannerCloseButton(s), at + 2);
+    painter.Centred(r, label("横幅广告"), b.size.y * 0.32f, {b.min.x + b.size.x * 0.45f, b.center().y}, kWhite,
+                    at + 1);
+    painter.CloseButton(r, NativeStandIn::BannerCloseButton(s), at + 2);
   }
-  if (native_) {
+  if (views.nativeShowing()) {
     // A card as the channels' native templates draw one: a picture, a title and a line, an
     // advert tag and the close button.
-    const ScreenRect card = NativeCard(s);
+    const ScreenRect card = NativeStandIn::NativeCard(s);
     const float k = PhoneScale(s);
     const float edge = std::max(1.0f, k);
     const int at = order::NativePanel();
@@ -414,20 +424,19 @@ void NativeStandIn::Draw(eng::Renderer& r) {
     const float textX = pictureAt.x + picture + 12 * k;
     const float textW = card.min.x + card.size.x - 12 * k - textX;
     const float middle = textX + textW * 0.5f;
-    painter_.Centred(r, "原生广告（本地模拟）", std::min(18 * k, textW / 10.5f), {middle, card.center().y + 12 * k},
-                     kDark, at + 3);
-    painter_.Centred(r, "关闭后继续游戏", std::min(13 * k, textW / 8.0f), {middle, card.center().y - 16 * k},
-                     kNativeTag, at + 3);
-    painter_.Centred(r, "广告", 11 * k, {card.min.x + card.size.x - 24 * k, card.min.y + 14 * k}, kNativeTag, at + 3);
-    painter_.CloseButton(r, NativeCloseButton(s), at + 4);
+    painter.Centred(r, label("原生广告"), std::min(18 * k, textW / 10.5f), {middle, card.center().y + 12 * k}, kDark,
+                    at + 3);
+    painter.Centred(r, "关闭后继续游戏", std::min(13 * k, textW / 8.0f), {middle, card.center().y - 16 * k},
+                    kNativeTag, at + 3);
+    painter.Centred(r, "广告", 11 * k, {card.min.x + card.size.x - 24 * k, card.min.y + 14 * k}, kNativeTag, at + 3);
+    painter.CloseButton(r, NativeStandIn::NativeCloseButton(s), at + 4);
   }
-  if (splashUntil_) {
+  if (views.splashShowing()) {
     r.DrawRect({0, 0}, s, kSplashBack, order::Splash());
-    painter_.Centred(r, "开屏广告（本地模拟）", unit * 0.07f, s * 0.5f, kWhite, order::Splash() + 1);
+    painter.Centred(r, label("开屏广告"), unit * 0.07f, s * 0.5f, kWhite, order::Splash() + 1);
   }
-  if (video_)
-    painter_.Video(r, "激励视频（本地模拟）", videoSecondsLeft(),
-                   (Now() - video_->started) / config_.videoSeconds, order::NativeVideo());
+  if (views.videoShowing())
+    painter.Video(r, label("激励视频"), video.secondsLeft, video.played, order::NativeVideo());
 }
 
 std::shared_ptr<NativeStandIn> InstallNativeStandIn(eng::World& world, NativeStandInConfig config) {

@@ -151,7 +151,6 @@ class NativeStandIn final : public eng::NativeActivity, public NativeViews {
     double started;
     ReplyFault fault;
   };
-  enum class Button { None, VideoClose, NativeClose, BannerClose };
 
   double Now() const;
   ReplyFault FaultOf(int id) const;
@@ -162,7 +161,6 @@ class NativeStandIn final : public eng::NativeActivity, public NativeViews {
   void Trace(int id, const std::optional<std::string>& payload);
   void Step();
   void HandlePointer();
-  Button ButtonAt(eng::Vec2 p) const;
   void Draw(eng::Renderer& r);
   eng::Vec2 ScreenSize() const;
 
@@ -183,6 +181,28 @@ class NativeStandIn final : public eng::NativeActivity, public NativeViews {
   // Last, so that they end first: nothing calls back into a half-destroyed stand-in.
   StandInHooks hooks_;
 };
+
+// The views of the desktop's native parts ------------------------------------------------------
+// The stand-in above and the Java side's (platform/jvm/java_stand_in.h) place, press and draw
+// their views alike: from what they report through NativeViews and NativeStandIn's geometry.
+
+/// The close buttons of the views, numbered for a ClickTracker (None is 0).
+enum class NativeButton { None, VideoClose, NativeClose, BannerClose };
+/// The close button under a press at `p` (screen pixels), the topmost view first: a full-window
+/// view and the native card leave the views below them no press.
+NativeButton NativeButtonAt(const NativeViews& views, eng::Vec2 screen, eng::Vec2 p);
+/// Whether a press at `p` is the native part's and not the game's: anywhere under a
+/// full-window view, on the native card and on the banner strip the native part holds.
+bool NativeViewsTakePointerAt(const NativeViews& views, eng::Vec2 screen, eng::Vec2 p);
+/// How far the rewarded video on screen is.
+struct VideoProgress {
+  int secondsLeft = 0;
+  double played = 0;  // 0 .. 1
+};
+/// Draws the views on screen: the banner strip, the native card, the splash and the video (at
+/// `video`). `maker` names the native part in their labels: "本地模拟" gives "横幅广告（本地模拟）".
+void DrawNativeViews(eng::Renderer& r, StandInPainter& painter, const NativeViews& views,
+                     const VideoProgress& video, const std::string& maker);
 
 /// Installs the stand-in as the current activity of the World's Native service (which must
 /// exist) and returns it.
