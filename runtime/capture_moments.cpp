@@ -56,10 +56,9 @@ bool SceneCovered(const eng::World& world) {
     return true;
   if (world.FindObjectOfType<ui::LoadingWnd>()) return true;
   const eng::Native* native = world.service<eng::Native>();
-  const auto standIn =
-      native ? std::dynamic_pointer_cast<desktop::NativeStandIn>(native->currentActivity())
-             : nullptr;
-  return standIn && standIn->blocksPointer();
+  const auto views =
+      native ? std::dynamic_pointer_cast<desktop::NativeViews>(native->currentActivity()) : nullptr;
+  return views && views->advertShowing();
 }
 
 /// A bullet's chase camera: child 0 of a bullet in flight, or let go near its target.

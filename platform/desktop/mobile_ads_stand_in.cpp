@@ -37,11 +37,6 @@ const eng::Color kBannerBack{0.12f, 0.55f, 0.35f, 0.95f};
 const eng::Color kWhite{1, 1, 1, 1};
 const eng::Color kDark{0.1f, 0.1f, 0.1f, 1};
 
-/// The phone screen the banner sizes are scaled to, in the SDK's size units: the largest such
-/// screen that fits the window sets the scale, so a wide window does not get a tall banner.
-constexpr float kPhoneWidthUnits = 360.0f;
-constexpr float kPhoneHeightUnits = 640.0f;
-
 std::string Text(eng::AdPosition p) { return p == eng::AdPosition::Top ? "top" : "bottom"; }
 }  // namespace
 
@@ -128,7 +123,7 @@ void MobileAdsStandIn::NoticeThread::Run(std::stop_token stop) {
 
 MobileAdsStandIn::MobileAdsStandIn(eng::World& world, std::shared_ptr<eng::AdNoticeQueue> notices,
                                    MobileAdsStandInConfig config)
-    : world_(world), notices_(std::move(notices)), config_(std::move(config)) {}
+    : world_(world), notices_(std::move(notices)), config_(std::move(config)), strip_(BannerSlot::Of(world)) {}
 
 MobileAdsStandIn::~MobileAdsStandIn() = default;
 
@@ -295,6 +290,7 @@ void MobileAdsStandIn::Step() {
       n.message = "no fill (the stand-in is set to fail these loads)";
     } else {
       ad.loaded = true;
+      if (ad.kind == Kind::Banner) ad.strip = strip_->Take();  // displayed from its load on
       n.kind = eng::AdNotice::Kind::Loaded;
     }
     Emit(std::move(n));
@@ -335,7 +331,7 @@ ScreenRect MobileAdsStandIn::InterstitialCloseButton(eng::Vec2 screen) {
 }
 
 ScreenRect MobileAdsStandIn::BannerStrip(eng::Vec2 s, eng::AdSize size, eng::AdPosition position) {
-  const float scale = std::min(s.x / kPhoneWidthUnits, s.y / kPhoneHeightUnits);
+  const float scale = PhoneScale(s);
   const eng::Vec2 px{std::min(s.x, size.width * scale), std::min(s.y, size.height * scale)};
   const float x = (s.x - px.x) * 0.5f;
   return {{x, position == eng::AdPosition::Top ? s.y - px.y : 0.0f}, px};
@@ -345,7 +341,8 @@ std::vector<ScreenRect> MobileAdsStandIn::bannersShown() const {
   std::vector<ScreenRect> out;
   const eng::Vec2 s = ScreenSizeOf(world_);
   for (const auto& [id, ad] : ads_)
-    if (ad.kind == Kind::Banner && ad.loaded && !ad.hidden) out.push_back(BannerStrip(s, ad.size, ad.position));
+    if (ad.kind == Kind::Banner && ad.loaded && !ad.hidden && strip_->Holds(ad.strip))
+      out.push_back(BannerStrip(s, ad.size, ad.position));
   return out;
 }
 

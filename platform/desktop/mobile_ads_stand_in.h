@@ -12,7 +12,8 @@
 ///   closed when closed. Once shown it no longer reports loaded.
 /// - A banner is a strip at the top or the bottom of the window, centred, of the banner's size
 ///   scaled to the largest phone screen (360 × 640 units) that fits the window, displayed from
-///   its load until hidden or let go.
+///   its load until hidden or let go, or until a newer banner of either stand-in takes the
+///   window's one strip (BannerSlot).
 /// - Only one full-window ad is on screen at a time; showing another meanwhile, or an ad that
 ///   is not loaded, is refused with a warning, as is anything asked of an unknown ad.
 /// - The full-window ads take the whole pointer, banners their strip (from the interface,
@@ -100,7 +101,7 @@ class MobileAdsStandIn final : public eng::MobileAdsSdk {
   bool interstitialShowing() const;
   /// Whole seconds left of the video on screen (rounded up); 0 when none.
   int videoSecondsLeft() const;
-  /// The strips of the banners on screen, in drawing order.
+  /// The strip of the banner on screen (none or one).
   std::vector<ScreenRect> bannersShown() const;
   /// Whether a press at `p` (screen pixels) is the stand-in's and not the game's.
   bool TakesPointerAt(eng::Vec2 p) const;
@@ -122,6 +123,7 @@ class MobileAdsStandIn final : public eng::MobileAdsSdk {
     eng::AdPosition position = eng::AdPosition::Bottom;
     bool loaded = false;
     bool hidden = false;
+    int strip = 0;  // ticket of the banner strip, taken at the load
     std::optional<double> loadDue;  // real seconds since start
   };
   struct Showing {
@@ -162,6 +164,7 @@ class MobileAdsStandIn final : public eng::MobileAdsSdk {
   eng::World& world_;
   std::shared_ptr<eng::AdNoticeQueue> notices_;
   MobileAdsStandInConfig config_;
+  std::shared_ptr<BannerSlot> strip_;
   std::map<eng::AdId, Ad> ads_;
   std::optional<Showing> showing_;
   std::vector<std::string> calls_;

@@ -37,6 +37,11 @@ const eng::Setting<float> kReplyDelay{"native.reply_delay", 0.5f,
 const eng::Setting<float> kVideoSeconds{"native.video_seconds", 5.0f,
                                         "length of the stand-in's rewarded video, seconds",
                                         {.min = 0.1, .max = 600}};
+const eng::Setting<float> kNativeInterval{
+    "native.native_interval", 45.0f,
+    "least seconds from one native advert the stand-in shows to the next; it answers the "
+    "requests in between not filled (0: none)",
+    {.min = 0, .max = 3600}};
 const eng::Setting<float> kSplashSeconds{"native.splash_seconds", 2.0f,
                                          "how long the stand-in's splash advert stays, seconds",
                                          {.min = 0, .max = 600}};
@@ -49,7 +54,10 @@ const eng::Setting<std::string> kTrace{kTraceKey, "",
 
 const eng::Color kSplashBack{0.95f, 0.55f, 0.15f, 1.0f};
 const eng::Color kBannerBack{0.15f, 0.35f, 0.75f, 0.95f};
-const eng::Color kNativeBack{0.96f, 0.96f, 0.92f, 0.98f};
+const eng::Color kNativeBack{0.97f, 0.97f, 0.95f, 0.98f};
+const eng::Color kNativeEdge{0.55f, 0.57f, 0.62f, 1};
+const eng::Color kNativePicture{0.78f, 0.83f, 0.9f, 1};
+const eng::Color kNativeTag{0.45f, 0.47f, 0.5f, 1};
 const eng::Color kWhite{1, 1, 1, 1};
 const eng::Color kDark{0.1f, 0.1f, 0.1f, 1};
 
@@ -127,6 +135,7 @@ bool NativeStandInConfig::FromSettings(const eng::Settings* settings, NativeStan
   out.qq = get(kQQ);
   out.replyDelaySeconds = get(kReplyDelay);
   out.videoSeconds = get(kVideoSeconds);
+  out.nativeIntervalSeconds = get(kNativeInterval);
   out.splashSeconds = get(kSplashSeconds);
   out.tracePath = get(kTrace);
   if (!out.ParseFaults(get(kFaults), error)) {
@@ -143,7 +152,7 @@ bool NativeStandInConfig::Enabled(const eng::Settings* settings) {
 // The stand-in ------------------------------------------------------------------------------------
 
 NativeStandIn::NativeStandIn(eng::World& world, NativeStandInConfig config)
-    : world_(world), config_(std::move(config)) {
+    : world_(world), config_(std::move(config)), strip_(BannerSlot::Of(world)) {
   if (!config_.tracePath.empty()) {
     trace_ = std::make_unique<std::ofstream>(config_.tracePath, std::ios::trunc);
     if (!*trace_) {
@@ -228,13 +237,22 @@ void NativeStandIn::sendMessageToPlatform(int messageId, const std::optional<std
       break;
     case 3:
       banner_ = true;
+      bannerTicket_ = strip_->Take();
       break;
     default:
       if (IsNativeAdvert(messageId, event)) {
-        native_ = true;
-        // The panel is up from the next frame on: reported shown then.
+        const bool filled = FillsNative();
+        if (filled) {
+          native_ = true;
+          lastNativeShown_ = Now();
+        } else {
+          eng::log::Info("Native stand-in: native advert " + std::to_string(messageId) +
+                         " not filled (one per " + std::to_string(static_cast<int>(config_.nativeIntervalSeconds)) +
+                         " s)");
+        }
+        // The card is up from the next frame on: reported shown then, or not filled.
         if (AnswersNativeShown(messageId)) {
-          Schedule(messageId, 1, 0);
+          Schedule(messageId, filled ? 1 : kNativeNotFilled, 0);
           return;
         }
         break;
@@ -259,16 +277,19 @@ void NativeStandIn::Post(int id, int code, ReplyFault fault) {
     native->Post(CommonSDKComponent::kReceiverObjectName, CommonSDKComponent::kReceiverEntry, text);
 }
 
+bool NativeStandIn::FillsNative() const {
+  return !lastNativeShown_ || Now() - *lastNativeShown_ >= config_.nativeIntervalSeconds;
+}
+
+bool NativeStandIn::bannerShowing() const { return banner_ && strip_->Holds(bannerTicket_); }
+
 int NativeStandIn::videoSecondsLeft() const {
   if (!video_) return 0;
   const double left = config_.videoSeconds - (Now() - video_->started);
   return left <= 0 ? 0 : static_cast<int>(std::ceil(left - 1e-9));
 }
 
-bool NativeStandIn::TakesPointerAt(eng::Vec2 p) const {
-  if (blocksPointer()) return true;
-  return banner_ && p.y <= ScreenSize().y * 0.1f;
-}
+bool NativeStandIn::TakesPointerAt(eng::Vec2 p) const { return NativeViewsTakePointerAt(*this, ScreenSize(), p); }
 
 void NativeStandIn::Hook() {
   // The functions keep `this`: the hooks end with the stand-in.
@@ -307,72 +328,115 @@ eng::Vec2 NativeStandIn::ScreenSize() const { return ScreenSizeOf(world_); }
 
 ScreenRect NativeStandIn::VideoCloseButton(eng::Vec2 s) { return FullWindowCloseButton(s); }
 
+ScreenRect NativeStandIn::NativeCard(eng::Vec2 s) {
+  const float k = PhoneScale(s);
+  const float width = kPhoneWidthUnits * k * 0.92f;
+  return {{(s.x - width) * 0.5f, 64 * k}, {width, 150 * k}};
+}
+
 ScreenRect NativeStandIn::NativeCloseButton(eng::Vec2 s) {
-  const float side = std::max(40.0f, std::min(s.x, s.y) * 0.1f);
-  // The top-right corner of the native panel (80 % wide, 36 % high, centred).
-  const eng::Vec2 panelMax{s.x * 0.9f, s.y * 0.68f};
-  return {{panelMax.x - side * 1.15f, panelMax.y - side * 1.15f}, {side, side}};
+  const ScreenRect card = NativeCard(s);
+  const float side = card.size.y * 0.26f;
+  const float margin = side * 0.2f;
+  return {card.min + card.size - eng::Vec2(side + margin), {side, side}};
+}
+
+ScreenRect NativeStandIn::BannerStrip(eng::Vec2 s) {
+  const float k = PhoneScale(s);
+  const eng::Vec2 size{std::min(s.x, kPhoneWidthUnits * k), std::min(s.y, 56 * k)};
+  return {{(s.x - size.x) * 0.5f, 0}, size};
 }
 
 ScreenRect NativeStandIn::BannerCloseButton(eng::Vec2 s) {
-  const float h = s.y * 0.1f;
+  const ScreenRect strip = BannerStrip(s);
+  const float h = strip.size.y;
   const float side = h * 0.6f;
-  return {{s.x - side - h * 0.2f, h * 0.2f}, {side, side}};
-}
-
-NativeStandIn::Button NativeStandIn::ButtonAt(eng::Vec2 p) const {
-  const eng::Vec2 s = ScreenSize();
-  // The topmost view first.
-  if (video_) return VideoCloseButton(s).Contains(p) ? Button::VideoClose : Button::None;
-  if (splashUntil_) return Button::None;
-  if (native_) return NativeCloseButton(s).Contains(p) ? Button::NativeClose : Button::None;
-  if (banner_ && BannerCloseButton(s).Contains(p)) return Button::BannerClose;
-  return Button::None;
+  return {{strip.min.x + strip.size.x - side - h * 0.2f, strip.min.y + h * 0.2f}, {side, side}};
 }
 
 void NativeStandIn::HandlePointer() {
   clicks_.Track(
-      world_, [this](eng::Vec2 p) { return static_cast<int>(ButtonAt(p)); },
+      world_, [this](eng::Vec2 p) { return static_cast<int>(NativeButtonAt(*this, ScreenSize(), p)); },
       [this](int clicked) {
-        switch (static_cast<Button>(clicked)) {
-          case Button::VideoClose: {
+        switch (static_cast<NativeButton>(clicked)) {
+          case NativeButton::VideoClose: {
             const Video v = *video_;
             video_.reset();
             Post(v.id, 0, v.fault);  // closed before the end: no reward
             break;
           }
-          case Button::NativeClose: native_ = false; break;
-          case Button::BannerClose: banner_ = false; break;
-          case Button::None: break;
+          case NativeButton::NativeClose: native_ = false; break;
+          case NativeButton::BannerClose: banner_ = false; break;
+          case NativeButton::None: break;
         }
       });
 }
 
 void NativeStandIn::Draw(eng::Renderer& r) {
+  VideoProgress progress;
+  if (video_) progress = {videoSecondsLeft(), (Now() - video_->started) / config_.videoSeconds};
+  DrawNativeViews(r, painter_, *this, progress, "本地模拟");
+}
+
+// The views of the desktop's native parts ------------------------------------------------------
+
+NativeButton NativeButtonAt(const NativeViews& views, eng::Vec2 s, eng::Vec2 p) {
+  if (views.videoShowing())
+    return NativeStandIn::VideoCloseButton(s).Contains(p) ? NativeButton::VideoClose : NativeButton::None;
+  if (views.splashShowing()) return NativeButton::None;
+  if (views.nativeShowing() && NativeStandIn::NativeCard(s).Contains(p))
+    return NativeStandIn::NativeCloseButton(s).Contains(p) ? NativeButton::NativeClose : NativeButton::None;
+  if (views.bannerShowing() && NativeStandIn::BannerCloseButton(s).Contains(p)) return NativeButton::BannerClose;
+  return NativeButton::None;
+}
+
+bool NativeViewsTakePointerAt(const NativeViews& views, eng::Vec2 s, eng::Vec2 p) {
+  if (views.blocksPointer()) return true;
+  if (views.nativeShowing() && NativeStandIn::NativeCard(s).Contains(p)) return true;
+  return views.bannerShowing() && NativeStandIn::BannerStrip(s).Contains(p);
+}
+
+void DrawNativeViews(eng::Renderer& r, StandInPainter& painter, const NativeViews& views,
+                     const VideoProgress& video, const std::string& maker) {
   const eng::Vec2 s{static_cast<float>(r.screenWidth()), static_cast<float>(r.screenHeight())};
   const float unit = std::min(s.x, s.y);
-  if (banner_) {
-    const float h = s.y * 0.1f;
+  const auto label = [&maker](const char* what) { return std::string(what) + "（" + maker + "）"; };
+  if (views.bannerShowing()) {
+    const ScreenRect b = NativeStandIn::BannerStrip(s);
     const int at = order::NativeBanner();
-    r.DrawRect({0, 0}, {s.x, h}, kBannerBack, at);
-    painter_.Centred(r, "横幅广告（本地模拟）", h * 0.32f, {s.x * 0.45f, h * 0.5f}, kWhite, at + 1);
-    painter_.CloseButton(r, BannerCloseButton(s), at + 2);
+    r.DrawRect(b.min, b.size, kBannerBack, at);
+    painter.Centred(r, label("横幅广告"), b.size.y * 0.32f, {b.min.x + b.size.x * 0.45f, b.center().y}, kWhite,
+                    at + 1);
+    painter.CloseButton(r, NativeStandIn::BannerCloseButton(s), at + 2);
   }
-  if (native_) {
-    const eng::Vec2 min{s.x * 0.1f, s.y * 0.32f}, size{s.x * 0.8f, s.y * 0.36f};
+  if (views.nativeShowing()) {
+    // A card as the channels' native templates draw one: a picture, a title and a line, an
+    // advert tag and the close button.
+    const ScreenRect card = NativeStandIn::NativeCard(s);
+    const float k = PhoneScale(s);
+    const float edge = std::max(1.0f, k);
     const int at = order::NativePanel();
-    r.DrawRect({0, 0}, s, {0, 0, 0, 0.45f}, at);
-    r.DrawRect(min, size, kNativeBack, at + 1);
-    painter_.Centred(r, "原生广告（本地模拟）", unit * 0.055f, min + size * 0.5f, kDark, at + 2);
-    painter_.CloseButton(r, NativeCloseButton(s), at + 3);
+    r.DrawRect(card.min - eng::Vec2(edge), card.size + eng::Vec2(2 * edge), kNativeEdge, at);
+    r.DrawRect(card.min, card.size, kNativeBack, at + 1);
+    const float picture = 96 * k;
+    const eng::Vec2 pictureAt{card.min.x + 14 * k, card.center().y - picture * 0.5f};
+    r.DrawRect(pictureAt, {picture, picture}, kNativePicture, at + 2);
+    const float textX = pictureAt.x + picture + 12 * k;
+    const float textW = card.min.x + card.size.x - 12 * k - textX;
+    const float middle = textX + textW * 0.5f;
+    painter.Centred(r, label("原生广告"), std::min(18 * k, textW / 10.5f), {middle, card.center().y + 12 * k}, kDark,
+                    at + 3);
+    painter.Centred(r, "关闭后继续游戏", std::min(13 * k, textW / 8.0f), {middle, card.center().y - 16 * k},
+                    kNativeTag, at + 3);
+    painter.Centred(r, "广告", 11 * k, {card.min.x + card.size.x - 24 * k, card.min.y + 14 * k}, kNativeTag, at + 3);
+    painter.CloseButton(r, NativeStandIn::NativeCloseButton(s), at + 4);
   }
-  if (splashUntil_) {
+  if (views.splashShowing()) {
     r.DrawRect({0, 0}, s, kSplashBack, order::Splash());
-    painter_.Centred(r, "开屏广告（本地模拟）", unit * 0.07f, s * 0.5f, kWhite, order::Splash() + 1);
+    painter.Centred(r, label("开屏广告"), unit * 0.07f, s * 0.5f, kWhite, order::Splash() + 1);
   }
-  if (video_)
-    painter_.Video(r, "激励视频（本地模拟）", videoSecondsLeft(),
-                   (Now() - video_->started) / config_.videoSeconds, order::NativeVideo());
+  if (views.videoShowing())
+    painter.Video(r, label("激励视频"), video.secondsLeft, video.played, order::NativeVideo());
 }
 
 std::shared_ptr<NativeStandIn> InstallNativeStandIn(eng::World& world, NativeStandInConfig config) {

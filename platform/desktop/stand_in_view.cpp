@@ -35,6 +35,20 @@ eng::Vec2 ScreenSizeOf(const eng::World& world) {
   return {0.0f, 0.0f};
 }
 
+float PhoneScale(eng::Vec2 s) { return std::min(s.x / kPhoneWidthUnits, s.y / kPhoneHeightUnits); }
+
+std::shared_ptr<BannerSlot> BannerSlot::Of(const eng::World& world) {
+  // Worlds come and go (tests make many); a slot no stand-in keeps is made anew.
+  static std::map<const eng::World*, std::weak_ptr<BannerSlot>> slots;
+  std::erase_if(slots, [](const auto& entry) { return entry.second.expired(); });
+  std::shared_ptr<BannerSlot> slot = slots[&world].lock();
+  if (!slot) {
+    slot = std::make_shared<BannerSlot>();
+    slots[&world] = slot;
+  }
+  return slot;
+}
+
 ScreenRect FullWindowCloseButton(eng::Vec2 s) {
   const float side = std::max(48.0f, std::min(s.x, s.y) * 0.14f);
   const float margin = side * 0.3f;

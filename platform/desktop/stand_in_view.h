@@ -56,12 +56,37 @@ class NativeViews {
   virtual bool splashShowing() const = 0;
   virtual bool bannerShowing() const = 0;
   virtual bool nativeShowing() const = 0;
-  /// True while a view covers the whole game window (video, splash, the native panel).
-  bool blocksPointer() const { return videoShowing() || splashShowing() || nativeShowing(); }
+  /// True while a view covers the whole game window (video, splash).
+  bool blocksPointer() const { return videoShowing() || splashShowing(); }
+  /// True while an advert the player closes or waits for is up (video, splash, native card).
+  bool advertShowing() const { return videoShowing() || splashShowing() || nativeShowing(); }
 };
 
 /// The size of the screen the World's renderer draws ((0, 0) without one).
 eng::Vec2 ScreenSizeOf(const eng::World& world);
+
+/// Advert sizes are given in the units of a phone screen of 360 x 640; this is the scale to
+/// the pixels of the largest such screen that fits the window, so that a wide window does not
+/// get tall adverts.
+inline constexpr float kPhoneWidthUnits = 360.0f;
+inline constexpr float kPhoneHeightUnits = 640.0f;
+float PhoneScale(eng::Vec2 screen);
+
+/// The one banner strip of a window, shared by the stand-ins of one World: a banner that either
+/// stand-in puts up takes it, and the banner that held it goes off the screen (it does not come
+/// back when the newer one goes). Game thread only.
+class BannerSlot {
+ public:
+  /// The slot of `world`'s stand-ins, made by the first that asks; it lasts while one keeps it.
+  static std::shared_ptr<BannerSlot> Of(const eng::World& world);
+  /// Takes the strip for a new banner; the ticket tells whether that banner still holds it.
+  int Take() { return holder_ = ++last_; }
+  bool Holds(int ticket) const { return ticket != 0 && ticket == holder_; }
+
+ private:
+  int last_ = 0;
+  int holder_ = 0;
+};
 
 /// The close button of a full-window view, top right, for a screen of the given size.
 ScreenRect FullWindowCloseButton(eng::Vec2 screen);

@@ -1,12 +1,10 @@
 #include "platform/jvm/java_stand_in.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/render/render.h"
 #include "engine/settings/settings.h"
 #include "platform/common_sdk.h"
 
@@ -23,12 +21,8 @@ static_assert(std::string_view(names::kReceiverObject) == CommonSDKComponent::kR
 static_assert(std::string_view(names::kReceiverEntry) == CommonSDKComponent::kReceiverEntry);
 // The engine's bridge reads the log levels as 0, 1, 2.
 static_assert(names::kLogInfo == 0 && names::kLogWarning == 1 && names::kLogError == 2);
-
-const eng::Color kSplashBack{0.95f, 0.55f, 0.15f, 1.0f};
-const eng::Color kBannerBack{0.15f, 0.35f, 0.75f, 0.95f};
-const eng::Color kNativeBack{0.96f, 0.96f, 0.92f, 0.98f};
-const eng::Color kWhite{1, 1, 1, 1};
-const eng::Color kDark{0.1f, 0.1f, 0.1f, 1};
+// Java answers an unfilled native request as the C++ stand-in does.
+static_assert(names::kNativeNotFilled == desktop::kNativeNotFilled);
 
 const char* FaultName(desktop::ReplyFault f) {
   switch (f) {
@@ -61,7 +55,8 @@ eng::jni::ActivityNames Names() {
   return n;
 }
 
-JavaStandIn::JavaStandIn(eng::World& world) : JniActivity(Names()), world_(world) {}
+JavaStandIn::JavaStandIn(eng::World& world)
+    : JniActivity(Names()), world_(world), strip_(desktop::BannerSlot::Of(world)) {}
 
 JavaStandIn::~JavaStandIn() = default;
 
@@ -73,7 +68,7 @@ bool JavaStandIn::Start(const desktop::NativeStandInConfig& config, bool threadR
   JNIEnv* env = eng::jni::Env();
   m_ = {};
   m_.configure = FindMethod(env, names::kStandInConfigure,
-                            "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;DDDLjava/lang/String;"
+                            "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;DDDDLjava/lang/String;"
                             "Ljava/lang/String;Z)V");
   if (!m_.configure) return true;  // an activity of its own: used as it is
   m_.setTime = FindMethod(env, names::kStandInSetTime, "(D)V");
@@ -83,7 +78,9 @@ bool JavaStandIn::Start(const desktop::NativeStandInConfig& config, bool threadR
   m_.close = FindMethod(env, names::kStandInClose, "(I)V");
   m_.receivedCount = FindMethod(env, names::kStandInReceivedCount, "()I");
   m_.received = FindMethod(env, names::kStandInReceived, "(I)Ljava/lang/String;");
-  if (!m_.setTime || !m_.step || !m_.views || !m_.videoStarted || !m_.close || !m_.receivedCount || !m_.received) {
+  m_.bannerCount = FindMethod(env, names::kStandInBannerCount, "()I");
+  if (!m_.setTime || !m_.step || !m_.views || !m_.videoStarted || !m_.close || !m_.receivedCount || !m_.received ||
+      !m_.bannerCount) {
     m_ = {};
     error = "the activity has the stand-in's " + std::string(names::kStandInConfigure) +
             " but not all of its further methods";
@@ -102,13 +99,15 @@ bool JavaStandIn::Start(const desktop::NativeStandInConfig& config, bool threadR
     return false;
   }
   env->CallVoidMethod(activity(), m_.configure, static_cast<jint>(config.channel), server.get(), company.get(),
-                      qq.get(), config.replyDelaySeconds, config.videoSeconds, config.splashSeconds,
-                      faultsText.get(), trace.get(), static_cast<jboolean>(threadReplies));
+                      qq.get(), config.replyDelaySeconds, config.videoSeconds, config.nativeIntervalSeconds,
+                      config.splashSeconds, faultsText.get(), trace.get(), static_cast<jboolean>(threadReplies));
   if (CheckException(env, names::kStandInConfigure)) {
     m_ = {};
     error = "the Java stand-in refused its configuration";
     return false;
   }
+  bannersSeen_ = BannerCount();
+  bannerTicket_ = 0;
   SetTime();
   return true;
 }
@@ -124,7 +123,21 @@ void JavaStandIn::sendMessageToPlatform(int messageId, const std::optional<std::
   SetTime();
   JniActivity::sendMessageToPlatform(messageId, payload);
   ReadViews();
+  // A banner the Java side put up takes the window's strip, as one of the C++ stand-in's does.
+  if (const int banners = BannerCount(); banners != bannersSeen_ && banners >= 0) {
+    bannersSeen_ = banners;
+    bannerTicket_ = strip_->Take();
+  }
 }
+
+int JavaStandIn::BannerCount() {
+  if (!m_.bannerCount) return -1;
+  JNIEnv* env = eng::jni::Env();
+  const jint count = env->CallIntMethod(activity(), m_.bannerCount);
+  return CheckException(env, names::kStandInBannerCount) ? -1 : count;
+}
+
+bool JavaStandIn::bannerShowing() const { return (views_ & kBanner) != 0 && strip_->Holds(bannerTicket_); }
 
 void JavaStandIn::ReadViews() {
   if (!m_.views) return;
@@ -185,8 +198,7 @@ int JavaStandIn::videoSecondsLeft() const {
 }
 
 bool JavaStandIn::TakesPointerAt(eng::Vec2 p) const {
-  if (blocksPointer()) return true;
-  return bannerShowing() && p.y <= desktop::ScreenSizeOf(world_).y * 0.1f;
+  return desktop::NativeViewsTakePointerAt(*this, desktop::ScreenSizeOf(world_), p);
 }
 
 void JavaStandIn::Hook() {
@@ -194,57 +206,27 @@ void JavaStandIn::Hook() {
   hooks_.Hook(world_, [this](eng::Vec2 p) { return TakesPointerAt(p); }, [this](eng::Renderer& r) { Draw(r); });
 }
 
-JavaStandIn::Button JavaStandIn::ButtonAt(eng::Vec2 p) const {
-  using desktop::NativeStandIn;
-  const eng::Vec2 s = desktop::ScreenSizeOf(world_);
-  // The topmost view first.
-  if (videoShowing()) return NativeStandIn::VideoCloseButton(s).Contains(p) ? Button::VideoClose : Button::None;
-  if (splashShowing()) return Button::None;
-  if (nativeShowing()) return NativeStandIn::NativeCloseButton(s).Contains(p) ? Button::NativeClose : Button::None;
-  if (bannerShowing() && NativeStandIn::BannerCloseButton(s).Contains(p)) return Button::BannerClose;
-  return Button::None;
-}
-
 void JavaStandIn::HandlePointer() {
   clicks_.Track(
-      world_, [this](eng::Vec2 p) { return static_cast<int>(ButtonAt(p)); },
+      world_,
+      [this](eng::Vec2 p) {
+        return static_cast<int>(desktop::NativeButtonAt(*this, desktop::ScreenSizeOf(world_), p));
+      },
       [this](int clicked) {
-        switch (static_cast<Button>(clicked)) {
-          case Button::VideoClose: Close(kVideo); break;
-          case Button::NativeClose: Close(kNative); break;
-          case Button::BannerClose: Close(kBanner); break;
-          case Button::None: break;
+        using desktop::NativeButton;
+        switch (static_cast<NativeButton>(clicked)) {
+          case NativeButton::VideoClose: Close(kVideo); break;
+          case NativeButton::NativeClose: Close(kNative); break;
+          case NativeButton::BannerClose: Close(kBanner); break;
+          case NativeButton::None: break;
         }
       });
 }
 
 void JavaStandIn::Draw(eng::Renderer& r) {
-  using desktop::NativeStandIn;
-  namespace order = desktop::order;
-  const eng::Vec2 s{static_cast<float>(r.screenWidth()), static_cast<float>(r.screenHeight())};
-  const float unit = std::min(s.x, s.y);
-  if (bannerShowing()) {
-    const float h = s.y * 0.1f;
-    const int at = order::NativeBanner();
-    r.DrawRect({0, 0}, {s.x, h}, kBannerBack, at);
-    painter_.Centred(r, "横幅广告（Java 模拟）", h * 0.32f, {s.x * 0.45f, h * 0.5f}, kWhite, at + 1);
-    painter_.CloseButton(r, NativeStandIn::BannerCloseButton(s), at + 2);
-  }
-  if (nativeShowing()) {
-    const eng::Vec2 min{s.x * 0.1f, s.y * 0.32f}, size{s.x * 0.8f, s.y * 0.36f};
-    const int at = order::NativePanel();
-    r.DrawRect({0, 0}, s, {0, 0, 0, 0.45f}, at);
-    r.DrawRect(min, size, kNativeBack, at + 1);
-    painter_.Centred(r, "原生广告（Java 模拟）", unit * 0.055f, min + size * 0.5f, kDark, at + 2);
-    painter_.CloseButton(r, NativeStandIn::NativeCloseButton(s), at + 3);
-  }
-  if (splashShowing()) {
-    r.DrawRect({0, 0}, s, kSplashBack, order::Splash());
-    painter_.Centred(r, "开屏广告（Java 模拟）", unit * 0.07f, s * 0.5f, kWhite, order::Splash() + 1);
-  }
-  if (videoShowing())
-    painter_.Video(r, "激励视频（Java 模拟）", videoSecondsLeft(), (Now() - videoStartedAt_) / config_.videoSeconds,
-                   order::NativeVideo());
+  desktop::VideoProgress progress;
+  if (videoShowing()) progress = {videoSecondsLeft(), (Now() - videoStartedAt_) / config_.videoSeconds};
+  desktop::DrawNativeViews(r, painter_, *this, progress, "Java 模拟");
 }
 
 std::shared_ptr<eng::NativeActivity> InstallJavaNativePart(eng::World& world,

@@ -3,9 +3,11 @@
 /// object reached through JNI (engine/jni/jni_bridge.h); when it is the Java port of the
 /// desktop stand-in (StandInActivity.java) it answers, delays, plays and fails as the C++
 /// stand-in does, from the same configuration, and writes the same trace. What it shows is
-/// drawn here, in the game window, from the state it reports (the rewarded video with its
-/// countdown, the splash, the banner strip, the native panel, with the C++ stand-in's close
-/// buttons), and a click on a close button goes back to it.
+/// drawn here, in the game window, from the state it reports, with the C++ stand-in's own
+/// placing, pointer test and drawing (desktop::DrawNativeViews and its neighbours): the
+/// rewarded video with its countdown, the splash, the banner strip and the native card; a
+/// click on a close button goes back to it. Its banners take the window's one banner strip
+/// (desktop::BannerSlot) as the C++ stand-in's do, from the mobile ads stand-in's as well.
 ///
 /// The Java side keeps no clock: before each message and at each frame's native-message phase
 /// it is handed the game's real time (the virtual clock in headless runs); in that phase it
@@ -49,11 +51,13 @@ class JavaStandIn final : public eng::jni::JniActivity, public desktop::NativeVi
 
   bool videoShowing() const override { return (views_ & kVideo) != 0; }
   bool splashShowing() const override { return (views_ & kSplash) != 0; }
-  bool bannerShowing() const override { return (views_ & kBanner) != 0; }
+  /// The Java side shows a banner and it holds the strip (no newer banner took it).
+  bool bannerShowing() const override;
   bool nativeShowing() const override { return (views_ & kNative) != 0; }
   /// Whole seconds left of the video on screen (rounded up); 0 when none.
   int videoSecondsLeft() const;
-  /// Whether a press at `p` (screen pixels) is the native part's and not the game's.
+  /// Whether a press at `p` (screen pixels) is the native part's and not the game's: anywhere
+  /// under a full-window view, on the native card and on the banner strip.
   bool TakesPointerAt(eng::Vec2 p) const;
   /// Hooks the drawing into the World's renderer and the pointer test into its interface, once
   /// each exists (done again at every frame until both are hooked).
@@ -80,16 +84,17 @@ class JavaStandIn final : public eng::jni::JniActivity, public desktop::NativeVi
     jmethodID close = nullptr;
     jmethodID receivedCount = nullptr;
     jmethodID received = nullptr;
+    jmethodID bannerCount = nullptr;
   };
-  enum class Button { None, VideoClose, NativeClose, BannerClose };
 
   double Now() const;
   void SetTime();
   void Close(View view);
   /// Reads what the Java side shows.
   void ReadViews();
+  /// How many banners the Java side has put up (-1 when it cannot tell).
+  int BannerCount();
   void HandlePointer();
-  Button ButtonAt(eng::Vec2 p) const;
   void Draw(eng::Renderer& r);
 
   eng::World& world_;
@@ -97,6 +102,9 @@ class JavaStandIn final : public eng::jni::JniActivity, public desktop::NativeVi
   Methods m_;
   int views_ = 0;
   double videoStartedAt_ = -1;
+  std::shared_ptr<desktop::BannerSlot> strip_;
+  int bannersSeen_ = 0;
+  int bannerTicket_ = 0;
   desktop::ClickTracker clicks_;
   desktop::StandInPainter painter_;
   // Last, so that they end first: nothing calls back into a half-destroyed stand-in.

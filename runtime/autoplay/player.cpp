@@ -807,7 +807,7 @@ Task Player::TapAt(eng::Vec2 screenPoint) {
 
 bool Player::AdvertShowing() const {
   const std::shared_ptr<desktop::NativeViews> views = Views();
-  return views && views->blocksPointer();
+  return views && views->advertShowing();
 }
 
 std::shared_ptr<desktop::NativeViews> Player::Views() const {
@@ -820,7 +820,7 @@ Task Player::DismissAdverts() {
   const double since = world_.time().unscaledTimeAsDouble();
   while (world_.time().unscaledTimeAsDouble() - since < kAdvertSeconds) {
     const std::shared_ptr<desktop::NativeViews> views = Views();
-    if (!views || !views->blocksPointer()) co_return;
+    if (!views || !views->advertShowing()) co_return;
     if (views->nativeShowing() && !views->videoShowing() && !views->splashShowing()) {
       const eng::Renderer* r = world_.service<eng::Renderer>();
       const eng::Vec2 screen = r ? eng::Vec2(static_cast<float>(r->screenWidth()), static_cast<float>(r->screenHeight()))

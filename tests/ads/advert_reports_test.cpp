@@ -140,6 +140,7 @@ TEST(AdvertReports, ANativeAdvertTheNativePartReportsShownRaisesNativeShowOnce) 
     int id;
     ReplyFault fault;
     int shown;  // of four requests
+    double interval = 0;  // of the stand-in's native adverts
   };
   const Case cases[] = {
       {"OPPO", PlatformMessage::PLATFORM_OPPO, 104, ReplyFault::None, 4},
@@ -149,6 +150,7 @@ TEST(AdvertReports, ANativeAdvertTheNativePartReportsShownRaisesNativeShowOnce) 
       {"the report of each comes twice", PlatformMessage::PLATFORM_HUAWEI, 304, ReplyFault::Twice, 4},
       {"the native part reports a failure", PlatformMessage::PLATFORM_HUAWEI, 304, ReplyFault::Fail, 0},
       {"the native part reports nothing", PlatformMessage::PLATFORM_HUAWEI, 304, ReplyFault::Silent, 0},
+      {"the channel fills one in 45 s", PlatformMessage::PLATFORM_HUAWEI, 304, ReplyFault::None, 1, 45},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,12 +158,13 @@ TEST(AdvertReports, ANativeAdvertTheNativePartReportsShownRaisesNativeShowOnce) 
     ASSERT_TRUE(server.ok());
     desktop::NativeStandInConfig standIn;
     standIn.faults[c.id] = c.fault;
+    standIn.nativeIntervalSeconds = c.interval;
     ReportingGame g(server, standIn, c.channel);
     for (int i = 0; i < 4; ++i) {
       g.ads->ShowNative(i % 2 ? NativeType::Result : NativeType::Pause, false);
-      EXPECT_TRUE(g.w.standIn->nativeShowing());
+      EXPECT_EQ(g.w.standIn->nativeShowing(), c.interval == 0 || i == 0);
       g.w.Frames(3);
-      g.w.Tap(desktop::NativeStandIn::NativeCloseButton(AdsWorld::screen()));
+      if (g.w.standIn->nativeShowing()) g.w.Tap(desktop::NativeStandIn::NativeCloseButton(AdsWorld::screen()));
       EXPECT_FALSE(g.w.standIn->nativeShowing());
     }
     g.w.Frames(3);
@@ -170,7 +173,7 @@ TEST(AdvertReports, ANativeAdvertTheNativePartReportsShownRaisesNativeShowOnce) 
     EXPECT_EQ(g.counter->shown, c.shown);
     EXPECT_EQ(g.reporter->behaviorData.screen_num, c.shown);
     EXPECT_EQ(ReportingGame::Reported(server),
-              c.shown ? std::vector<std::string>{"screen4"} : std::vector<std::string>{})
+              c.shown == 4 ? std::vector<std::string>{"screen4"} : std::vector<std::string>{})
         << g.quiet.log.Text();
     EXPECT_FALSE(g.quiet.log.Contains("No EventId")) << g.quiet.log.Text();
     // Nothing in the reply says the player tapped the advert.

@@ -1,7 +1,9 @@
 // The desktop stand-in's Java port (StandInActivity.java) against the C++ stand-in: the same
 // worlds, the same requests, one side then the other; replies, faults, timing, views, the
-// platform info and the trace must come out the same. Replies from a Java thread of the
-// stand-in's own, and a duplicated reward reply through the ad manager, as well.
+// platform info and the trace must come out the same, and so must the native card's place,
+// pacing and presses and the banner strip the Java side shares with the mobile ads stand-in.
+// Replies from a Java thread of the stand-in's own, and a duplicated reward reply through the
+// ad manager, as well.
 
 #include <gtest/gtest.h>
 
@@ -20,11 +22,14 @@
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/mobile_ads/mobile_ads.h"
 #include "engine/native/native.h"
 #include "engine/render/render.h"
+#include "engine/ui/ui_system.h"
 #include "jvm.h"
 #include "platform/channel_sdk.h"
 #include "platform/common_sdk.h"
+#include "platform/desktop/mobile_ads_stand_in.h"
 #include "platform/desktop/native_stand_in.h"
 #include "platform/game_entry.h"
 #include "platform/jvm/java_stand_in.h"
@@ -81,10 +86,12 @@ struct PortWorld {
     EXPECT_EQ(side == Side::Java, installed.nativePart != nullptr);
     script = installed.script;
     cpp = installed.standIn;
+    mobileAds = installed.mobileAds;
     java_ = std::dynamic_pointer_cast<jvm::JavaStandIn>(installed.nativePart);
     views = std::dynamic_pointer_cast<desktop::NativeViews>(world.service<eng::Native>()->currentActivity());
     EXPECT_TRUE(views);
     renderer = world.service<eng::Renderer>();
+    ui = world.service<eng::ui::UiSystem>();
     EXPECT_TRUE(world.LoadSceneList("scenes"));
     EXPECT_TRUE(world.LoadSceneNow(0));
   }
@@ -114,11 +121,15 @@ struct PortWorld {
     for (const auto& r : cpp->received()) lines.push_back(NativeStandIn::TraceLine(r.id, r.payload));
     return lines;
   }
+  /// Whether the native part takes a press at `p`, not the game.
+  bool TakesPointerAt(eng::Vec2 p) const { return java_ ? java_->TakesPointerAt(p) : cpp->TakesPointerAt(p); }
 
   eng::World world;
   eng::ScriptedInput* script = nullptr;
   eng::Renderer* renderer = nullptr;
+  eng::ui::UiSystem* ui = nullptr;
   std::shared_ptr<NativeStandIn> cpp;
+  std::shared_ptr<desktop::MobileAdsStandIn> mobileAds;
   std::shared_ptr<jvm::JavaStandIn> java_;
   std::shared_ptr<desktop::NativeViews> views;
 };
@@ -153,20 +164,43 @@ int ReplyErrors(const std::vector<std::string>& errors) {
   return n;
 }
 
+/// Sends request `id` through its channel's component, with `callback` in the slot of its kind
+/// where it has one: 501 advert SDK; 503 a banner; 104, 210, 304, 504 the native adverts whose
+/// channels take an answer; 404, 604 native adverts of channels that take none.
+void Request(int id, SDKCallback callback) {
+  switch (id) {
+    case 501: GameEntry::XiaoMiSDK->XiaoMiADInit(std::nullopt, std::move(callback)); break;
+    case 503: GameEntry::XiaoMiSDK->XiaoMiCommon(3, "banner-unit"); break;
+    case 104: GameEntry::OPPOSDK->OPPOADNativeShow("native-unit", std::move(callback)); break;
+    case 210: GameEntry::VIVOSDK->VIVOADNativeShow("native-unit", std::move(callback)); break;
+    case 304: GameEntry::HUAWEISDK->HUAWEIADNativeShow("native-unit", std::move(callback)); break;
+    case 504: GameEntry::XiaoMiSDK->XiaoMiADNativeShow("native-unit", std::move(callback)); break;
+    case 404: GameEntry::OhayooSDK->OhayooCommon(4); break;
+    case 604: GameEntry::CommonSDK->SendMessageToPlatform(604, std::nullopt); break;
+    default: ADD_FAILURE() << "no request " << id;
+  }
+}
+
 class Port : public JniTest {};
 
 TEST_F(Port, RepliesAndFaultsAreTheStandInsOwnToTheFrame) {
   struct Case {
     ReplyFault fault;
-    int id;  // the faulty request: 501 advert SDK, or 503 a banner (not answered without a fault)
+    int id;  // the faulty request (see Request): a banner, 404 and 604 are not answered without a fault
     std::vector<int> codes;
     int errors;
   };
   const Case cases[] = {
-      {ReplyFault::None, 501, {1}, 0},   {ReplyFault::Fail, 501, {0}, 0},
-      {ReplyFault::Silent, 501, {}, 0},  {ReplyFault::Twice, 501, {1, 1}, 0},
-      {ReplyFault::Garble, 501, {}, 1},  {ReplyFault::None, 503, {}, 0},
-      {ReplyFault::Twice, 503, {}, 2},   {ReplyFault::Fail, 503, {}, 1},
+      {ReplyFault::None, 501, {1}, 0},    {ReplyFault::Fail, 501, {0}, 0},
+      {ReplyFault::Silent, 501, {}, 0},   {ReplyFault::Twice, 501, {1, 1}, 0},
+      {ReplyFault::Garble, 501, {}, 1},   {ReplyFault::None, 503, {}, 0},
+      {ReplyFault::Twice, 503, {}, 2},    {ReplyFault::Fail, 503, {}, 1},
+      // A native advert on screen is reported shown the next frame, and faults change that.
+      {ReplyFault::None, 104, {1}, 0},    {ReplyFault::None, 210, {1}, 0},
+      {ReplyFault::None, 304, {1}, 0},    {ReplyFault::None, 504, {1}, 0},
+      {ReplyFault::Fail, 304, {0}, 0},    {ReplyFault::Silent, 304, {}, 0},
+      {ReplyFault::Twice, 504, {1, 1}, 0}, {ReplyFault::Garble, 104, {}, 1},
+      {ReplyFault::None, 404, {}, 0},     {ReplyFault::None, 604, {}, 0},
   };
   const bool echo = eng::log::SetEchoToStderr(false);
   for (const Case& c : cases) {
@@ -181,10 +215,7 @@ TEST_F(Port, RepliesAndFaultsAreTheStandInsOwnToTheFrame) {
       PortWorld w(side, config);
       Outcome& o = outcomes[static_cast<int>(side)];
       eng::LogCapture log;
-      if (c.id == 501)
-        GameEntry::XiaoMiSDK->XiaoMiADInit(std::nullopt, o.faulty.Callback(w.world));
-      else
-        GameEntry::XiaoMiSDK->XiaoMiCommon(3, "banner-unit");
+      Request(c.id, o.faulty.Callback(w.world));
       GameEntry::XiaoMiSDK->XiaoMiGameCenterInit(std::nullopt, o.other.Callback(w.world));
       w.Frames(30);
       o.errors = Errors(log);
@@ -239,6 +270,7 @@ TEST_F(Port, PlaceholdersShowAndCloseAlike) {
   for (Side side : kSides) {
     NativeStandInConfig config;
     config.splashSeconds = 1;
+    config.nativeIntervalSeconds = 0;  // both native requests get a card
     PortWorld w(side, config);
     std::vector<std::string>& s = states[static_cast<int>(side)];
     const auto note = [&] {
@@ -261,9 +293,152 @@ TEST_F(Port, PlaceholdersShowAndCloseAlike) {
     w.Tap(NativeStandIn::BannerCloseButton(PortWorld::screen()));
     note();
   }
-  EXPECT_EQ(states[0], (std::vector<std::string>{"splash banner blocks", "banner -", "banner native blocks",
-                                                 "banner -", "banner native blocks", "banner -", "-"}));
+  EXPECT_EQ(states[0], (std::vector<std::string>{"splash banner blocks", "banner -", "banner native -", "banner -",
+                                                 "banner native -", "banner -", "-"}));
   EXPECT_EQ(states[1], states[0]);
+}
+
+// Native adverts are paced alike: the first request gets a card, a later one only once the
+// interval has passed since the last card went up; one in between puts up none and is answered
+// not filled, as a shown one is answered 1, in the next frame.
+TEST_F(Port, NativeAdvertsArePacedAlike) {
+  struct Request {
+    double at;  // seconds after the first request
+    bool shown;
+  };
+  const struct Case {
+    double interval;
+    std::vector<Request> requests;
+  } cases[] = {
+      {45, {{0, true}, {10, false}, {44.5, false}, {45.5, true}, {60, false}, {91, true}}},
+      {0, {{0, true}, {0.5, true}, {10, true}}},
+  };
+  constexpr int kIds[] = {104, 210, 304, 504};
+  const bool echo = eng::log::SetEchoToStderr(false);
+  for (const Case& c : cases) {
+    std::vector<std::string> expected, outcomes[2];
+    for (const Request& r : c.requests)
+      expected.push_back(r.shown ? "card, answered 1 at +1"
+                                 : "no card, answered " + std::to_string(desktop::kNativeNotFilled) + " at +1, logged");
+    for (Side side : kSides) {
+      SCOPED_TRACE(NameOf(side));
+      NativeStandInConfig config;
+      config.nativeIntervalSeconds = c.interval;
+      PortWorld w(side, config);
+      const double start = w.world.time().realtimeSinceStartup();
+      for (size_t i = 0; i < c.requests.size(); ++i) {
+        w.FramesUntil([&] { return w.world.time().realtimeSinceStartup() - start >= c.requests[i].at; }, 100000);
+        eng::LogCapture log;
+        Timed calls;
+        const int id = kIds[i % 4];
+        const int64_t asked = w.world.time().frameCount();
+        ::Request(id, calls.Callback(w.world));
+        std::string o = w.views->nativeShowing() ? "card" : "no card";
+        w.Frames(3);
+        for (const auto& [code, frame] : calls.calls)
+          o += ", answered " + std::to_string(code) + " at +" + std::to_string(frame - asked);
+        if (log.Contains("native advert " + std::to_string(id) + " not filled (one per " +
+                         std::to_string(static_cast<int>(c.interval)) + " s)"))
+          o += ", logged";
+        outcomes[static_cast<int>(side)].push_back(o);
+        if (w.views->nativeShowing()) w.Tap(NativeStandIn::NativeCloseButton(PortWorld::screen()));
+        EXPECT_FALSE(w.views->nativeShowing());
+      }
+    }
+    EXPECT_EQ(outcomes[0], expected) << "one per " << c.interval << " s";
+    EXPECT_EQ(outcomes[1], outcomes[0]) << "one per " << c.interval << " s";
+  }
+  eng::log::SetEchoToStderr(echo);
+}
+
+// The native card lies low and is drawn alike from the same geometry, with no dimming: the
+// game stays visible and takes the presses around it, the card takes those on itself, and
+// only its close button closes it, with nothing sent.
+TEST_F(Port, TheNativeCardLeavesTheGameVisibleAndPlayableAlike) {
+  const eng::Vec2 s = PortWorld::screen();
+  const desktop::ScreenRect card = NativeStandIn::NativeCard(s);
+  const desktop::ScreenRect close = NativeStandIn::NativeCloseButton(s);
+  const eng::Vec2 centre = s * 0.5f, above{s.x * 0.5f, s.y * 0.9f};
+  const float k = desktop::PhoneScale(s);
+  // The card's picture, its plain back, the close button beside its label: the card's own.
+  const eng::Vec2 drawn[] = {{card.min.x + 20 * k, card.center().y}, card.min + eng::Vec2(4 * k),
+                             close.min + eng::Vec2(2 * k)};
+  std::vector<eng::Color> pixels[2];
+  std::vector<std::string> notes[2];
+  for (Side side : kSides) {
+    SCOPED_TRACE(NameOf(side));
+    PortWorld w(side, {});
+    w.renderer->SetDrawUnseenFrames(true);
+    w.Frame();
+    const eng::Image before = w.renderer->RenderImage();
+    Timed calls;
+    GameEntry::HUAWEISDK->HUAWEIADNativeShow("native-unit", calls.Callback(w.world));
+    w.Frame();
+    ASSERT_TRUE(w.views->nativeShowing());
+    EXPECT_FALSE(w.views->blocksPointer());
+    EXPECT_TRUE(w.views->advertShowing());
+    const eng::Image after = w.renderer->RenderImage();
+    for (const eng::Vec2 p : {centre, above})
+      EXPECT_EQ(after.PixelAt(int(p.x), int(p.y)), before.PixelAt(int(p.x), int(p.y))) << "the game shows at " << p.x << "," << p.y;
+    for (const eng::Vec2 p : drawn) pixels[static_cast<int>(side)].push_back(after.PixelAt(int(p.x), int(p.y)));
+    EXPECT_NE(pixels[static_cast<int>(side)][0], before.PixelAt(int(drawn[0].x), int(drawn[0].y)));
+    std::vector<std::string>& n = notes[static_cast<int>(side)];
+    const auto note = [&](const char* what) {
+      n.push_back(std::string(what) + ":" + (w.views->nativeShowing() ? " native" : "") +
+                  (w.TakesPointerAt(centre) ? " centre" : "") + (w.TakesPointerAt(card.center()) ? " card" : "") +
+                  (w.ui->IsPointerOverInterface(card.center()) ? " (interface)" : ""));
+    };
+    note("up");
+    w.Tap({card.min + eng::Vec2(4 * k), {4 * k, 4 * k}});
+    note("tapped beside its button");
+    w.Tap(close);
+    note("closed");
+    w.Frames(30);
+    EXPECT_EQ(calls.codes(), std::vector<int>{1}) << "closing it sends nothing";
+  }
+  EXPECT_EQ(notes[0], (std::vector<std::string>{"up: native card (interface)",
+                                                "tapped beside its button: native card (interface)", "closed:"}));
+  EXPECT_EQ(notes[1], notes[0]);
+  EXPECT_EQ(pixels[1], pixels[0]);
+}
+
+// The window has one banner strip, and the Java side shares it with the mobile ads stand-in as
+// the C++ stand-in does: a newer banner of either takes it, and the one it took from goes.
+TEST_F(Port, OneBannerStripWhicheverSdkShowsIt) {
+  const desktop::ScreenRect strip = NativeStandIn::BannerStrip(PortWorld::screen());
+  std::vector<std::string> notes[2];
+  for (Side side : kSides) {
+    SCOPED_TRACE(NameOf(side));
+    runtime::ServiceSet services = PortWorld::Services();
+    services.mobileAds = true;
+    PortWorld w(side, {}, {}, services);
+    ASSERT_TRUE(w.mobileAds);
+    eng::MobileAds* ads = w.world.service<eng::MobileAds>();
+    std::vector<std::string>& n = notes[static_cast<int>(side)];
+    const auto note = [&] {
+      n.push_back("ads " + std::to_string(w.mobileAds->bannersShown().size()) +
+                  (w.views->bannerShowing() ? ", channel" : "") + (w.TakesPointerAt(strip.center()) ? ", takes it" : ""));
+    };
+    auto first = ads->CreateBanner("one", eng::AdSize::Banner(), eng::AdPosition::Top);
+    first->LoadAd(eng::AdRequest{});
+    w.Frames(90);
+    note();
+    GameEntry::HUAWEISDK->HUAWEICommon(3, "banner-unit");
+    w.Frames(2);
+    note();
+    auto second = ads->CreateBanner("two", eng::AdSize::Banner(), eng::AdPosition::Bottom);
+    second->LoadAd(eng::AdRequest{});
+    w.Frames(90);
+    note();
+    GameEntry::XiaoMiSDK->XiaoMiCommon(3, "banner-unit");  // the channel's banner still up takes it back
+    w.Frames(2);
+    note();
+    w.Tap(NativeStandIn::BannerCloseButton(PortWorld::screen()));
+    note();
+  }
+  EXPECT_EQ(notes[0], (std::vector<std::string>{"ads 1", "ads 0, channel, takes it", "ads 1",
+                                                "ads 0, channel, takes it", "ads 0"}));
+  EXPECT_EQ(notes[1], notes[0]);
 }
 
 TEST_F(Port, PlatformInfoAndTraceAreTheStandInsOwn) {

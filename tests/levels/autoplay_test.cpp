@@ -199,6 +199,10 @@ TEST(Autoplay, EveryHeadShotSlowsTimeForOneSecondInEveryLevel) {
 TEST(Autoplay, FromTheStartUpSceneClosesTheNativeAdvertOfTheNextLevel) {
   eng::World world({SCOPESHOT_ASSETS, 1});
   ASSERT_NO_FATAL_FAILURE(InstallTheGame(world));
+  // Every request gets its advert here (the stand-in leaves all but one per 45 s unfilled).
+  auto paced = std::dynamic_pointer_cast<desktop::NativeStandIn>(world.service<eng::Native>()->currentActivity());
+  ASSERT_TRUE(paced);
+  paced->config().nativeIntervalSeconds = 0;
   const bool echo = eng::log::SetEchoToStderr(false);
   ASSERT_TRUE(world.LoadSceneNow(0));
   world.Frame(1.0 / 60.0);

@@ -212,7 +212,7 @@ TEST_F(GameStart, PastTheLastLevelNextAndSkipEndWithTheInterfaceOfTheSceneTheyRe
         // The stand-in's overlays from before (the native advert after each next, a start-up's
         // splash) go first, as a player closes or waits for them.
         if (g.standIn->nativeShowing()) g.Tap(desktop::NativeStandIn::NativeCloseButton(ShippedGame::screen()).center());
-        ASSERT_TRUE(g.RunUntil([&] { return !g.standIn->blocksPointer(); }, 600));
+        ASSERT_TRUE(g.RunUntil([&] { return !g.standIn->advertShowing(); }, 600));
         g.Tap(ShippedGame::Centre(g.skipButton()));
         ASSERT_TRUE(g.standIn->videoShowing()) << log.Text();
         ASSERT_TRUE(g.RunUntil([&] { return g.scene() != last; }, 1200)) << log.Text();

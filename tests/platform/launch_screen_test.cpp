@@ -655,3 +655,74 @@ TEST(LaunchScreenCapture, TheAdviceAndLoginPagesOnUprightAndSidewaysScreens) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped start-up scene, as the game runs it (every service, both advert SDKs' stand-ins),
+// on each channel: the banners that come while the advice page is up (the mobile ads SDK's,
+// shown at start, and a channel banner) leave its age badge and its health notice readable.
+TEST(LaunchScreenCapture, BannersLeaveTheAgeBadgeAndTheHealthNoticeOfEveryAdvicePageClear) {
+  const struct {
+    const char* name;
+    int channel;
+    const char* server;
+  } pages[] = {{"oppo", 1, "public_server"},   {"vivo", 2, "public_server"},   {"huawei", 3, "public_server"},
+               {"ohayoo", 4, "public_server"}, {"xiaomi", 5, "public_server"}, {"dev", 1, "dev_server"}};
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.name);
+    Quiet quiet;
+    platformtest::ResetPlatformMessage();
+    eng::World world({SCOPESHOT_ASSETS, 1});
+    runtime::Recipe recipe;
+    std::string error;
+    ASSERT_TRUE(recipe.settings.SetAssignment("platform.config_url=http://127.0.0.1:9/qzvrplwd.txt", error)) << error;
+    recipe.memoryPrefs = true;
+    recipe.screenWidth = 540;
+    recipe.screenHeight = 960;
+    recipe.standIn = runtime::StandIn::Given;
+    recipe.standInConfig.channel = page.channel;
+    recipe.standInConfig.serverType = page.server;
+    recipe.standInConfig.replyDelaySeconds = 0.1;
+    recipe.standInConfig.splashSeconds = 0.2;
+    const runtime::Installed installed = runtime::Install(world, recipe);
+    ASSERT_TRUE(installed) << installed.error;
+    ASSERT_TRUE(installed.standIn && installed.mobileAds);
+    ASSERT_TRUE(world.LoadSceneList("scenes"));
+    ASSERT_TRUE(world.LoadSceneNow(0));
+    // The mobile ads SDK's banner has loaded (a second), the splash has gone.
+    world.RunFrames(90, kFrame);
+    ASSERT_EQ(world.activeScene().buildIndex(), 0);
+    UIComponent* ui = GameEntry::UI.get();
+    ASSERT_NE(ui, nullptr);
+    eng::GameObject* advice = ui->gameObject()->Find("pag_Advise");
+    ASSERT_TRUE(advice && advice->activeInHierarchy());
+    const int variant = page.channel == 2 ? 1 : page.channel == 3 ? 2 : 0;
+    eng::GameObject* look = advice->Find(std::string(kVariants[variant]).substr(std::string("pag_Advise/").size()));
+    ASSERT_TRUE(look && look->activeInHierarchy());
+    std::vector<std::pair<std::string, Box>> kept;
+    for (const char* p : {"age", "AgeLabel", "Footer/adviseComp", "Footer/adviseComp/adviseNUM"})
+      kept.push_back({p, ScreenBox(advice->Find(p))});
+    for (const char* p : {"NoticeTitle", "Notice"}) kept.push_back({p, ScreenBox(Below(look, p))});
+    const auto expectClear = [&](const char* whose, const std::vector<desktop::ScreenRect>& strips) {
+      for (const desktop::ScreenRect& s : strips) {
+        const Box strip{s.min.x, s.min.y, s.min.x + s.size.x, s.min.y + s.size.y};
+        for (const auto& [name, box] : kept) EXPECT_FALSE(Overlap(strip, box)) << whose << " banner over " << name;
+      }
+    };
+    ASSERT_EQ(installed.mobileAds->bannersShown().size(), 1u) << "the mobile ads SDK's banner, shown at start";
+    expectClear("the mobile ads SDK's", installed.mobileAds->bannersShown());
+    eng::Renderer* renderer = world.service<eng::Renderer>();
+    const std::string capture = std::string(SCOPESHOT_CAPTURE_DIR) + "/launch_banner_" + page.name;
+    renderer->CaptureScreenshot(capture + "_mobile_ads.png", 1);
+    world.RunFrames(2, kFrame);
+    installed.standIn->sendMessageToPlatform(100 * page.channel + 3, "unit");
+    world.RunFrames(2, kFrame);
+    ASSERT_TRUE(installed.standIn->bannerShowing());
+    expectClear("a channel's", {desktop::NativeStandIn::BannerStrip({540, 960})});
+    renderer->CaptureScreenshot(capture + "_channel.png", 1);
+    world.RunFrames(2, kFrame);
+    platformtest::ResetPlatformMessage();
+  }
+}
+
+}  // namespace

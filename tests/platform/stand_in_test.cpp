@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/mobile_ads/mobile_ads.h"
 #include "engine/render/render.h"
 #include "engine/settings/settings.h"
 #include "engine/ui/ui_system.h"
@@ -190,6 +192,173 @@ TEST(StandIn, ShowsSplashAndBannerWithoutAnsweringAndReportsTheNativePanelShown)
   EXPECT_FALSE(log.Contains("No EventId"));
 }
 
+// A channel's SDK paces its native adverts: one shown per interval of play, the requests in
+// between answered "not filled" (a failure code, so the game reports no show) with no card.
+TEST(StandIn, ShowsOneNativeAdvertPerIntervalAndAnswersTheOthersNotFilled) {
+  struct Request {
+    double at;  // seconds after the first request
+    bool shown;
+  };
+  const struct Case {
+    double interval;
+    std::vector<Request> requests;
+  } cases[] = {
+      {45, {{0, true}, {10, false}, {44.5, false}, {45.5, true}, {60, false}, {91, true}}},
+      {0, {{0, true}, {0.5, true}, {10, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interval);
+    NativeStandInConfig cfg;
+    cfg.nativeIntervalSeconds = c.interval;
+    StandInWorld w(cfg);
+    const double start = w.world.time().realtimeSinceStartup();
+    int n = 0;
+    for (const Request& r : c.requests) {
+      SCOPED_TRACE(r.at);
+      w.FramesUntil([&] { return w.world.time().realtimeSinceStartup() - start >= r.at; }, 100000);
+      Calls calls;
+      // Each channel's native request in turn: 104, 210, 304, 504.
+      switch (n++ % 4) {
+        case 0: GameEntry::OPPOSDK->OPPOADNativeShow("unit", calls.Callback(w.world)); break;
+        case 1: GameEntry::VIVOSDK->VIVOADNativeShow("unit", calls.Callback(w.world)); break;
+        case 2: GameEntry::HUAWEISDK->HUAWEIADNativeShow("unit", calls.Callback(w.world)); break;
+        default: GameEntry::XiaoMiSDK->XiaoMiADNativeShow("unit", calls.Callback(w.world)); break;
+      }
+      EXPECT_EQ(w.standIn->nativeShowing(), r.shown);
+      w.Frame();
+      ASSERT_EQ(calls.codes.size(), 1u);
+      if (r.shown)
+        EXPECT_EQ(calls.codes[0], 1);
+      else
+        EXPECT_NE(calls.codes[0], 1) << "not filled is a failure";
+      if (w.standIn->nativeShowing()) w.Tap(NativeStandIn::NativeCloseButton(w.screen()));
+      EXPECT_FALSE(w.standIn->nativeShowing());
+    }
+  }
+}
+
+// A native advert is a card in the lower part of the view, above the banner strip: the game
+// stays visible and playable around it, the aim point (the view's centre) included, until the
+// card's close button is tapped.
+TEST(StandIn, TheNativeCardSitsLowAndLeavesTheAimPointToTheGame) {
+  for (const eng::Vec2 s : {eng::Vec2(540, 960), eng::Vec2(960, 540), eng::Vec2(1920, 1080),
+                            eng::Vec2(kScreenW, kScreenH)}) {
+    SCOPED_TRACE(testing::Message() << s.x << "x" << s.y);
+    const desktop::ScreenRect card = NativeStandIn::NativeCard(s);
+    const desktop::ScreenRect close = NativeStandIn::NativeCloseButton(s);
+    const desktop::ScreenRect strip = NativeStandIn::BannerStrip(s);
+    EXPECT_GE(card.min.x, 0);
+    EXPECT_LE(card.min.x + card.size.x, s.x);
+    EXPECT_GE(card.min.y, strip.min.y + strip.size.y) << "above the banner strip";
+    EXPECT_LT(card.min.y + card.size.y, s.y * 0.45f) << "clear of the centre";
+    EXPECT_GT(card.size.y, s.y * 0.15f);
+    EXPECT_TRUE(card.Contains(close.min) && card.Contains(close.min + close.size)) << "its own button";
+  }
+  StandInWorld w;
+  w.renderer->SetDrawUnseenFrames(true);
+  const eng::Vec2 centre = w.screen() * 0.5f;
+  const desktop::ScreenRect card = NativeStandIn::NativeCard(w.screen());
+  w.Frame();
+  const eng::Image before = w.renderer->RenderImage();
+  Calls calls;
+  GameEntry::HUAWEISDK->HUAWEIADNativeShow("unit", calls.Callback(w.world));
+  w.Frame();
+  ASSERT_TRUE(w.standIn->nativeShowing());
+  EXPECT_FALSE(w.standIn->blocksPointer());
+  const eng::Image after = w.renderer->RenderImage();
+  const auto same = [](eng::Color a, eng::Color b) {
+    return std::abs(a.r - b.r) < 0.01f && std::abs(a.g - b.g) < 0.01f && std::abs(a.b - b.b) < 0.01f;
+  };
+  for (const eng::Vec2 p : {centre, eng::Vec2(centre.x, kScreenH * 0.9f)})
+    EXPECT_TRUE(same(before.PixelAt(int(p.x), int(p.y)), after.PixelAt(int(p.x), int(p.y))))
+        << "the game shows at " << p.x << "," << p.y;
+  EXPECT_FALSE(same(before.PixelAt(int(card.center().x), int(card.center().y)),
+                    after.PixelAt(int(card.center().x), int(card.center().y))));
+  // The card takes the presses on it and leaves the rest to the game.
+  EXPECT_FALSE(w.standIn->TakesPointerAt(centre));
+  EXPECT_FALSE(w.ui->IsPointerOverInterface(centre));
+  EXPECT_TRUE(w.ui->IsPointerOverInterface(card.center()));
+  w.Tap({{card.min.x + 1, card.min.y + 1}, {4, 4}});
+  EXPECT_TRUE(w.standIn->nativeShowing()) << "a tap beside the close button leaves it";
+  w.Tap(NativeStandIn::NativeCloseButton(w.screen()));
+  EXPECT_FALSE(w.standIn->nativeShowing());
+  EXPECT_FALSE(w.ui->IsPointerOverInterface(card.center()));
+  EXPECT_EQ(calls.codes, std::vector<int>{1});
+}
+
+// In a shipped level at the player's size the card leaves the sight, the aim point in the
+// middle of the view, as it was; the picture is written for a look.
+TEST(StandIn, TheNativeCardOverALevelLeavesTheAimPointAsItWas) {
+  eng::World world({SCOPESHOT_ASSETS, 1});
+  runtime::Recipe recipe;
+  recipe.memoryPrefs = true;
+  recipe.scriptedInput = true;
+  recipe.screenWidth = 540;
+  recipe.screenHeight = 960;
+  const bool echo = eng::log::SetEchoToStderr(false);
+  const runtime::Installed installed = runtime::Install(world, recipe);
+  ASSERT_TRUE(installed) << installed.error;
+  ASSERT_TRUE(world.LoadSceneList("scenes"));
+  ASSERT_TRUE(world.LoadSceneNow(2));
+  world.RunFrames(60);
+  eng::Renderer* renderer = world.service<eng::Renderer>();
+  const eng::Image before = renderer->RenderImage();
+  installed.standIn->sendMessageToPlatform(303, "unit");  // with a banner below it
+  installed.standIn->sendMessageToPlatform(304, "unit");
+  world.RunFrames(2);
+  ASSERT_TRUE(installed.standIn->nativeShowing());
+  const eng::Image after = renderer->RenderImage();
+  renderer->CaptureScreenshot(std::string(SCOPESHOT_CAPTURE_DIR) + "/level_native_card.png", 1);
+  world.RunFrames(1);
+  eng::log::SetEchoToStderr(echo);
+  ASSERT_EQ(after.width, 540);
+  // The view's middle, and the band around it where the sight moves, drawn as before.
+  int changed = 0;
+  for (int y = 960 / 2 - 60; y < 960 / 2 + 60; ++y)
+    for (int x = 0; x < 540; ++x) {
+      const eng::Color a = before.PixelAt(x, y), b = after.PixelAt(x, y);
+      if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.05f) ++changed;
+    }
+  EXPECT_EQ(changed, 0);
+}
+
+// The window has one banner strip: a banner of either SDK takes it from the one on it.
+TEST(StandIn, OneBannerStripAtATimeWhicheverSdkShowsIt) {
+  eng::World world({SCOPESHOT_FIXTURES, 1});
+  runtime::Recipe recipe;
+  recipe.services = runtime::ServiceSet::None();
+  recipe.services.input = recipe.services.native = recipe.services.mobileAds = true;
+  recipe.services.renderer = recipe.services.ui = true;
+  recipe.screenWidth = kScreenW;
+  recipe.screenHeight = kScreenH;
+  recipe.standIn = runtime::StandIn::Given;
+  const runtime::Installed installed = runtime::Install(world, recipe);
+  ASSERT_TRUE(installed) << installed.error;
+  ASSERT_TRUE(installed.standIn && installed.mobileAds);
+  eng::MobileAds* ads = world.service<eng::MobileAds>();
+  const auto strips = [&] {
+    return static_cast<int>(installed.mobileAds->bannersShown().size()) + (installed.standIn->bannerShowing() ? 1 : 0);
+  };
+  auto first = ads->CreateBanner("one", eng::AdSize::Banner(), eng::AdPosition::Top);
+  first->LoadAd(eng::AdRequest{});
+  world.RunFrames(90);
+  EXPECT_EQ(installed.mobileAds->bannersShown().size(), 1u);
+  installed.standIn->sendMessageToPlatform(303, "unit");
+  world.RunFrames(2);
+  EXPECT_TRUE(installed.standIn->bannerShowing());
+  EXPECT_EQ(strips(), 1) << "the channel's banner took the strip";
+  auto second = ads->CreateBanner("two", eng::AdSize::Banner(), eng::AdPosition::Bottom);
+  second->LoadAd(eng::AdRequest{});
+  world.RunFrames(90);
+  EXPECT_EQ(installed.mobileAds->bannersShown().size(), 1u);
+  EXPECT_FALSE(installed.standIn->bannerShowing());
+  EXPECT_EQ(strips(), 1);
+  installed.standIn->sendMessageToPlatform(503, "unit");
+  installed.standIn->sendMessageToPlatform(203, "unit");
+  world.RunFrames(2);
+  EXPECT_EQ(strips(), 1);
+}
+
 TEST(StandIn, FaultsChangeTheReplyOfOneId) {
   struct Case {
     ReplyFault fault;
@@ -268,6 +437,8 @@ TEST(StandInConfig, ComesFromTheSettings) {
   ASSERT_TRUE(values.Set(desktop::kChannelKey, "5", error)) << error;
   ASSERT_TRUE(values.Set(desktop::kServerKey, "dev_server", error)) << error;
   ASSERT_TRUE(values.Set("native.faults", "105=silent", error)) << error;
+  ASSERT_TRUE(values.Set("native.native_interval", "0", error)) << error;
+  EXPECT_FALSE(values.Set("native.native_interval", "-1", error));
   EXPECT_FALSE(values.Set(desktop::kChannelKey, "7", error));
   EXPECT_FALSE(values.Set(desktop::kServerKey, "test_server", error));
   eng::Settings settings(values);
@@ -276,7 +447,11 @@ TEST(StandInConfig, ComesFromTheSettings) {
   EXPECT_EQ(c.channel, 5);
   EXPECT_EQ(c.serverType, "dev_server");
   EXPECT_EQ(c.faults.at(105), ReplyFault::Silent);
+  EXPECT_EQ(c.nativeIntervalSeconds, 0);
   EXPECT_TRUE(NativeStandInConfig::Enabled(&settings));
+  NativeStandInConfig defaults;
+  ASSERT_TRUE(NativeStandInConfig::FromSettings(nullptr, defaults, error)) << error;
+  EXPECT_EQ(defaults.nativeIntervalSeconds, 45);
 }
 
 }  // namespace

@@ -24,9 +24,13 @@ import java.util.Map;
  *   <li>x01 advert SDK, x02 game centre, x07 login: answered with 1 after the reply delay.
  *   <li>x05 rewarded video: shown; watched to the end (the video's length) it is answered with
  *       1, closed early with 0. A request while a video plays is ignored with a warning.
- *   <li>x06 splash: shown for the splash time. x03 banner: shown until closed. x04 and 210
- *       native advert: shown until closed. 112 more games and -2 privacy page: a log line. None
- *       of these is answered.
+ *   <li>x04 and 210 native advert: a card, shown until closed, at most one per native interval
+ *       (counted from the last one shown; the first always); a request in between shows none.
+ *       104, 210, 304 and 504 are answered in the next frame: 1 when the card is up, {@link
+ *       BridgeNames#NATIVE_NOT_FILLED} when not. Closing the card is not answered.
+ *   <li>x06 splash: shown for the splash time. x03 banner: shown until closed; each one counts
+ *       ({@link #bannerCount}), for the game takes the window's one banner strip for it. 112
+ *       more games and -2 privacy page: a log line. None of these is answered.
  *   <li>Faults by id, or for every id ("*"): fail answers 0, silent answers nothing, twice
  *       answers twice in the same frame, garble answers with text that is not JSON. An id that
  *       is normally not answered is answered under fail, twice and garble.
@@ -85,6 +89,7 @@ public final class StandInActivity {
   private String qq = "10000";
   private double replyDelaySeconds = 0.5;
   private double videoSeconds = 5;
+  private double nativeIntervalSeconds = 45;
   private double splashSeconds = 2;
   private final Map<Integer, Fault> faults = new HashMap<>();
   private Fault anyFault = Fault.NONE;
@@ -98,7 +103,9 @@ public final class StandInActivity {
   private Video video;
   private Double splashUntil;
   private boolean banner;
+  private int bannerCount;
   private boolean nativeShown;
+  private Double lastNativeShown;
 
   /**
    * Starts afresh with this configuration: nothing pending or shown, nothing received, the trace
@@ -108,8 +115,8 @@ public final class StandInActivity {
    * @throws IllegalArgumentException on a malformed faults text
    */
   public void configure(int channel, String serverType, String company, String qq,
-      double replyDelaySeconds, double videoSeconds, double splashSeconds, String faultsText,
-      String tracePath, boolean threadReplies) {
+      double replyDelaySeconds, double videoSeconds, double nativeIntervalSeconds,
+      double splashSeconds, String faultsText, String tracePath, boolean threadReplies) {
     Map<Integer, Fault> parsedFaults = new HashMap<>();
     Fault parsedAny = parseFaults(faultsText, parsedFaults);
     finish();
@@ -119,6 +126,7 @@ public final class StandInActivity {
     this.qq = qq;
     this.replyDelaySeconds = replyDelaySeconds;
     this.videoSeconds = videoSeconds;
+    this.nativeIntervalSeconds = nativeIntervalSeconds;
     this.splashSeconds = splashSeconds;
     faults.clear();
     faults.putAll(parsedFaults);
@@ -129,7 +137,9 @@ public final class StandInActivity {
     video = null;
     splashUntil = null;
     banner = false;
+    bannerCount = 0;
     nativeShown = false;
+    lastNativeShown = null;
     if (tracePath != null && !tracePath.isEmpty()) {
       try {
         trace = new OutputStreamWriter(new FileOutputStream(tracePath), StandardCharsets.UTF_8);
@@ -189,9 +199,25 @@ public final class StandInActivity {
         break;
       case 3:
         banner = true;
+        ++bannerCount;
         break;
       default:
-        if (event == 4 || messageId == 210) nativeShown = true;
+        if (event == 4 || messageId == 210) {
+          final boolean filled = fillsNative();
+          if (filled) {
+            nativeShown = true;
+            lastNativeShown = now;
+          } else {
+            GamePlayer.log(BridgeNames.LOG_INFO, "Java stand-in: native advert " + messageId
+                + " not filled (one per " + (int) nativeIntervalSeconds + " s)");
+          }
+          // The card is up from the next frame on: reported shown then, or not filled.
+          if (answersNativeShown(messageId)) {
+            schedule(messageId, filled ? 1 : BridgeNames.NATIVE_NOT_FILLED, 0);
+            return;
+          }
+          break;
+        }
         if (messageId == 112) GamePlayer.log(BridgeNames.LOG_INFO, "Java stand-in: more-games page");
         break;
     }
@@ -233,6 +259,11 @@ public final class StandInActivity {
         | (nativeShown ? BridgeNames.VIEW_NATIVE : 0);
   }
 
+  /** How many banners were put up since configure(); each takes the window's banner strip. */
+  public int bannerCount() {
+    return bannerCount;
+  }
+
   /** When the video on screen started; -1 when none. */
   public double videoStarted() {
     return video != null ? video.started : -1;
@@ -265,6 +296,16 @@ public final class StandInActivity {
   private Fault faultOf(int id) {
     Fault f = faults.get(id);
     return f != null ? f : anyFault;
+  }
+
+  /** The native messages whose channel takes a "shown" answer. */
+  private static boolean answersNativeShown(int id) {
+    return id == 104 || id == 210 || id == 304 || id == 504;
+  }
+
+  /** Whether a native request now gets a card (the interval since the last one has passed). */
+  private boolean fillsNative() {
+    return lastNativeShown == null || now - lastNativeShown >= nativeIntervalSeconds;
   }
 
   private void schedule(int id, int code, double delay) {
