@@ -301,6 +301,9 @@ TEST(StandIn, TheNativeCardOverALevelLeavesTheAimPointAsItWas) {
   ASSERT_TRUE(world.LoadSceneList("scenes"));
   ASSERT_TRUE(world.LoadSceneNow(2));
   world.RunFrames(60);
+  // The level holds still (its figures idle and breathe), so that only the card can change
+  // the picture; the stand-in keeps its own time.
+  world.time().SetTimeScale(0);
   eng::Renderer* renderer = world.service<eng::Renderer>();
   const eng::Image before = renderer->RenderImage();
   installed.standIn->sendMessageToPlatform(303, "unit");  // with a banner below it
