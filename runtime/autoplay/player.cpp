@@ -402,11 +402,13 @@ Task Player::PlayLevel(int scene) {
     while (world_.time().timeAsDouble() - shown < options_.panelSeconds) co_await NextFrame{};
     // On to the next level the way a person goes: the completion panel's next button.
     if (scene < options_.lastScene && lv.manager && lv.manager->levelcompletepanel) {
-      eng::GameObject* next = FindDescendant(lv.manager->levelcompletepanel.get(), "NextButton");
+      // Held by reference: closing an advert takes frames, in which the panel may go.
+      const eng::Ref<eng::GameObject> next =
+          FindDescendant(lv.manager->levelcompletepanel.get(), "NextButton");
       if (next) {
         co_await DismissAdverts();
         Trace("tap NextButton");
-        co_await Tap(next);
+        co_await Tap(next.get());
       } else {
         Trace("no NextButton on the completion panel");
       }
@@ -774,20 +776,21 @@ eng::GameObject* Player::TopmostAtCentre(eng::GameObject* button) const {
   return hit;
 }
 
-Task Player::Tap(eng::GameObject* button) {
+Task Player::Tap(eng::GameObject* target) {
+  // Held by reference across the frames waited: the button may go with its scene meanwhile.
+  const eng::Ref<eng::GameObject> button(target);
   if (!button || !button->activeInHierarchy()) co_return;
-  auto* rect = button->GetComponent<eng::ui::RectTransform>();
-  if (!rect) co_return;
+  if (!button->GetComponent<eng::ui::RectTransform>()) co_return;
   // A person waits for a page that is still going (the start-up advice page over the menu).
   const double since = world_.time().unscaledTimeAsDouble();
-  eng::GameObject* top = TopmostAtCentre(button);
-  while (top != button && world_.time().unscaledTimeAsDouble() - since < kCoveredSeconds) {
+  eng::GameObject* top = TopmostAtCentre(button.get());
+  while (top != button.get() && world_.time().unscaledTimeAsDouble() - since < kCoveredSeconds) {
     co_await NextFrame{};
-    if (!button->activeInHierarchy()) co_return;
-    top = TopmostAtCentre(button);
+    if (!button || !button->activeInHierarchy()) co_return;
+    top = TopmostAtCentre(button.get());
   }
-  if (top != button) Trace(button->name() + " is covered by " + (top ? top->name() : std::string("nothing")));
-  co_await TapAt(Centre(*rect));
+  if (top != button.get()) Trace(button->name() + " is covered by " + (top ? top->name() : std::string("nothing")));
+  co_await TapAt(Centre(*button->GetComponent<eng::ui::RectTransform>()));
 }
 
 Task Player::LiftFinger() {

@@ -16,6 +16,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/mesh_renderer.h"
 #include "gameplay/enemy.h"
+#include "gameplay/ingamemanager.h"
 #include "platform/desktop/native_stand_in.h"
 #include "runtime/autoplay/player.h"
 #include "ui/game_groups.h"
@@ -227,6 +228,55 @@ TEST(Autoplay, FromTheStartUpSceneClosesTheNativeAdvertOfTheNextLevel) {
                                                "native-result-local-1"}))
       << "each completion panel, and the way to the second level";
   EXPECT_TRUE(standIn->nativeShowing()) << "the last completion panel's advert, left for the player";
+}
+
+// Loads the next level itself while the first level's completion panel waits under its advert,
+// as a tap through to the panel would: the panel the player meant to use goes with its scene.
+class MovesOnUnderTheAdvert final : public eng::Service {
+ public:
+  MovesOnUnderTheAdvert(eng::World& world, std::shared_ptr<desktop::NativeStandIn> standIn)
+      : world_(world), standIn_(std::move(standIn)) {}
+  void OnFrameEnd() override {
+    if (moved || world_.activeScene().buildIndex() != kFirstLevel || !standIn_->nativeShowing()) return;
+    const auto* level = world_.FindObjectOfType<gameplay::Ingamemanager>();
+    if (!level || !level->levelcompletepanel || !level->levelcompletepanel->activeInHierarchy()) return;
+    // Once the player has looked at the panel and turned to the advert over it.
+    const double now = world_.time().timeAsDouble();
+    if (panelSince_ < 0) panelSince_ = now;
+    if (now - panelSince_ < autoplay::PlayerOptions{}.panelSeconds) return;
+    world_.LoadScene(kFirstLevel + 1);
+    moved = true;
+  }
+  bool moved = false;
+
+ private:
+  double panelSince_ = -1;
+  eng::World& world_;
+  std::shared_ptr<desktop::NativeStandIn> standIn_;
+};
+
+TEST(Autoplay, GoesOnWhenTheCompletionPanelItMeantToUseGoesWhileAnAdvertIsClosed) {
+  eng::World world({SCOPESHOT_ASSETS, 1});
+  ASSERT_NO_FATAL_FAILURE(InstallTheGame(world));
+  auto standIn = std::dynamic_pointer_cast<desktop::NativeStandIn>(world.service<eng::Native>()->currentActivity());
+  ASSERT_TRUE(standIn);
+  standIn->config().nativeIntervalSeconds = 0;  // the completion panel's advert comes
+  auto& mover = world.AddService<MovesOnUnderTheAdvert>(world, standIn);
+  const bool echo = eng::log::SetEchoToStderr(false);
+  // The start-up scene brings the ad manager, which asks for the completion panel's advert.
+  ASSERT_TRUE(world.LoadSceneNow(0));
+  world.Frame(1.0 / 60.0);
+  ASSERT_TRUE(world.LoadSceneNow(kFirstLevel));
+
+  autoplay::PlayerOptions play;
+  play.firstScene = kFirstLevel;
+  play.lastScene = kFirstLevel + 1;
+  auto& player = Play(world, play);
+  eng::log::SetEchoToStderr(echo);
+  ASSERT_TRUE(mover.moved) << "the advert never came over the completion panel";
+  ASSERT_TRUE(player.done());
+  ASSERT_EQ(player.results().size(), 2u);
+  for (const autoplay::LevelResult& r : player.results()) EXPECT_TRUE(r.cleared) << r.problem;
 }
 
 }  // namespace
