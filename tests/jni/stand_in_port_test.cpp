@@ -35,6 +35,7 @@
 #include "platform/jvm/java_stand_in.h"
 #include "runtime/recipe.h"
 #include "tests/platform/platform_world.h"
+#include "tests/support/native_pacing.h"
 
 using namespace jnitest;
 using desktop::NativeStandIn;
@@ -302,17 +303,9 @@ TEST_F(Port, PlaceholdersShowAndCloseAlike) {
 // interval has passed since the last card went up; one in between puts up none and is answered
 // not filled, as a shown one is answered 1, in the next frame.
 TEST_F(Port, NativeAdvertsArePacedAlike) {
-  struct Request {
-    double at;  // seconds after the first request
-    bool shown;
-  };
-  const struct Case {
-    double interval;
-    std::vector<Request> requests;
-  } cases[] = {
-      {45, {{0, true}, {10, false}, {44.5, false}, {45.5, true}, {60, false}, {91, true}}},
-      {0, {{0, true}, {0.5, true}, {10, true}}},
-  };
+  using Request = testsupport::PacingRequest;
+  using Case = testsupport::PacingCase;
+  const std::vector<Case>& cases = testsupport::NativePacingCases();
   constexpr int kIds[] = {104, 210, 304, 504};
   const bool echo = eng::log::SetEchoToStderr(false);
   for (const Case& c : cases) {

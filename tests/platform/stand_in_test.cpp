@@ -17,6 +17,7 @@
 #include "engine/ui/ui_system.h"
 #include "platform_world.h"
 #include "runtime/recipe.h"
+#include "tests/support/native_pacing.h"
 
 using desktop::NativeStandIn;
 using desktop::NativeStandInConfig;
@@ -195,17 +196,9 @@ TEST(StandIn, ShowsSplashAndBannerWithoutAnsweringAndReportsTheNativePanelShown)
 // A channel's SDK paces its native adverts: one shown per interval of play, the requests in
 // between answered "not filled" (a failure code, so the game reports no show) with no card.
 TEST(StandIn, ShowsOneNativeAdvertPerIntervalAndAnswersTheOthersNotFilled) {
-  struct Request {
-    double at;  // seconds after the first request
-    bool shown;
-  };
-  const struct Case {
-    double interval;
-    std::vector<Request> requests;
-  } cases[] = {
-      {45, {{0, true}, {10, false}, {44.5, false}, {45.5, true}, {60, false}, {91, true}}},
-      {0, {{0, true}, {0.5, true}, {10, true}}},
-  };
+  using Request = testsupport::PacingRequest;
+  using Case = testsupport::PacingCase;
+  const std::vector<Case>& cases = testsupport::NativePacingCases();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.interval);
     NativeStandInConfig cfg;
