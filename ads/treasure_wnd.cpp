@@ -1,6 +1,5 @@
 #include "ads/treasure_wnd.h"
 
-#include <memory>
 #include <string>
 
 #include "ads/ad_mgr.h"
@@ -65,16 +64,12 @@ void TreasureWnd::OnTap() {
   const float width = FillWidth();
   if (width >= maxWidth) {
     eng::log::Info("激励视频");
-    // Paid once, and only for a video watched to the end, even when the panel is gone by then
-    // (the channel may report success twice; a video closed early or failed pays nothing).
-    auto paid = std::make_shared<bool>(false);
+    // Paid only for a video watched to the end (the adapter runs the reward once), even when
+    // the panel is gone by then; a video closed early or failed pays nothing.
     const int coins = rewardCoins;
     if (ADMgr* mgr = ADMgr::Instance())
-      mgr->ShowReward(fw::EventAction<>::Bind(nullptr, [paid, coins] {
-        if (*paid) return;
-        *paid = true;
-        ::ui::CurrencyMgr::AddResource(::ui::CurrencyType::Coin, coins);
-      }));
+      mgr->ShowReward(fw::EventAction<>::Bind(
+          nullptr, [coins] { ::ui::CurrencyMgr::AddResource(::ui::CurrencyType::Coin, coins); }));
     gameObject()->SetActive(false);
     SetFillWidth(0);
     return;

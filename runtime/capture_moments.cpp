@@ -1,8 +1,6 @@
 #include "runtime/capture_moments.h"
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/json_read.h"
@@ -15,7 +13,8 @@
 #include "gameplay/ingamemanager.h"
 #include "gameplay/sniper_holder.h"
 #include "gameplay/stop_bullet_follow_camera.h"
-#include "platform/desktop/native_stand_in.h"
+#include "platform/desktop/stand_in_view.h"
+#include "runtime/script_file.h"
 #include "ui/loading_wnd.h"
 #include "ui/scenario_mgr.h"
 
@@ -31,7 +30,7 @@ const eng::Setting<bool> kQuit{"capture.quit", false,
                                "end the run in the frame of the last capture.moments capture"};
 
 /// A moments file is a few lines; anything far larger is not one.
-constexpr std::streamsize kMaxMomentsBytes = std::streamsize{1} << 20;
+constexpr size_t kMaxMomentsBytes = size_t{1} << 20;
 /// The longest a state may be asked to hold, game seconds.
 constexpr double kMaxSeconds = 3600;
 
@@ -242,24 +241,9 @@ bool InstallCaptureMoments(eng::World& world, std::string& error) {
   const std::string path = settings ? settings->Get(kMoments) : "";
   if (path.empty()) return true;
   const std::string where = kMoments.key() + " " + path + ": ";
-  std::error_code ec;
-  std::ifstream in;
-  if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
-  if (!in.is_open()) {
-    error = where + "cannot read the file";
-    return false;
-  }
   std::string text;
-  char chunk[1 << 14];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    text.append(chunk, static_cast<size_t>(in.gcount()));
-    if (text.size() > static_cast<size_t>(kMaxMomentsBytes)) {
-      error = where + "larger than " + std::to_string(kMaxMomentsBytes >> 20) + " MiB";
-      return false;
-    }
-  }
-  if (in.bad()) {
-    error = where + "cannot read the file";
+  if (!ReadCappedFile(path, kMaxMomentsBytes, text, error)) {
+    error = where + error;
     return false;
   }
   std::vector<Moment> moments;

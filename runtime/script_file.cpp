@@ -79,6 +79,18 @@ bool ReadCapped(std::istream& in, size_t maxBytes, std::string& text, std::strin
   return true;
 }
 
+bool ReadCappedFile(const std::string& path, size_t maxBytes, std::string& text, std::string& error) {
+  std::error_code ec;
+  std::ifstream in;
+  // A folder opens like a file and fails only when read.
+  if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
+  if (!in.is_open()) {
+    error = "cannot read the file";
+    return false;
+  }
+  return ReadCapped(in, maxBytes, text, error);
+}
+
 StoredValues TakeStoredValues(const eng::Prefs& prefs) {
   StoredValues out;
   for (const std::string& key : prefs.Keys()) {
@@ -132,16 +144,8 @@ bool StoreRecordText(const StoredValues& values, std::string& text, std::string&
 
 bool ReadScriptFile(const std::string& path, bool exact, eng::ScriptedInput& script, StoredValues* store,
                     std::string& error) {
-  std::error_code ec;
-  std::ifstream in;
-  // A folder opens like a file and fails only when read.
-  if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
-  if (!in.is_open()) {
-    error = "cannot read the file";
-    return false;
-  }
   std::string text;
-  if (!ReadCapped(in, kMaxScriptBytes, text, error)) return false;
+  if (!ReadCappedFile(path, kMaxScriptBytes, text, error)) return false;
   eng::Json j;
   if (!eng::ParseJsonText(text, j, error)) return false;
   text = std::string();  // the parsed list holds it all now

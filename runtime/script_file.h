@@ -29,6 +29,9 @@ inline constexpr size_t kMaxScriptBytes = size_t{64} << 20;
 /// `error` set when it holds more than `maxBytes` ("larger than 64 MiB") or a read fails
 /// ("cannot read the file").
 bool ReadCapped(std::istream& in, size_t maxBytes, std::string& text, std::string& error);
+/// The same for the file at `path`; a folder, or a file that cannot be opened, is "cannot read
+/// the file".
+bool ReadCappedFile(const std::string& path, size_t maxBytes, std::string& text, std::string& error);
 
 /// One stored value of the preferences store.
 struct StoredValue {

@@ -65,6 +65,31 @@ autoplay::Player& Play(eng::World& world, autoplay::PlayerOptions play) {
   return player;
 }
 
+/// The installed game's stand-in, set to fill every native request (it leaves all but one per
+/// 45 s unfilled otherwise).
+std::shared_ptr<desktop::NativeStandIn> FillEveryNativeAdvert(eng::World& world) {
+  auto standIn = std::dynamic_pointer_cast<desktop::NativeStandIn>(world.service<eng::Native>()->currentActivity());
+  if (standIn) standIn->config().nativeIntervalSeconds = 0;
+  return standIn;
+}
+
+/// Passes through the start-up scene (it brings the ad manager, which asks for the completion
+/// panels' adverts), then lets the player clear the first level and the next; both must clear.
+void PlayTwoLevelsAfterTheStartUp(eng::World& world) {
+  const bool echo = eng::log::SetEchoToStderr(false);
+  ASSERT_TRUE(world.LoadSceneNow(0));
+  world.Frame(1.0 / 60.0);
+  ASSERT_TRUE(world.LoadSceneNow(kFirstLevel));
+  autoplay::PlayerOptions play;
+  play.firstScene = kFirstLevel;
+  play.lastScene = kFirstLevel + 1;
+  auto& player = Play(world, play);
+  eng::log::SetEchoToStderr(echo);
+  ASSERT_TRUE(player.done());
+  ASSERT_EQ(player.results().size(), 2u);
+  for (const autoplay::LevelResult& r : player.results()) EXPECT_TRUE(r.cleared) << r.problem;
+}
+
 TEST(Autoplay, ClearsEveryLevelThroughTheControlsWithinItsShots) {
   eng::World world({SCOPESHOT_ASSETS, 1});
   ASSERT_NO_FATAL_FAILURE(InstallTheGame(world));
@@ -200,27 +225,10 @@ TEST(Autoplay, EveryHeadShotSlowsTimeForOneSecondInEveryLevel) {
 TEST(Autoplay, FromTheStartUpSceneClosesTheNativeAdvertOfTheNextLevel) {
   eng::World world({SCOPESHOT_ASSETS, 1});
   ASSERT_NO_FATAL_FAILURE(InstallTheGame(world));
-  // Every request gets its advert here (the stand-in leaves all but one per 45 s unfilled).
-  auto paced = std::dynamic_pointer_cast<desktop::NativeStandIn>(world.service<eng::Native>()->currentActivity());
-  ASSERT_TRUE(paced);
-  paced->config().nativeIntervalSeconds = 0;
-  const bool echo = eng::log::SetEchoToStderr(false);
-  ASSERT_TRUE(world.LoadSceneNow(0));
-  world.Frame(1.0 / 60.0);
-  ASSERT_TRUE(world.LoadSceneNow(kFirstLevel));
-
-  autoplay::PlayerOptions play;
-  play.firstScene = kFirstLevel;
-  play.lastScene = kFirstLevel + 1;
-  auto& player = Play(world, play);
-  eng::log::SetEchoToStderr(echo);
-  ASSERT_TRUE(player.done());
-  ASSERT_EQ(player.results().size(), 2u);
-  for (const autoplay::LevelResult& r : player.results()) EXPECT_TRUE(r.cleared) << r.problem;
-
-  auto standIn = std::dynamic_pointer_cast<desktop::NativeStandIn>(
-      world.service<eng::Native>()->currentActivity());
+  const auto standIn = FillEveryNativeAdvert(world);
   ASSERT_TRUE(standIn);
+  ASSERT_NO_FATAL_FAILURE(PlayTwoLevelsAfterTheStartUp(world));
+
   std::vector<std::string> natives;
   for (const auto& m : standIn->received())
     if (m.id % 100 == 4) natives.push_back(m.payload.value_or("(none)"));
@@ -258,25 +266,11 @@ class MovesOnUnderTheAdvert final : public eng::Service {
 TEST(Autoplay, GoesOnWhenTheCompletionPanelItMeantToUseGoesWhileAnAdvertIsClosed) {
   eng::World world({SCOPESHOT_ASSETS, 1});
   ASSERT_NO_FATAL_FAILURE(InstallTheGame(world));
-  auto standIn = std::dynamic_pointer_cast<desktop::NativeStandIn>(world.service<eng::Native>()->currentActivity());
+  const auto standIn = FillEveryNativeAdvert(world);  // the completion panel's advert comes
   ASSERT_TRUE(standIn);
-  standIn->config().nativeIntervalSeconds = 0;  // the completion panel's advert comes
   auto& mover = world.AddService<MovesOnUnderTheAdvert>(world, standIn);
-  const bool echo = eng::log::SetEchoToStderr(false);
-  // The start-up scene brings the ad manager, which asks for the completion panel's advert.
-  ASSERT_TRUE(world.LoadSceneNow(0));
-  world.Frame(1.0 / 60.0);
-  ASSERT_TRUE(world.LoadSceneNow(kFirstLevel));
-
-  autoplay::PlayerOptions play;
-  play.firstScene = kFirstLevel;
-  play.lastScene = kFirstLevel + 1;
-  auto& player = Play(world, play);
-  eng::log::SetEchoToStderr(echo);
-  ASSERT_TRUE(mover.moved) << "the advert never came over the completion panel";
-  ASSERT_TRUE(player.done());
-  ASSERT_EQ(player.results().size(), 2u);
-  for (const autoplay::LevelResult& r : player.results()) EXPECT_TRUE(r.cleared) << r.problem;
+  ASSERT_NO_FATAL_FAILURE(PlayTwoLevelsAfterTheStartUp(world));
+  EXPECT_TRUE(mover.moved) << "the advert never came over the completion panel";
 }
 
 }  // namespace
