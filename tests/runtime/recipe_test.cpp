@@ -101,8 +101,8 @@ bool Is(const eng::Service* s) {
 
 std::string ClassName(const eng::Service* s) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(*s).name(), nullptr, nullptr, &status),
-                                              std::free);
+  std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(typeid(*s).name(), nullptr, nullptr, &status), std::free);
   return status == 0 && name ? name.get() : typeid(*s).name();
 }
 
@@ -114,14 +114,22 @@ TEST(Recipe, TheGameGetsItsServicesInTheirOrder) {
     bool (*is)(const eng::Service*);
   };
   const Place places[] = {
-      {"eng::Settings", Is<eng::Settings>},   {"eng::Http", Is<eng::Http>},
-      {"eng::Routines", Is<eng::Routines>},   {"eng::DelayedCalls", Is<eng::DelayedCalls>},
-      {"eng::Tweens", Is<eng::Tweens>},       {"eng::Prefs", Is<eng::Prefs>},
-      {"eng::Input", Is<eng::Input>},         {"eng::PhysicsWorld", Is<eng::PhysicsWorld>},
-      {"eng::Audio", Is<eng::Audio>},         {"eng::Native", Is<eng::Native>},
-      {"eng::MobileAds", Is<eng::MobileAds>}, {"eng::Renderer", Is<eng::Renderer>},
-      {"eng::ui::UiSystem", Is<eng::ui::UiSystem>}, {"ui::ScenarioGroups", Is<ui::ScenarioGroups>},
-      {"eng::Panels", Is<eng::Panels>},       {"ui::AdvertPort", Is<ui::AdvertPort>},
+      {"eng::Settings", Is<eng::Settings>},
+      {"eng::Http", Is<eng::Http>},
+      {"eng::Routines", Is<eng::Routines>},
+      {"eng::DelayedCalls", Is<eng::DelayedCalls>},
+      {"eng::Tweens", Is<eng::Tweens>},
+      {"eng::Prefs", Is<eng::Prefs>},
+      {"eng::Input", Is<eng::Input>},
+      {"eng::PhysicsWorld", Is<eng::PhysicsWorld>},
+      {"eng::Audio", Is<eng::Audio>},
+      {"eng::Native", Is<eng::Native>},
+      {"eng::MobileAds", Is<eng::MobileAds>},
+      {"eng::Renderer", Is<eng::Renderer>},
+      {"eng::ui::UiSystem", Is<eng::ui::UiSystem>},
+      {"ui::ScenarioGroups", Is<ui::ScenarioGroups>},
+      {"eng::Panels", Is<eng::Panels>},
+      {"ui::AdvertPort", Is<ui::AdvertPort>},
   };
   struct Rule {
     const char* first;
@@ -142,7 +150,8 @@ TEST(Recipe, TheGameGetsItsServicesInTheirOrder) {
        "in the NativeMessages phase the native part's replies are delivered before the mobile ads "
        "SDK's notices"},
       {"eng::Native", "eng::Renderer",
-       "the native part may queue its views in the Render phase, before the renderer draws the frame"},
+       "the native part may queue its views in the Render phase, before the renderer draws the "
+       "frame"},
       {"eng::MobileAds", "eng::Renderer",
        "the mobile ads SDK may queue its views in the Render phase, before the renderer draws the "
        "frame"},
@@ -158,12 +167,15 @@ TEST(Recipe, TheGameGetsItsServicesInTheirOrder) {
   ASSERT_TRUE(installed) << installed.error;
   std::vector<std::string> order;
   for (const eng::Service* s : world.services()) {
-    const auto place = std::find_if(std::begin(places), std::end(places), [s](const Place& p) { return p.is(s); });
+    const auto place = std::find_if(std::begin(places), std::end(places),
+                                    [s](const Place& p) { return p.is(s); });
     order.push_back(place == std::end(places) ? ClassName(s) : place->name);
   }
   std::string listed;
   for (const std::string& name : order) listed += (listed.empty() ? "" : ", ") + name;
-  auto at = [&](const char* name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
+  auto at = [&](const char* name) {
+    return std::find(order.begin(), order.end(), name) - order.begin();
+  };
   for (const Rule& r : rules)
     EXPECT_LT(at(r.first), at(r.then)) << r.first << " must come before " << r.then << ": " << r.why
                                        << "\nthe order: " << listed;
