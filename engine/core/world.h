@@ -118,6 +118,13 @@ class World {
     serviceIndex_[typeid(I)] = {static_cast<void*>(static_cast<I*>(&s)), &s};
     serviceCache_.clear();
   }
+  /// The services in the order they were added: the order in which the frame calls them.
+  std::vector<const Service*> services() const {
+    std::vector<const Service*> out;
+    out.reserve(services_.size());
+    for (const auto& s : services_) out.push_back(s.get());
+    return out;
+  }
 
   // Objects ------------------------------------------------------------------------------------
   /// A new active object with no components, in the current scene (or under `parent`).

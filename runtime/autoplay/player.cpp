@@ -533,60 +533,135 @@ bool Player::ExpectedHit(const Target& t, const eng::Collider* hit) const {
   return hit == (t.body ? z.body : z.head);
 }
 
-bool Player::ChooseTarget(Target& out) const {
-  const Level& lv = *level_;
-  const double now_ = world_.time().timeAsDouble();
-  auto passedOver = [&](const Target& t) {
-    for (const Level::Miss& m : lv.misses)
-      if (m.until > now_ && m.foe == t.foe && m.body == t.body && m.point == t.point &&
-          m.prop.get() == t.prop.get())
-        return true;
-    return false;
-  };
-  eng::PhysicsWorld& physics = *world_.service<eng::PhysicsWorld>();
-  const sight::Angles now = sight::AnglesOf(lv.rig.camera->transform().forward());
-  auto turnTo = [&](const sight::Aim& aim) {
-    return std::abs(WrapDegrees(aim.angles.yaw - now.yaw)) + std::abs(aim.angles.pitch - now.pitch);
-  };
-  auto angularSize = [&](const eng::Collider* c) {
-    const float d = std::max(0.1f, glm::distance(ColliderCentre(c), lv.rig.camera->transform().position()));
-    return glm::degrees(std::atan2(WorldRadius(c), d));
+/// The searches for a target, over the level as the player sees it now: what it has passed over
+/// lately, which way it looks, what the rifle's ray would meet.
+class Player::TargetSearch {
+ public:
+  /// Something to shoot at: how far the view must turn to it (degrees) and, for a prop, what
+  /// the shot is worth.
+  struct Candidate {
+    Target target;
+    float turn = 0;
+    float score = 0;
   };
 
-  // Enemies in plain sight: heads first, then bodies; the nearest turn wins.
-  for (Target::Kind kind : {Target::Kind::Head, Target::Kind::Body}) {
-    float best = 1e9f;
-    for (int i = 0; i < static_cast<int>(lv.foes.size()); ++i) {
-      const Level::Foe& foe = lv.foes[i];
+  explicit TargetSearch(const Player& player)
+      : world_(player.world_),
+        lv_(*player.level_),
+        physics_(*player.world_.service<eng::PhysicsWorld>()),
+        now_(player.world_.time().timeAsDouble()),
+        facing_(sight::AnglesOf(lv_.rig.camera->transform().forward())) {}
+
+  /// Enemies whose head (or body) zone the ray meets at one of its points, in plain sight: for
+  /// each enemy, the first such point not passed over.
+  std::vector<Candidate> EnemiesInSight(Target::Kind kind) const {
+    std::vector<Candidate> found;
+    for (int i = 0; i < static_cast<int>(lv_.foes.size()); ++i) {
+      const Level::Foe& foe = lv_.foes[i];
       if (!foe.enemy) continue;
       const sight::Zones z = sight::ZonesOf(*foe.enemy);
       const bool head = kind == Target::Kind::Head;
       const eng::Collider* zone = head ? z.head : z.body;
       const std::vector<eng::Vec3>& points = head ? z.headPoints : z.bodyPoints;
       for (int p = 0; zone && p < static_cast<int>(points.size()); ++p) {
-        const sight::Aim aim = sight::AimAt(lv.rig, points[p]);
-        if (!aim.inRange || sight::Cast(physics, aim, false).hit != zone) continue;
-        const Target t{kind, i, !head, p, {}, eng::Vec3(0.0f), angularSize(zone)};
-        if (passedOver(t)) continue;
-        if (turnTo(aim) < best) {
-          best = turnTo(aim);
-          out = t;
-        }
+        const sight::Aim aim = sight::AimAt(lv_.rig, points[p]);
+        if (!aim.inRange || sight::Cast(physics_, aim, false).hit != zone) continue;
+        const Target t{kind, i, !head, p, {}, eng::Vec3(0.0f), AngularSize(zone)};
+        if (PassedOver(t)) continue;
+        found.push_back({t, TurnTo(aim), 0});
         break;
       }
     }
-    if (best < 1e9f) return true;
+    return found;
   }
 
-  // Props: what a blast would take out (a bomb's reach, a black obstacle's touch), and what a
-  // shot would clear from the way to an enemy.
-  auto living = [&](auto&& f) {
-    for (const Level::Foe& foe : lv.foes)
-      if (foe.enemy) f(sight::ZonesOf(*foe.enemy));
-  };
-  auto threat = [&](const eng::GameObject* prop) {
+  /// Bombs and black obstacles whose blast would take enemies out, aimed at themselves (their
+  /// centre, else a point a little off it, that the ray meets): ten for each enemy.
+  std::vector<Candidate> PropsThatReachEnemies() const {
+    std::vector<Candidate> found;
+    std::vector<eng::GameObject*> props;
+    for (auto* p : world_.FindObjectsOfType<gameplay::DangerBomb>())
+      props.push_back(p->gameObject());
+    for (auto* p : world_.FindObjectsOfType<gameplay::BlackObstacles>())
+      props.push_back(p->gameObject());
+    for (eng::GameObject* prop : props) {
+      const int n = ChainThreat(prop);
+      if (n == 0) continue;
+      const eng::Collider* solid = nullptr;
+      for (eng::Collider* c : prop->GetComponents<eng::Collider>())
+        if (!c->isTrigger() && c->isActiveAndEnabled()) solid = c;
+      if (!solid) continue;
+      for (const eng::Vec3& offset : {eng::Vec3(0.0f), eng::Vec3(0, 0.2f, 0), eng::Vec3(0.2f, 0, 0),
+                                      eng::Vec3(-0.2f, 0, 0), eng::Vec3(0, -0.2f, 0)}) {
+        const sight::Aim aim = sight::AimAt(lv_.rig, prop->transform().position() + offset);
+        if (!aim.inRange || sight::OwnerOf(sight::Cast(physics_, aim, false).hit) != prop) continue;
+        const Target t{Target::Kind::Prop, -1, false, 0, prop, offset, AngularSize(solid)};
+        if (PassedOver(t)) continue;
+        found.push_back({t, TurnTo(aim), 10.0f * static_cast<float>(n)});
+        break;
+      }
+    }
+    return found;
+  }
+
+  /// Props that a shot would clear from the way to an enemy, aimed at the enemy's point (the
+  /// ray meets the prop first): for each enemy, the first head point, else body point, with one
+  /// in the way; one, and ten for each enemy the prop's blast would take out.
+  std::vector<Candidate> PropsInTheWay() const {
+    std::vector<Candidate> found;
+    for (int i = 0; i < static_cast<int>(lv_.foes.size()); ++i) {
+      const Level::Foe& foe = lv_.foes[i];
+      if (!foe.enemy) continue;
+      const sight::Zones z = sight::ZonesOf(*foe.enemy);
+      bool inTheWay = false;
+      for (Target::Kind kind : {Target::Kind::Head, Target::Kind::Body}) {
+        const std::vector<eng::Vec3>& points =
+            kind == Target::Kind::Head ? z.headPoints : z.bodyPoints;
+        for (int p = 0; !inTheWay && p < static_cast<int>(points.size()); ++p) {
+          const sight::Aim aim = sight::AimAt(lv_.rig, points[p]);
+          if (!aim.inRange) continue;
+          const sight::Look look = sight::Cast(physics_, aim, true);
+          if (!sight::IsZone(z, look.hit) || look.props.empty()) continue;
+          eng::GameObject* prop = look.props.front();
+          const bool body = kind == Target::Kind::Body;
+          const Target t{Target::Kind::Prop, i, body, p, prop, eng::Vec3(0.0f),
+                         AngularSize(body ? z.body : z.head)};
+          if (PassedOver(t)) continue;
+          found.push_back({t, TurnTo(aim), 1.0f + 10.0f * static_cast<float>(ChainThreat(prop))});
+          inTheWay = true;
+        }
+      }
+    }
+    return found;
+  }
+
+ private:
+  /// An aim that came to nothing lately.
+  bool PassedOver(const Target& t) const {
+    for (const Level::Miss& m : lv_.misses)
+      if (m.until > now_ && m.foe == t.foe && m.body == t.body && m.point == t.point &&
+          m.prop.get() == t.prop.get())
+        return true;
+    return false;
+  }
+  /// Degrees the view turns from where it looks to `aim`.
+  float TurnTo(const sight::Aim& aim) const {
+    return std::abs(WrapDegrees(aim.angles.yaw - facing_.yaw)) +
+           std::abs(aim.angles.pitch - facing_.pitch);
+  }
+  float AngularSize(const eng::Collider* c) const {
+    const float d =
+        std::max(0.1f, glm::distance(ColliderCentre(c), lv_.rig.camera->transform().position()));
+    return glm::degrees(std::atan2(WorldRadius(c), d));
+  }
+  /// Living enemies that the blast of `prop` takes out (a bomb's reach, a black obstacle's touch).
+  int Threat(const eng::GameObject* prop) const {
     int n = 0;
     const eng::Vec3 c = prop->transform().position();
+    auto living = [&](auto&& f) {
+      for (const Level::Foe& foe : lv_.foes)
+        if (foe.enemy) f(sight::ZonesOf(*foe.enemy));
+    };
     if (prop->GetComponent<gameplay::DangerBomb>()) {
       living([&](const sight::Zones& z) {
         if (z.body && SegmentDistance(c, z.bodyPoints[3], z.bodyPoints[4]) < kBombReach) ++n;
@@ -601,69 +676,49 @@ bool Player::ChooseTarget(Target& out) const {
       });
     }
     return n;
-  };
-  // A black obstacle flies off and sets off the bombs it runs into.
-  auto chainThreat = [&](const eng::GameObject* prop) {
-    int n = threat(prop);
+  }
+  /// Threat with the bombs a black obstacle runs into as it flies off.
+  int ChainThreat(const eng::GameObject* prop) const {
+    int n = Threat(prop);
     if (prop->GetComponent<gameplay::BlackObstacles>())
       for (gameplay::DangerBomb* bomb : world_.FindObjectsOfType<gameplay::DangerBomb>())
         if (glm::distance(bomb->transform().position(), prop->transform().position()) < 2.0f)
-          n += threat(bomb->gameObject());
+          n += Threat(bomb->gameObject());
     return n;
-  };
+  }
 
+  eng::World& world_;
+  const Level& lv_;
+  eng::PhysicsWorld& physics_;
+  double now_;
+  sight::Angles facing_;
+};
+
+bool Player::ChooseTarget(Target& out) const {
+  using Candidate = TargetSearch::Candidate;
+  const TargetSearch search(*this);
+  // Enemies in plain sight: heads first, then bodies; the nearest turn wins (the first of equals).
+  for (Target::Kind kind : {Target::Kind::Head, Target::Kind::Body}) {
+    float best = 1e9f;
+    for (const Candidate& c : search.EnemiesInSight(kind))
+      if (c.turn < best) {
+        best = c.turn;
+        out = c.target;
+      }
+    if (best < 1e9f) return true;
+  }
+  // Else the prop shot worth most, blasts first, then props in the way; of equal worth the
+  // nearest turn wins (the first of equals).
+  std::vector<Candidate> props = search.PropsThatReachEnemies();
+  for (Candidate& c : search.PropsInTheWay()) props.push_back(std::move(c));
   float bestScore = 0;
   float bestTurn = 1e9f;
-  auto consider = [&](const Target& t, float score, const sight::Aim& aim) {
-    if (score > bestScore || (score == bestScore && turnTo(aim) < bestTurn)) {
-      bestScore = score;
-      bestTurn = turnTo(aim);
-      out = t;
+  for (const Candidate& c : props)
+    if (c.score > bestScore || (c.score == bestScore && c.turn < bestTurn)) {
+      bestScore = c.score;
+      bestTurn = c.turn;
+      out = c.target;
     }
-  };
-  std::vector<eng::GameObject*> props;
-  for (auto* p : world_.FindObjectsOfType<gameplay::DangerBomb>()) props.push_back(p->gameObject());
-  for (auto* p : world_.FindObjectsOfType<gameplay::BlackObstacles>()) props.push_back(p->gameObject());
-  for (eng::GameObject* prop : props) {
-    const int n = chainThreat(prop);
-    if (n == 0) continue;
-    const eng::Collider* solid = nullptr;
-    for (eng::Collider* c : prop->GetComponents<eng::Collider>())
-      if (!c->isTrigger() && c->isActiveAndEnabled()) solid = c;
-    if (!solid) continue;
-    for (const eng::Vec3& offset : {eng::Vec3(0.0f), eng::Vec3(0, 0.2f, 0), eng::Vec3(0.2f, 0, 0),
-                                    eng::Vec3(-0.2f, 0, 0), eng::Vec3(0, -0.2f, 0)}) {
-      const sight::Aim aim = sight::AimAt(lv.rig, prop->transform().position() + offset);
-      if (!aim.inRange || sight::OwnerOf(sight::Cast(physics, aim, false).hit) != prop) continue;
-      const Target t{Target::Kind::Prop, -1, false, 0, prop, offset, angularSize(solid)};
-      if (passedOver(t)) continue;
-      consider(t, 10.0f * static_cast<float>(n), aim);
-      break;
-    }
-  }
-  for (int i = 0; i < static_cast<int>(lv.foes.size()); ++i) {
-    const Level::Foe& foe = lv.foes[i];
-    if (!foe.enemy) continue;
-    const sight::Zones z = sight::ZonesOf(*foe.enemy);
-    bool found = false;
-    for (Target::Kind kind : {Target::Kind::Head, Target::Kind::Body}) {
-      const std::vector<eng::Vec3>& points = kind == Target::Kind::Head ? z.headPoints : z.bodyPoints;
-      for (int p = 0; !found && p < static_cast<int>(points.size()); ++p) {
-        const sight::Aim aim = sight::AimAt(lv.rig, points[p]);
-        if (!aim.inRange) continue;
-        const sight::Look look = sight::Cast(physics, aim, true);
-        if (!sight::IsZone(z, look.hit) || look.props.empty()) continue;
-        eng::GameObject* prop = look.props.front();
-        const bool body = kind == Target::Kind::Body;
-        // Aim at the enemy's point; the ray meets the prop first.
-        const Target t{Target::Kind::Prop, i, body, p, prop, eng::Vec3(0.0f),
-                       angularSize(body ? z.body : z.head)};
-        if (passedOver(t)) continue;
-        consider(t, 1.0f + 10.0f * static_cast<float>(chainThreat(prop)), aim);
-        found = true;
-      }
-    }
-  }
   return bestScore > 0;
 }
 

@@ -106,6 +106,8 @@ class Player final : public eng::Service {
  private:
   struct Level;
   struct Target;
+  /// The searches ChooseTarget makes, one for each kind of target.
+  class TargetSearch;
 
   Task PlayAll();
   /// Waits in the start-up scene until it has gone on to the menu.
@@ -139,6 +141,8 @@ class Player final : public eng::Service {
 
   bool Survey(Level& level, std::string& problem);
   void Observe();
+  /// Picks what to shoot at: an enemy in plain sight (a head before a body, the nearest turn
+  /// first), else the prop shot worth most. False when there is nothing in reach.
   bool ChooseTarget(Target& out) const;
   bool TargetAlive(const Target& t) const;
   /// Where to aim for `t` now (with the lead for a moving enemy).

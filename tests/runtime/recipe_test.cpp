@@ -1,14 +1,19 @@
-// The recipe of a game World: the services each set gives, the overrides tests use, a world on
-// a fixture asset root, the settings and files that stop a run with their own exit codes, and
-// where the game finds its assets.
+// The recipe of a game World: the services each set gives and their order, the overrides tests
+// use, a world on a fixture asset root, the settings and files that stop a run with their own
+// exit codes, and where the game finds its assets.
 
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -17,12 +22,17 @@
 #include "engine/panels/panels.h"
 #include "engine/http/http.h"
 #include "engine/input/input.h"
+#include "engine/mobile_ads/mobile_ads.h"
 #include "engine/native/native.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
+#include "engine/routines/delayed_calls.h"
+#include "engine/routines/routines.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/ui_system.h"
 #include "ui/advert_port.h"
+#include "ui/scenario_mgr.h"
 #include "runtime/assets_lookup.h"
 #include "runtime/recipe.h"
 #include "tests/runtime/runtime_fixture.h"
@@ -82,6 +92,96 @@ TEST(Recipe, EachServiceSetGivesItsServices) {
     EXPECT_EQ(installed.standIn != nullptr, c.present.native);
     EXPECT_EQ(installed.script, nullptr) << "no scripted input unless asked";
   }
+}
+
+template <class T>
+bool Is(const eng::Service* s) {
+  return dynamic_cast<const T*>(s) != nullptr;
+}
+
+std::string ClassName(const eng::Service* s) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(typeid(*s).name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? name.get() : typeid(*s).name();
+}
+
+// The World calls its services in the order they were added, in every phase, and destroys them
+// in reverse. The game's order by class name, and the pairs in it whose order the game relies on.
+TEST(Recipe, TheGameGetsItsServicesInTheirOrder) {
+  struct Place {
+    const char* name;
+    bool (*is)(const eng::Service*);
+  };
+  const Place places[] = {
+      {"eng::Settings", Is<eng::Settings>},
+      {"eng::Http", Is<eng::Http>},
+      {"eng::Routines", Is<eng::Routines>},
+      {"eng::DelayedCalls", Is<eng::DelayedCalls>},
+      {"eng::Tweens", Is<eng::Tweens>},
+      {"eng::Prefs", Is<eng::Prefs>},
+      {"eng::Input", Is<eng::Input>},
+      {"eng::PhysicsWorld", Is<eng::PhysicsWorld>},
+      {"eng::Audio", Is<eng::Audio>},
+      {"eng::Native", Is<eng::Native>},
+      {"eng::MobileAds", Is<eng::MobileAds>},
+      {"eng::Renderer", Is<eng::Renderer>},
+      {"eng::ui::UiSystem", Is<eng::ui::UiSystem>},
+      {"ui::ScenarioGroups", Is<ui::ScenarioGroups>},
+      {"eng::Panels", Is<eng::Panels>},
+      {"ui::AdvertPort", Is<ui::AdvertPort>},
+  };
+  struct Rule {
+    const char* first;
+    const char* then;
+    const char* why;
+  };
+  const Rule rules[] = {
+      {"eng::Settings", "eng::Http",
+       "Http reads its limits from the settings whenever a request is made, so the settings must "
+       "outlive it (the last added goes first)"},
+      {"eng::Http", "eng::Routines",
+       "a request completes in Http's Polling phase, and the routine waiting on it resumes in that "
+       "same phase only when Routines is called after Http"},
+      {"eng::Routines", "eng::DelayedCalls",
+       "in the Routines phase, the routines that are due resume before the delayed calls that are "
+       "due run"},
+      {"eng::Native", "eng::MobileAds",
+       "in the NativeMessages phase the native part's replies are delivered before the mobile ads "
+       "SDK's notices"},
+      {"eng::Native", "eng::Renderer",
+       "the native part may queue its views in the Render phase, before the renderer draws the "
+       "frame"},
+      {"eng::MobileAds", "eng::Renderer",
+       "the mobile ads SDK may queue its views in the Render phase, before the renderer draws the "
+       "frame"},
+      {"eng::Renderer", "eng::Panels",
+       "Panels adds its pass to the renderer when it is made; made before it, no panel ever runs"},
+  };
+
+  QuietLog quiet;
+  eng::World world({SCOPESHOT_FIXTURES, 1});
+  runtime::Recipe recipe;
+  recipe.memoryPrefs = true;
+  const runtime::Installed installed = runtime::Install(world, recipe);
+  ASSERT_TRUE(installed) << installed.error;
+  std::vector<std::string> order;
+  for (const eng::Service* s : world.services()) {
+    const auto place = std::find_if(std::begin(places), std::end(places),
+                                    [s](const Place& p) { return p.is(s); });
+    order.push_back(place == std::end(places) ? ClassName(s) : place->name);
+  }
+  std::string listed;
+  for (const std::string& name : order) listed += (listed.empty() ? "" : ", ") + name;
+  auto at = [&](const char* name) {
+    return std::find(order.begin(), order.end(), name) - order.begin();
+  };
+  for (const Rule& r : rules)
+    EXPECT_LT(at(r.first), at(r.then)) << r.first << " must come before " << r.then << ": " << r.why
+                                       << "\nthe order: " << listed;
+  std::vector<std::string> expected;
+  for (const Place& p : places) expected.push_back(p.name);
+  EXPECT_EQ(order, expected) << "the order of runtime/recipe.h";
 }
 
 // A test world from the recipe on its own asset root: the scripted finger presses the fixture's

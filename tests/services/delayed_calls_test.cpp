@@ -29,6 +29,16 @@ class CallTarget : public eng::Component {
     Note("Chain");
     eng::CallLater(this, "Ping", 0);
   }
+  /// The frame whose Update schedules a Ping with no delay (-1: none).
+  int64_t pingFromUpdateIn = -1;
+  void Update() override {
+    if (world().time().frameCount() == pingFromUpdateIn) eng::CallLater(this, "Ping", 0);
+  }
+  /// Schedules a Ping with no delay when it resumes, in the Routines phase of the next frame.
+  eng::Routine PingAfterAFrame() {
+    co_await eng::NextFrame();
+    eng::CallLater(this, "Ping", 0);
+  }
 
  private:
   void Note(const char* what) {
@@ -96,12 +106,33 @@ TEST_F(DelayedCalls, DueTogetherRunInOrderOfDueTimeThenScheduling) {
   EXPECT_EQ(target->calls, (std::vector<std::string>{"Ping", "Add", "Pong"}));
 }
 
-TEST_F(DelayedCalls, ACallWithNoDelayWaitsForTheNextFrame) {
-  eng::CallLater(target, "Chain", 0);
-  EXPECT_TRUE(target->calls.empty());
-  s.world.RunFrames(2);
-  EXPECT_EQ(target->calls, (std::vector<std::string>{"Chain", "Ping"}));
-  EXPECT_EQ(target->frames, (std::vector<int64_t>{1, 2}));
+// Wherever it is made, a call with no delay runs in the next frame. One made in the frame's
+// Update, or by a routine that resumed just before the delayed calls (Routines comes first in
+// the Routines phase), is already due when the calls of its own frame run: only the frame it
+// was made in holds it back.
+TEST(DelayedCallFrames, ACallWithNoDelayNeverRunsInTheFrameThatMadeIt) {
+  struct Case {
+    const char* madeBy;
+    void (*make)(CallTarget&);  // between frames 2 and 3: have the call made in frame 3
+  };
+  const Case cases[] = {
+      {"a running delayed call", [](CallTarget& t) { eng::CallLater(&t, "Chain", 0); }},
+      {"an Update", [](CallTarget& t) { t.pingFromUpdateIn = 3; }},
+      {"a routine resumed in the Routines phase",
+       [](CallTarget& t) { eng::StartRoutine(&t, t.PingAfterAFrame()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.madeBy);
+    test::ServicesWorld s;
+    auto* target = s.world.CreateObject("Target")->AddComponent<CallTarget>();
+    s.world.RunFrames(2);
+    c.make(*target);
+    s.world.RunFrames(3);
+    std::vector<int64_t> pings;
+    for (size_t i = 0; i < target->calls.size(); ++i)
+      if (target->calls[i] == "Ping") pings.push_back(target->frames[i]);
+    EXPECT_EQ(pings, std::vector<int64_t>{4}) << "made in frame 3";
+  }
 }
 
 TEST_F(DelayedCalls, EndWithTheirComponentButNotWithDeactivation) {
