@@ -1,12 +1,11 @@
 #include "ads/mobile_ad_manager.h"
 
-#include <imgui.h>
-
 #include <charconv>
 
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
+#include "engine/panels/panels.h"
 #include "engine/settings/settings.h"
 #include "gameplay/ingamemanager.h"
 
@@ -170,23 +169,11 @@ std::string AdManager::AmountText(double amount) {
 // Debug panel ------------------------------------------------------------------------------------
 
 void AdManager::OnGUI() {
-  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                                      ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
-  const ImVec2 size(kButtonWidth, kButtonHeight);
   // One borderless window per button, exactly its size, so that only the buttons take the
   // pointer from the game.
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
   for (const DebugButton& b : kDebugButtons) {
-    ImGui::SetNextWindowPos(ImVec2(b.x, b.y), ImGuiCond_Always);
-    ImGui::SetNextWindowSize(size, ImGuiCond_Always);
-    const std::string window = std::string("AdManager/") + b.label;
-    ImGui::Begin(window.c_str(), nullptr, kFlags);
-    const bool pressed = ImGui::Button(b.label, size);
-    ImGui::End();
+    const bool pressed = eng::PanelButton(std::string("AdManager/") + b.label, b.label, b.x, b.y,
+                                          kButtonWidth, kButtonHeight);
     if (pressed && b.action) (this->*b.action)();
   }
-  ImGui::PopStyleVar(3);
 }

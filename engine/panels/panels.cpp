@@ -183,4 +183,22 @@ void Panels::Frame(bool gl) {
   }
 }
 
+bool PanelButton(const std::string& window, const std::string& label, float x, float y, float width,
+                 float height) {
+  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                                      ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+  const ImVec2 size(width, height);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+  ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+  ImGui::Begin(window.c_str(), nullptr, kFlags);
+  const bool pressed = ImGui::Button(label.c_str(), size);
+  ImGui::End();
+  ImGui::PopStyleVar(3);
+  return pressed;
+}
+
 }  // namespace eng

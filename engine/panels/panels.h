@@ -58,4 +58,12 @@ class Panels final : public Service {
   void* context_ = nullptr;  // ImGuiContext
 };
 
+/// Panel drawing for code that does not speak ImGui itself; call it only while panels run (a
+/// component's `OnGUI`, a code panel). A bare button alone in a borderless window exactly its
+/// size, at `x`, `y` pixels from the top left of the view, so that only the button takes the
+/// pointer from the game. `window` names that window (one name per button). True in the frame
+/// the button is pressed.
+bool PanelButton(const std::string& window, const std::string& label, float x, float y, float width,
+                 float height);
+
 }  // namespace eng

@@ -330,6 +330,9 @@ bool UiSystem::pointerDownThisFrame() const {
 
 void UiSystem::OnPolled(const Input& input) {
   pressTaken_ = false;
+  // A copy, not a reference: a handler may feed the input (Input::Pointer appends to the list
+  // being walked), and the events of this poll are the ones handled.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::vector<PointerEvent> events = input.pointerEvents();
   for (const PointerEvent& e : events) HandlePointer(e.phase, e.position);
 }
