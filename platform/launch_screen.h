@@ -28,6 +28,7 @@
 /// never loads the menu; the chain's messages still go, and a failed Huawei login still shows
 /// the login page.
 
+#include <cstddef>
 #include <string>
 
 #include "engine/core/handle.h"
@@ -43,6 +44,9 @@ class RectTransform;
 class Text;
 }  // namespace ui
 }  // namespace eng
+
+struct Channel;
+enum class StartStep : unsigned char;
 
 class UIComponent : public eng::Component {
   ENGINE_COMPONENT(UIComponent, eng::Component)
@@ -103,9 +107,36 @@ class UIComponent : public eng::Component {
   void Update() override;
 
  private:
+  // The steps of OnShow, in its order.
+  /// The rights-holder line and, on its first child, the registration line.
+  void ShowAdviceLines();
+  /// Only the age icon of `ageIndex`.
+  void ShowAgeIcon();
+  /// "IsAgree" = 1.
+  void WriteAgreed();
+  /// The channel's variant of the advice page in place of the general one.
+  void ShowChannelVariant(const Channel* channel);
+  /// The login page's buttons, on a channel that has it: "BtnExit" quits, "BtnEnter" hides the
+  /// page and logs in again.
+  void WireLoginPage(const Channel* channel);
+  /// The reported company and QQ in the agreement text.
+  void FillAgreement();
+  void WireCloseButton();
+  /// Hides the agreement page and its buttons and sets the agreement mask's offset.
+  void HideAgreementPages();
+  /// The channel's start chain from its first step, or the warning that it has none.
+  void StartChain(const Channel* channel);
+
+  /// Sends the chain's steps from `from` on: a splash request and on, a request and wait for
+  /// its reply; past the last step, `gameIn` is scheduled. A channel without its component in
+  /// the registry sends nothing (one error) and still reaches the menu past the last step.
+  void RunChain(const Channel& channel, size_t from);
+  /// Goes on after `step` in the reported channel's chain; nothing on a channel without it.
+  void ContinueAfter(StartStep step);
   /// `gameIn` after `delay` seconds, unless it is already due or has run.
   void ScheduleGameIn();
-  /// The Huawei login, answered to PlatformHWloginCallBack.
+  /// The chain's login step again (the login page's "BtnEnter"), answered to
+  /// PlatformHWloginCallBack.
   void Login();
   /// Logs "UIComponent: no <what>" as an error and returns false when `present` is false.
   static bool Have(bool present, const char* what);
