@@ -6,7 +6,8 @@
 /// `OnShow` (called once by the entry at its first frame) fills the advice page (rights-holder
 /// and registration lines, the age icon), writes "IsAgree" = 1 and, unless the server kind is
 /// "dev_server", shows the channel's variant of the page and drives its start chain through
-/// the channel components; each step waits for the native reply with code 1:
+/// the channel components; each step waits for the native reply with code 1. The chain and the
+/// pages of each channel are its row of the channel table (platform/channels.h):
 ///
 /// | channel            | chain                                                         |
 /// |--------------------|---------------------------------------------------------------|
