@@ -63,7 +63,8 @@ void Admanager::showNativeAD(const OptText& _nativeIds) {
   });
   const Channel* channel = Channel::Current();
   if (!channel || !channel->adverts.native) return;
-  if (ChannelSDKComponent* c = channel->component()) c->Request(SDKRequest::ADNativeShow, _nativeIds, std::move(callback));
+  if (ChannelSDKComponent* c = channel->component())
+    c->Request(SDKRequest::ADNativeShow, _nativeIds, std::move(callback));
 }
 
 void Admanager::WatchVideo(fw::EventAction<> action, const OptText& _videoId) {
@@ -83,7 +84,8 @@ void Admanager::WatchVideo(fw::EventAction<> action, const OptText& _videoId) {
   });
   const Channel* channel = Channel::Current();
   if (!channel || !channel->adverts.video) return;
-  if (ChannelSDKComponent* c = channel->component()) c->Request(SDKRequest::ADVideoPlay, _videoId, std::move(callback));
+  if (ChannelSDKComponent* c = channel->component())
+    c->Request(SDKRequest::ADVideoPlay, _videoId, std::move(callback));
 }
 
 void Admanager::videoReward(const fw::EventAction<>& action) {

@@ -13,7 +13,8 @@ namespace {
 
 /// The log line of each kind of request, after the channel's word.
 constexpr const char* kRequestLog[kSDKRequestKinds] = {
-    " AD init =>", " GameCenter Init =>", " Login =>", " video play  =>", " native show =>", " inster video play  =>",
+    " AD init =>",     " GameCenter Init =>", " Login =>",
+    " video play  =>", " native show =>",     " inster video play  =>",
 };
 
 constexpr int kLoginEvent = 7;
@@ -27,26 +28,35 @@ ChannelSDKComponent::ChannelSDKComponent(int number, const Slots& slots)
     : channel_(Channel::Of(number)),
       base_(100 * number),
       word_(channel_ ? channel_->word : "?"),
-      slots_{slots.adInit, slots.gameCenter, slots.login, slots.video, slots.native, slots.insterVideo} {
+      slots_{slots.adInit, slots.gameCenter, slots.login,
+             slots.video,  slots.native,     slots.insterVideo} {
   assert(channel_ && "a channel component needs its row in the channel table");
   // A native slot is routed by the row's native event: a row without one routes none.
-  if (!channel_ || channel_->adverts.native == 0) slots_[static_cast<int>(SDKRequest::ADNativeShow)] = nullptr;
+  if (!channel_ || channel_->adverts.native == 0)
+    slots_[static_cast<int>(SDKRequest::ADNativeShow)] = nullptr;
 }
 
 int ChannelSDKComponent::EventOf(SDKRequest kind) const {
   if (!Has(kind)) return 0;
   switch (kind) {
-    case SDKRequest::ADInit: return EVENT_INITAD;
-    case SDKRequest::GameCenterInit: return EVENT_INITGAMECENTER;
-    case SDKRequest::Login: return kLoginEvent;
-    case SDKRequest::ADVideoPlay: return EVENT_ADVIDEO;
-    case SDKRequest::ADNativeShow: return channel_->adverts.native;
-    case SDKRequest::ADInsterVideoPlay: return kInsterVideoEvent;
+    case SDKRequest::ADInit:
+      return EVENT_INITAD;
+    case SDKRequest::GameCenterInit:
+      return EVENT_INITGAMECENTER;
+    case SDKRequest::Login:
+      return kLoginEvent;
+    case SDKRequest::ADVideoPlay:
+      return EVENT_ADVIDEO;
+    case SDKRequest::ADNativeShow:
+      return channel_->adverts.native;
+    case SDKRequest::ADInsterVideoPlay:
+      return kInsterVideoEvent;
   }
   return 0;
 }
 
-bool ChannelSDKComponent::Request(SDKRequest kind, const SDKPayload& payload, SDKCallback callback) {
+bool ChannelSDKComponent::Request(SDKRequest kind, const SDKPayload& payload,
+                                  SDKCallback callback) {
   const int k = static_cast<int>(kind);
   if (!Has(kind)) {
     eng::log::Error(std::string(word_) + "SDKComponent: the channel has no" + kRequestLog[k] +
@@ -111,7 +121,8 @@ OPPOSDKComponent::OPPOSDKComponent()
                                                            .gameCenter = &GameCenterCallback,
                                                            .video = &ADVideoCallback,
                                                            .native = &ADNativeCallback,
-                                                           .insterVideo = &ADInsterVideoCallback}) {}
+                                                           .insterVideo = &ADInsterVideoCallback}) {
+}
 
 ENGINE_REGISTER(VIVOSDKComponent)
 void VIVOSDKComponent::Reflect(eng::TypeBuilder<VIVOSDKComponent>&) {}
@@ -120,17 +131,19 @@ VIVOSDKComponent::VIVOSDKComponent()
                                                            .gameCenter = &GameCenterCallback,
                                                            .video = &ADVideoCallback,
                                                            .native = &ADNativeCallback,
-                                                           .insterVideo = &ADInsterVideoCallback}) {}
+                                                           .insterVideo = &ADInsterVideoCallback}) {
+}
 
 ENGINE_REGISTER(HUAWEISDKComponent)
 void HUAWEISDKComponent::Reflect(eng::TypeBuilder<HUAWEISDKComponent>&) {}
 HUAWEISDKComponent::HUAWEISDKComponent()
-    : ChannelSDKComponent(PlatformMessage::PLATFORM_HUAWEI, {.adInit = &ADInitCallback,
-                                                             .gameCenter = &GameCenterCallback,
-                                                             .login = &HWLoginCallback,
-                                                             .video = &ADVideoCallback,
-                                                             .native = &ADNativeCallback,
-                                                             .insterVideo = &ADInsterVideoCallback}) {}
+    : ChannelSDKComponent(PlatformMessage::PLATFORM_HUAWEI,
+                          {.adInit = &ADInitCallback,
+                           .gameCenter = &GameCenterCallback,
+                           .login = &HWLoginCallback,
+                           .video = &ADVideoCallback,
+                           .native = &ADNativeCallback,
+                           .insterVideo = &ADInsterVideoCallback}) {}
 
 // Ohayoo and XiaoMi route no interstitial replies: their slot is there, no request sets it.
 ENGINE_REGISTER(OhayooSDKComponent)
@@ -153,8 +166,9 @@ XiaoMiSDKComponent::XiaoMiSDKComponent()
 ENGINE_REGISTER(HONORSDKComponent)
 void HONORSDKComponent::Reflect(eng::TypeBuilder<HONORSDKComponent>&) {}
 HONORSDKComponent::HONORSDKComponent()
-    : ChannelSDKComponent(PlatformMessage::PLATFORM_HONOR, {.adInit = &ADInitCallback,
-                                                            .gameCenter = &GameCenterCallback,
-                                                            .login = &HWLoginCallback,
-                                                            .video = &ADVideoCallback,
-                                                            .insterVideo = &ADInsterVideoCallback}) {}
+    : ChannelSDKComponent(PlatformMessage::PLATFORM_HONOR,
+                          {.adInit = &ADInitCallback,
+                           .gameCenter = &GameCenterCallback,
+                           .login = &HWLoginCallback,
+                           .video = &ADVideoCallback,
+                           .insterVideo = &ADInsterVideoCallback}) {}

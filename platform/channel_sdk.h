@@ -42,11 +42,11 @@ struct Channel;
 
 /// The kinds of request a channel component may have; each has its event id and its slot.
 enum class SDKRequest {
-  ADInit,             ///< event 1, slot ADInitCallback, log "<word> AD init =>"
-  GameCenterInit,     ///< event 2, slot GameCenterCallback, log "<word> GameCenter Init =>"
-  Login,              ///< event 7, slot HWLoginCallback, log "<word> Login =>"
-  ADVideoPlay,        ///< event 5, slot ADVideoCallback, log "<word> video play  =>"
-  ADNativeShow,       ///< the row's native event, slot ADNativeCallback, log "<word> native show =>"
+  ADInit,          ///< event 1, slot ADInitCallback, log "<word> AD init =>"
+  GameCenterInit,  ///< event 2, slot GameCenterCallback, log "<word> GameCenter Init =>"
+  Login,           ///< event 7, slot HWLoginCallback, log "<word> Login =>"
+  ADVideoPlay,     ///< event 5, slot ADVideoCallback, log "<word> video play  =>"
+  ADNativeShow,    ///< the row's native event, slot ADNativeCallback, log "<word> native show =>"
   ADInsterVideoPlay,  ///< event 8, slot ADInsterVideoCallback, log "<word> inster video play  =>"
 };
 inline constexpr int kSDKRequestKinds = 6;

@@ -33,7 +33,8 @@ const Channel kChannels[] = {
      .word = "HUAWEI",
      .entry = &GameEntry::HUAWEISDK,
      .chain = {S::ADInit, S::GameCenter, S::Login, S::Splash},
-     .pages = {.adviceVariant = 2, .loginPage = true, .picture = "hwImage", .agreement = "huaweipro"},
+     .pages =
+         {.adviceVariant = 2, .loginPage = true, .picture = "hwImage", .agreement = "huaweipro"},
      .adverts = {.package = "HuaweiApk",
                  .parameters = HUAWEISDKComponent::EVENT_OnInit,
                  .banner = HUAWEISDKComponent::EVENT_ADBANNER,
@@ -66,7 +67,9 @@ ChannelSDKComponent* Channel::component() const {
   return entry ? dynamic_cast<ChannelSDKComponent*>(entry->component()) : nullptr;
 }
 
-std::span<const Channel> Channel::All() { return kChannels; }
+std::span<const Channel> Channel::All() {
+  return kChannels;
+}
 
 const Channel* Channel::Of(int number) {
   for (const Channel& c : kChannels)
@@ -74,9 +77,13 @@ const Channel* Channel::Of(int number) {
   return nullptr;
 }
 
-const Channel* Channel::Current() { return Of(PlatformMessage::mChannel); }
+const Channel* Channel::Current() {
+  return Of(PlatformMessage::mChannel);
+}
 
-const Channel* Channel::OfMessage(int id) { return id >= 100 ? Of(id / 100) : nullptr; }
+const Channel* Channel::OfMessage(int id) {
+  return id >= 100 ? Of(id / 100) : nullptr;
+}
 
 bool Channel::IsNativeRequest(int id) {
   const Channel* c = OfMessage(id);

@@ -5,14 +5,18 @@
 /// native event, and both desktop stand-ins the channels and the native adverts they answer.
 /// Nothing else switches over the channels.
 ///
-/// | row    | property  | start chain                       | advice variant | pictures              | adverts (events)        |
-/// |--------|-----------|-----------------------------------|----------------|-----------------------|-------------------------|
-/// | 1 OPPO   | OPPOSDK   | advert SDK, splash, game centre | general        | oppoImage, oppopro    | OppoApk 95, 3, 4, video |
-/// | 2 VIVO   | VIVOSDK   | advert SDK, splash, game centre | 1              | vivoImage, vivopro    | VivoApk 95, 3, 10, video |
-/// | 3 HUAWEI | HUAWEISDK | advert SDK, game centre, login, splash | 2 (and the login page) | hwImage, huaweipro | HuaweiApk 95, 3, 4, video |
-/// | 4 Ohayoo | OhayooSDK | advert SDK, game centre         | general        | ohayooImage, ohayoopro | none                   |
-/// | 5 XiaoMi | XiaoMiSDK | advert SDK, game centre         | general        | xiaomiImage, xiaomipro | XiaomiApk 95, 3, 4, video |
-/// | 6 HONOR  | none      | none                            | general        | none                  | none                    |
+/// | row      | property  | start chain (then the menu)            | advice page    | adverts   |
+/// |----------|-----------|----------------------------------------|----------------|-----------|
+/// | 1 OPPO   | OPPOSDK   | advert SDK, splash, game centre        | general        | OppoApk   |
+/// | 2 VIVO   | VIVOSDK   | advert SDK, splash, game centre        | variant 1      | VivoApk   |
+/// | 3 HUAWEI | HUAWEISDK | advert SDK, game centre, login, splash | variant 2, login page | HuaweiApk |
+/// | 4 Ohayoo | OhayooSDK | advert SDK, game centre                | general        | none      |
+/// | 5 XiaoMi | XiaoMiSDK | advert SDK, game centre                | general        | XiaomiApk |
+/// | 6 HONOR  | none      | none: the screen stays                 | general        | none      |
+///
+/// Each channel with a chain has its picture and agreement text ("oppoImage", "oppopro", ...);
+/// each with adverts takes the parameters (event 95), banners (3), native adverts (4; VIVO 10)
+/// and rewarded videos (5).
 ///
 /// A channel is added with one row in channels.cpp and its component (channel_sdk.h); a channel
 /// whose replies are routed also needs its property in the registry (game_entry.h), on the
@@ -89,7 +93,9 @@ struct Channel {
   /// True when the chain has any step.
   bool hasChain() const { return chain[0] != StartStep::End; }
   /// True when `id` is this channel's native advert request (the one answered once shown).
-  bool isNativeRequest(int id) const { return adverts.native != 0 && id == MessageId(adverts.native); }
+  bool isNativeRequest(int id) const {
+    return adverts.native != 0 && id == MessageId(adverts.native);
+  }
 
   /// Every row, by number.
   static std::span<const Channel> All();

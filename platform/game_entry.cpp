@@ -176,6 +176,7 @@ void GameEntry::InitCustomComponents() {
   // The channels of the registry, from the channel table: "<word>SDK" with a "<word>SDKComponent".
   for (const Channel& channel : Channel::All())
     if (channel.entry)
-      channel.entry->SetComponent(FindChildComponent(channel.entryName(), channel.entryName() + "Component"));
+      channel.entry->SetComponent(
+          FindChildComponent(channel.entryName(), channel.entryName() + "Component"));
   Scene.SetComponent(FindChildComponent("SceneMgr", "SceneComponent"));
 }

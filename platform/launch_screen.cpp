@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
@@ -85,6 +87,26 @@ SDKCallback Step(UIComponent* screen, void (UIComponent::*fn)(int)) {
   return SDKCallback(screen, [screen, fn](int code) { (screen->*fn)(code); });
 }
 
+/// The request of a chain step that waits for a reply, and the screen's step for the reply.
+std::pair<SDKRequest, void (UIComponent::*)(int)> RequestOf(StartStep step) {
+  switch (step) {
+    case StartStep::GameCenter:
+      return {SDKRequest::GameCenterInit, &UIComponent::PlatformGameCenterinitCallBack};
+    case StartStep::Login:
+      return {SDKRequest::Login, &UIComponent::PlatformHWloginCallBack};
+    case StartStep::ADInit:
+    default:  // the splash and End wait for no reply and are never asked for
+      return {SDKRequest::ADInit, &UIComponent::PlatformADinitCallBack};
+  }
+}
+
+/// Where `step` is in the channel's chain, if it has it.
+std::optional<size_t> IndexOf(const Channel& channel, StartStep step) {
+  for (size_t i = 0; i < Channel::kChainSteps && channel.chain[i] != StartStep::End; ++i)
+    if (channel.chain[i] == step) return i;
+  return std::nullopt;
+}
+
 constexpr const char* kNoChannel =
     "UIComponent: no channel component for this channel in the entry registry";
 
@@ -158,7 +180,8 @@ void UIComponent::ShowAdviceLines() {
 
 void UIComponent::ShowAgeIcon() {
   if (!Have(age.get(), "age")) return;
-  for (int i = 0; i < age->childCount(); ++i) age->GetChild(i)->SetActive(i == static_cast<int>(ageIndex));
+  for (int i = 0; i < age->childCount(); ++i)
+    age->GetChild(i)->SetActive(i == static_cast<int>(ageIndex));
 }
 
 void UIComponent::WriteAgreed() {
@@ -169,7 +192,8 @@ void UIComponent::WriteAgreed() {
 }
 
 void UIComponent::ShowChannelVariant(const Channel* channel) {
-  if (!channel || channel->pages.adviceVariant == 0 || !Have(pag_Advise.get(), "pag_Advise")) return;
+  if (!channel || channel->pages.adviceVariant == 0 || !Have(pag_Advise.get(), "pag_Advise"))
+    return;
   const int variant = channel->pages.adviceVariant;
   eng::GameObject* page = pag_Advise.get();
   if (page->childCount() > variant) {
@@ -198,7 +222,8 @@ void UIComponent::WireLoginPage(const Channel* channel) {
 void UIComponent::FillAgreement() {
   if (!Have(text_protocol.get(), "text_protocol")) return;
   if (!PlatformMessage::mCompany || !PlatformMessage::mQQ)
-    eng::log::Warning("UIComponent: the native part reported no company or QQ; the agreement leaves them out");
+    eng::log::Warning(
+        "UIComponent: the native part reported no company or QQ; the agreement leaves them out");
   std::string text = text_protocol->text;
   ReplaceAll(text, "@Pararm1", PlatformMessage::mCompany.value_or(""));
   ReplaceAll(text, "@Pararm2", PlatformMessage::mQQ.value_or(""));
@@ -251,42 +276,32 @@ void UIComponent::initoffcial() {
 // The start chain -----------------------------------------------------------------------------
 
 void UIComponent::RunChain(const Channel& channel, size_t from) {
-  constexpr size_t kSteps = Channel::kChainSteps;
+  const std::span<const StartStep> steps = std::span(channel.chain).subspan(from);
   ChannelSDKComponent* component = nullptr;
-  if (from < kSteps && channel.chain[from] != StartStep::End) {
+  if (!steps.empty() && steps.front() != StartStep::End) {
     component = channel.component();
     if (!component) eng::log::Error(kNoChannel);
   }
-  for (size_t i = from; i < kSteps; ++i) {
-    const StartStep step = channel.chain[i];
-    switch (step) {
-      case StartStep::End: break;
-      case StartStep::Splash:
-        if (component) component->Common(ChannelSDKComponent::EVENT_ADKAIPING, "");
-        continue;
-      case StartStep::ADInit:
-        if (component) component->Request(SDKRequest::ADInit, std::nullopt, Step(this, &UIComponent::PlatformADinitCallBack));
-        return;
-      case StartStep::GameCenter:
-        if (component)
-          component->Request(SDKRequest::GameCenterInit, std::nullopt,
-                             Step(this, &UIComponent::PlatformGameCenterinitCallBack));
-        return;
-      case StartStep::Login:
-        if (component) component->Request(SDKRequest::Login, std::nullopt, Step(this, &UIComponent::PlatformHWloginCallBack));
-        return;
+  for (const StartStep step : steps) {
+    if (step == StartStep::End) break;
+    if (step == StartStep::Splash) {
+      if (component) component->Common(ChannelSDKComponent::EVENT_ADKAIPING, "");
+      continue;
     }
-    break;
+    // A request: the chain goes on from its reply.
+    if (component) {
+      const auto [kind, answer] = RequestOf(step);
+      component->Request(kind, std::nullopt, Step(this, answer));
+    }
+    return;
   }
-  // Past the last step.
   ScheduleGameIn();
 }
 
 void UIComponent::ContinueAfter(StartStep step) {
   const Channel* channel = Channel::Current();
-  if (!channel) return;
-  for (size_t i = 0; i < Channel::kChainSteps && channel->chain[i] != StartStep::End; ++i)
-    if (channel->chain[i] == step) return RunChain(*channel, i + 1);
+  if (const std::optional<size_t> at = channel ? IndexOf(*channel, step) : std::nullopt)
+    RunChain(*channel, *at + 1);
 }
 
 void UIComponent::PlatformADinitCallBack(int code) {
@@ -301,9 +316,8 @@ void UIComponent::PlatformGameCenterinitCallBack(int code) {
 
 void UIComponent::Login() {
   const Channel* channel = Channel::Current();
-  if (!channel) return;
-  for (size_t i = 0; i < Channel::kChainSteps && channel->chain[i] != StartStep::End; ++i)
-    if (channel->chain[i] == StartStep::Login) return RunChain(*channel, i);
+  if (const std::optional<size_t> at = channel ? IndexOf(*channel, StartStep::Login) : std::nullopt)
+    RunChain(*channel, *at);
 }
 
 void UIComponent::PlatformHWloginCallBack(int code) {

@@ -64,9 +64,13 @@ const eng::Color kWhite{1, 1, 1, 1};
 const eng::Color kDark{0.1f, 0.1f, 0.1f, 1};
 
 /// The native messages whose channel takes a "shown" answer: the channels' native requests.
-bool AnswersNativeShown(int id) { return Channel::IsNativeRequest(id); }
+bool AnswersNativeShown(int id) {
+  return Channel::IsNativeRequest(id);
+}
 /// A native advert: event 4 on any channel, and every channel's native request.
-bool IsNativeAdvert(int id, int event) { return event == ChannelSDKComponent::EVENT_ADINSERT || AnswersNativeShown(id); }
+bool IsNativeAdvert(int id, int event) {
+  return event == ChannelSDKComponent::EVENT_ADINSERT || AnswersNativeShown(id);
+}
 }  // namespace
 
 // Configuration -----------------------------------------------------------------------------------

@@ -81,8 +81,8 @@ bool JavaStandIn::Start(const desktop::NativeStandInConfig& config, bool threadR
   m_.received = FindMethod(env, names::kStandInReceived, "(I)Ljava/lang/String;");
   m_.bannerCount = FindMethod(env, names::kStandInBannerCount, "()I");
   const jmethodID channels = FindMethod(env, names::kStandInChannels, "([I[I)V");
-  if (!m_.setTime || !m_.step || !m_.views || !m_.videoStarted || !m_.close || !m_.receivedCount || !m_.received ||
-      !m_.bannerCount || !channels) {
+  if (!m_.setTime || !m_.step || !m_.views || !m_.videoStarted || !m_.close || !m_.receivedCount ||
+      !m_.received || !m_.bannerCount || !channels) {
     m_ = {};
     error = "the activity has the stand-in's " + std::string(names::kStandInConfigure) +
             " but not all of its further methods";
@@ -126,13 +126,15 @@ bool JavaStandIn::HandOverChannels(JNIEnv* env, jmethodID channels) {
     if (c.adverts.native) nativeRequests.push_back(c.MessageId(c.adverts.native));
   }
   eng::jni::Local<jintArray> numberArray(env, env->NewIntArray(static_cast<jsize>(numbers.size())));
-  eng::jni::Local<jintArray> nativeArray(env, env->NewIntArray(static_cast<jsize>(nativeRequests.size())));
+  eng::jni::Local<jintArray> nativeArray(
+      env, env->NewIntArray(static_cast<jsize>(nativeRequests.size())));
   if (!numberArray || !nativeArray) {
     CheckException(env, names::kStandInChannels);
     return false;
   }
   env->SetIntArrayRegion(numberArray.get(), 0, static_cast<jsize>(numbers.size()), numbers.data());
-  env->SetIntArrayRegion(nativeArray.get(), 0, static_cast<jsize>(nativeRequests.size()), nativeRequests.data());
+  env->SetIntArrayRegion(nativeArray.get(), 0, static_cast<jsize>(nativeRequests.size()),
+                         nativeRequests.data());
   env->CallVoidMethod(activity(), channels, numberArray.get(), nativeArray.get());
   return !CheckException(env, names::kStandInChannels);
 }

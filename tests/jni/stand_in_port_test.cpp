@@ -249,10 +249,12 @@ TEST_F(Port, EveryRowOfTheChannelTableIsAnsweredAlike) {
       ChannelSDKComponent* c = row.component();
       ASSERT_NE(c, nullptr);
       c->Request(SDKRequest::ADInit, std::nullopt, o[0].Callback(w.world));
-      if (row.adverts.native) c->Request(SDKRequest::ADNativeShow, "native-unit", o[1].Callback(w.world));
+      if (row.adverts.native)
+        c->Request(SDKRequest::ADNativeShow, "native-unit", o[1].Callback(w.world));
       w.Frames(30);
       EXPECT_EQ(o[0].codes(), std::vector<int>{1}) << NameOf(side);
-      EXPECT_EQ(o[1].codes(), row.adverts.native ? std::vector<int>{1} : std::vector<int>{}) << NameOf(side);
+      EXPECT_EQ(o[1].codes(), row.adverts.native ? std::vector<int>{1} : std::vector<int>{})
+          << NameOf(side);
     }
     EXPECT_EQ(outcomes[0][0], outcomes[1][0]);
     EXPECT_EQ(outcomes[0][1], outcomes[1][1]);

@@ -328,11 +328,16 @@ TEST(LaunchScreen, EachChannelRunsItsChainThroughTheNativeRepliesToTheMenu) {
 TEST(ChannelTable, EveryRowsChainAndPagesReachTheLaunchScreen) {
   const auto eventOf = [](StartStep step) {
     switch (step) {
-      case StartStep::ADInit: return 1;
-      case StartStep::GameCenter: return 2;
-      case StartStep::Splash: return 6;
-      case StartStep::Login: return 7;
-      case StartStep::End: break;
+      case StartStep::ADInit:
+        return 1;
+      case StartStep::GameCenter:
+        return 2;
+      case StartStep::Splash:
+        return 6;
+      case StartStep::Login:
+        return 7;
+      case StartStep::End:
+        break;
     }
     return 0;
   };
@@ -349,17 +354,23 @@ TEST(ChannelTable, EveryRowsChainAndPagesReachTheLaunchScreen) {
       const std::vector<int> sent = w.Sent();
       ASSERT_GE(sent.size(), expected.size()) << "step " << id;
       ASSERT_TRUE(std::equal(expected.begin(), expected.end(), sent.begin())) << "step " << id;
-      EXPECT_EQ(w.PayloadOf(id), step == StartStep::Splash ? std::optional<std::string>("") : std::nullopt) << id;
+      EXPECT_EQ(w.PayloadOf(id),
+                step == StartStep::Splash ? std::optional<std::string>("") : std::nullopt)
+          << id;
       if (step != StartStep::Splash) w.Reply(id, 1);
     }
     EXPECT_EQ(w.Sent(), expected);
 
     for (int v = 0; v < 3; ++v) EXPECT_EQ(w.Shown(kVariants[v]), v == row.pages.adviceVariant) << v;
-    const auto named = [](const char* name, const char* of) { return of && std::string_view(name) == of; };
+    const auto named = [](const char* name, const char* of) {
+      return of && std::string_view(name) == of;
+    };
     for (const char* picture : kPictures)
-      EXPECT_EQ(w.Shown(std::string("pag_Advise/") + picture), named(picture, row.pages.picture)) << picture;
+      EXPECT_EQ(w.Shown(std::string("pag_Advise/") + picture), named(picture, row.pages.picture))
+          << picture;
     for (const char* agreement : kAgreements)
-      EXPECT_EQ(w.Page(kContent + agreement)->activeSelf(), named(agreement, row.pages.agreement)) << agreement;
+      EXPECT_EQ(w.Page(kContent + agreement)->activeSelf(), named(agreement, row.pages.agreement))
+          << agreement;
     EXPECT_EQ(w.Page(kContent + "text_protocol")->activeSelf(), row.pages.picture == nullptr);
 
     // "BtnEnter" logs in again on a row with the login page, and does nothing elsewhere.
