@@ -3,7 +3,6 @@
 /// entry registry and the receiver take the channel's property from it, the launch screen its
 /// start chain and pages, the ad bridge its adverts, the channel component its word and its
 /// native event, and both desktop stand-ins the channels and the native adverts they answer.
-/// Nothing else switches over the channels.
 ///
 /// | row      | property  | start chain (then the menu)            | advice page    | adverts   |
 /// |----------|-----------|----------------------------------------|----------------|-----------|
