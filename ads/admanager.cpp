@@ -1,13 +1,14 @@
 #include "ads/admanager.h"
 
 #include <memory>
+#include <string>
 
 #include "ads/ad_mgr.h"
 #include "engine/core/log.h"
+#include "engine/core/reflect.h"
 #include "engine/core/type_builder.h"
 #include "platform/channel_sdk.h"
-#include "platform/game_entry.h"
-#include "platform/platform_message.h"
+#include "platform/channels.h"
 
 namespace QVN::ADFrame {
 
@@ -16,38 +17,6 @@ ENGINE_REGISTER_QUALIFIED(Admanager, "QVN.ADFrame.Admanager")
 void Admanager::Reflect(eng::TypeBuilder<Admanager>&) {}
 
 namespace {
-
-constexpr int kEventOnInit = 95;
-constexpr int kEventBanner = 3;
-
-/// Sends one common message on a channel through the entry registry. False when the channel
-/// has no component there (nothing is sent).
-bool SendCommon(int channel, int eventId, const SDKPayload& payload) {
-  switch (channel) {
-    case PlatformMessage::PLATFORM_OPPO: {
-      OPPOSDKComponent* c = GameEntry::OPPOSDK.get();
-      if (c) c->OPPOCommon(eventId, payload);
-      return c != nullptr;
-    }
-    case PlatformMessage::PLATFORM_VIVO: {
-      VIVOSDKComponent* c = GameEntry::VIVOSDK.get();
-      if (c) c->VIVOCommon(eventId, payload);
-      return c != nullptr;
-    }
-    case PlatformMessage::PLATFORM_HUAWEI: {
-      HUAWEISDKComponent* c = GameEntry::HUAWEISDK.get();
-      if (c) c->HUAWEICommon(eventId, payload);
-      return c != nullptr;
-    }
-    case PlatformMessage::PLATFORM_XiaoMi: {
-      XiaoMiSDKComponent* c = GameEntry::XiaoMiSDK.get();
-      if (c) c->XiaoMiCommon(eventId, payload);
-      return c != nullptr;
-    }
-    default:
-      return false;
-  }
-}
 
 /// One rewarded request: the bridge and the caller's reward, and whether it has paid out.
 struct RewardRequest {
@@ -61,18 +30,22 @@ struct RewardRequest {
 void Admanager::OnInit(const AdParam& _adParam) {
   eng::log::Info("Admanager OnInit: 广告参数交给原生端");
   const std::string json = ToJson(_adParam);
-  switch (_adParam.platform) {
-    case Platform::VivoApk: SendCommon(PlatformMessage::PLATFORM_VIVO, kEventOnInit, json); break;
-    case Platform::OppoApk: SendCommon(PlatformMessage::PLATFORM_OPPO, kEventOnInit, json); break;
-    case Platform::HuaweiApk: SendCommon(PlatformMessage::PLATFORM_HUAWEI, kEventOnInit, json); break;
-    case Platform::XiaomiApk: SendCommon(PlatformMessage::PLATFORM_XiaoMi, kEventOnInit, json); break;
-    default: break;
+  // To the channel whose package the record's platform names, whatever channel is reported.
+  const std::string platform = eng::EnumName(_adParam.platform);
+  for (const Channel& channel : Channel::All()) {
+    if (!channel.adverts.package || platform != channel.adverts.package) continue;
+    if (ChannelSDKComponent* c = channel.adverts.parameters ? channel.component() : nullptr)
+      c->Common(channel.adverts.parameters, json);
+    break;
   }
 }
 
 void Admanager::showBannerAD(const OptText& _bannerId) {
   eng::log::Info("Admanager showBannerAD");
-  SendCommon(PlatformMessage::mChannel, kEventBanner, _bannerId);
+  // The reported channel, where the bridge shows banners; nothing is sent elsewhere.
+  const Channel* channel = Channel::Current();
+  if (!channel || !channel->adverts.banner) return;
+  if (ChannelSDKComponent* c = channel->component()) c->Common(channel->adverts.banner, _bannerId);
 }
 
 void Admanager::showNativeAD(const OptText& _nativeIds) {
@@ -88,24 +61,10 @@ void Admanager::showNativeAD(const OptText& _nativeIds) {
     *shown = true;
     ADMgr::InvokeOnNativeShow();
   });
-  switch (PlatformMessage::mChannel) {
-    case PlatformMessage::PLATFORM_OPPO:
-      if (OPPOSDKComponent* c = GameEntry::OPPOSDK.get()) c->OPPOADNativeShow(_nativeIds, std::move(callback));
-      break;
-    case PlatformMessage::PLATFORM_VIVO:
-      if (VIVOSDKComponent* c = GameEntry::VIVOSDK.get()) c->VIVOADNativeShow(_nativeIds, std::move(callback));
-      break;
-    case PlatformMessage::PLATFORM_HUAWEI:
-      if (HUAWEISDKComponent* c = GameEntry::HUAWEISDK.get())
-        c->HUAWEIADNativeShow(_nativeIds, std::move(callback));
-      break;
-    case PlatformMessage::PLATFORM_XiaoMi:
-      if (XiaoMiSDKComponent* c = GameEntry::XiaoMiSDK.get())
-        c->XiaoMiADNativeShow(_nativeIds, std::move(callback));
-      break;
-    default:
-      break;
-  }
+  const Channel* channel = Channel::Current();
+  if (!channel || !channel->adverts.native) return;
+  if (ChannelSDKComponent* c = channel->component())
+    c->Request(SDKRequest::ADNativeShow, _nativeIds, std::move(callback));
 }
 
 void Admanager::WatchVideo(fw::EventAction<> action, const OptText& _videoId) {
@@ -123,24 +82,10 @@ void Admanager::WatchVideo(fw::EventAction<> action, const OptText& _videoId) {
     request->paid = true;
     if (Admanager* bridge = request->bridge.get()) bridge->videoReward(request->action);
   });
-  switch (PlatformMessage::mChannel) {
-    case PlatformMessage::PLATFORM_OPPO:
-      if (OPPOSDKComponent* c = GameEntry::OPPOSDK.get()) c->OPPOADVideoPlay(_videoId, std::move(callback));
-      break;
-    case PlatformMessage::PLATFORM_VIVO:
-      if (VIVOSDKComponent* c = GameEntry::VIVOSDK.get()) c->VIVOADVideoPlay(_videoId, std::move(callback));
-      break;
-    case PlatformMessage::PLATFORM_HUAWEI:
-      if (HUAWEISDKComponent* c = GameEntry::HUAWEISDK.get())
-        c->HUAWEIADVideoPlay(_videoId, std::move(callback));
-      break;
-    case PlatformMessage::PLATFORM_XiaoMi:
-      if (XiaoMiSDKComponent* c = GameEntry::XiaoMiSDK.get())
-        c->XiaoMiADVideoPlay(_videoId, std::move(callback));
-      break;
-    default:
-      break;
-  }
+  const Channel* channel = Channel::Current();
+  if (!channel || !channel->adverts.video) return;
+  if (ChannelSDKComponent* c = channel->component())
+    c->Request(SDKRequest::ADVideoPlay, _videoId, std::move(callback));
 }
 
 void Admanager::videoReward(const fw::EventAction<>& action) {

@@ -1,6 +1,8 @@
 #pragma once
 /// The Android package bridge: numbered messages through the channel components of the entry
-/// registry (`GameEntry::OPPOSDK`, `VIVOSDK`, `HUAWEISDK`, `XiaoMiSDK`).
+/// registry (`GameEntry::OPPOSDK`, `VIVOSDK`, `HUAWEISDK`, `XiaoMiSDK`). Which channels take
+/// which adverts, on which events, is their rows' adverts in the channel table
+/// (platform/channels.h):
 ///
 /// | request        | channel taken from           | OPPO 1 | VIVO 2 | HUAWEI 3 | XiaoMi 5 | 0, 4, 6, others |
 /// |----------------|------------------------------|--------|--------|----------|----------|-----------------|

@@ -24,35 +24,84 @@
 /// | OhayooSDKComponent | 400  | 1, 2, 5, 7        | five                          |
 /// | XiaoMiSDKComponent | 500  | 1, 2, 4, 5, 7     | six (native 4)                |
 /// | HONORSDKComponent  | 600  | 1, 2, 5, 7, 8     | five (not in the entry registry, so no reply reaches it) |
+///
+/// The channels' operations forward to the shared `Request` and `Common`, which take the word,
+/// the native event and whether the common message carries a payload from the channel's row of
+/// the channel table (platform/channels.h); a component routes the replies of the slots it
+/// hands to the shared part.
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
 #include "platform/sdk_callback.h"
 
-/// What the six channel components share.
+struct Channel;
+
+/// The kinds of request a channel component may have; each has its event id and its slot.
+enum class SDKRequest {
+  ADInit,          ///< event 1, slot ADInitCallback, log "<word> AD init =>"
+  GameCenterInit,  ///< event 2, slot GameCenterCallback, log "<word> GameCenter Init =>"
+  Login,           ///< event 7, slot HWLoginCallback, log "<word> Login =>"
+  ADVideoPlay,     ///< event 5, slot ADVideoCallback, log "<word> video play  =>"
+  ADNativeShow,    ///< the row's native event, slot ADNativeCallback, log "<word> native show =>"
+  ADInsterVideoPlay,  ///< event 8, slot ADInsterVideoCallback, log "<word> inster video play  =>"
+};
+inline constexpr int kSDKRequestKinds = 6;
+
+/// What the six channel components share: the request and common operations, and the reply
+/// routing, by the component's row of the channel table (platform/channels.h). The channels'
+/// own operations (`OPPOADInit`, `HUAWEICommon`, ...) forward to them.
 class ChannelSDKComponent : public eng::Component {
  public:
+  static constexpr int EVENT_INITAD = 1;
+  static constexpr int EVENT_INITGAMECENTER = 2;
+  static constexpr int EVENT_ADBANNER = 3;
+  static constexpr int EVENT_ADINSERT = 4;
+  static constexpr int EVENT_ADVIDEO = 5;
+  static constexpr int EVENT_ADKAIPING = 6;
+
   /// base + id.
   int GetMessageId(int id) const { return base_ + id; }
-  /// Called by the receiver with the event id (message id mod 100) and the parsed reply.
-  virtual void HandlerCallBack(int eventId, const eng::Json& msg) = 0;
+  /// Called by the receiver with the event id (message id mod 100) and the parsed reply: the
+  /// slot of the request with that event is called with the reply's code.
+  void HandlerCallBack(int eventId, const eng::Json& msg);
 
   /// 100 × channel number.
   int channelBase() const { return base_; }
   /// "OPPO", "VIVO", "HUAWEI", "Ohayoo", "XiaoMi" or "HONOR".
   const char* channelWord() const { return word_; }
+  /// The component's row of the channel table.
+  const Channel& channel() const { return *channel_; }
+
+  /// True when this channel has requests of that kind.
+  bool Has(SDKRequest kind) const { return slots_[static_cast<int>(kind)] != nullptr; }
+  /// The event id of a kind of request (0 for a kind the channel lacks).
+  int EventOf(SDKRequest kind) const;
+  /// Logs the kind's prefix followed by the payload, puts `callback` in the kind's slot
+  /// (replacing the one there) and sends base + its event with the payload. A channel without
+  /// that kind logs an error and sends nothing (false).
+  bool Request(SDKRequest kind, const SDKPayload& payload, SDKCallback callback);
+  /// A message without a reply: logs "<word> <word>Common =>" followed by the event id and
+  /// sends base + `eventId`, with the payload where this channel's common message carries one.
+  void Common(int eventId, const SDKPayload& payload);
 
  protected:
-  ChannelSDKComponent(int base, const char* word) : base_(base), word_(word) {}
+  /// The slots of the requests the channel has, which are the events its replies are routed
+  /// by; nullptr for a kind it lacks.
+  struct Slots {
+    SDKCallback* adInit = nullptr;
+    SDKCallback* gameCenter = nullptr;
+    SDKCallback* login = nullptr;
+    SDKCallback* video = nullptr;
+    SDKCallback* native = nullptr;
+    SDKCallback* insterVideo = nullptr;
+  };
+  /// `number` must have a row in the channel table; the slots are fields of the component.
+  ChannelSDKComponent(int number, const Slots& slots);
 
-  /// Logs `logPrefix` + payload, puts `callback` in `slot`, sends base + `eventId`.
-  void Request(const char* logPrefix, const SDKPayload& payload, int eventId, SDKCallback& slot,
-               SDKCallback callback);
-  /// Logs `logPrefix` + `eventId`, sends base + `eventId`.
-  void Common(const char* logPrefix, int eventId, const SDKPayload& payload);
   /// Calls `slot` with `code` when it is set (on a copy: the call may replace the slot).
   static void Invoke(const SDKCallback& slot, int code);
   /// The reply's integer "iPararm1"; none, with an error in the log, when it has none.
@@ -63,8 +112,10 @@ class ChannelSDKComponent : public eng::Component {
  private:
   void Send(int eventId, const SDKPayload& payload);
 
+  const Channel* channel_;
   int base_;
   const char* word_;
+  SDKCallback* slots_[kSDKRequestKinds];
 };
 
 /// The OPPO channel (ids 100-199).
@@ -72,12 +123,6 @@ class OPPOSDKComponent final : public ChannelSDKComponent {
   ENGINE_COMPONENT(OPPOSDKComponent, ChannelSDKComponent)
 
  public:
-  static constexpr int EVENT_INITAD = 1;
-  static constexpr int EVENT_INITGAMECENTER = 2;
-  static constexpr int EVENT_ADBANNER = 3;
-  static constexpr int EVENT_ADINSERT = 4;
-  static constexpr int EVENT_ADVIDEO = 5;
-  static constexpr int EVENT_ADKAIPING = 6;
   static constexpr int EVENT_OPPOLOGIN = 7;
   static constexpr int EVENT_ADINSERTVIDEO = 8;
   static constexpr int EVENT_ADNATIVEADVERSE = 9;
@@ -86,7 +131,7 @@ class OPPOSDKComponent final : public ChannelSDKComponent {
   static constexpr int EVENT_MORE = 12;
   static constexpr int EVENT_OnInit = 95;
 
-  OPPOSDKComponent() : ChannelSDKComponent(100, "OPPO") {}
+  OPPOSDKComponent();
 
   SDKCallback ADInitCallback;  ///< advert SDK start-up
   SDKCallback GameCenterCallback;  ///< game-centre start-up
@@ -94,15 +139,23 @@ class OPPOSDKComponent final : public ChannelSDKComponent {
   SDKCallback ADInsterVideoCallback;  ///< interstitial video
   SDKCallback ADNativeCallback;  ///< native advert shown
 
-  void OPPOADInit(const SDKPayload& strJson, SDKCallback callback);
-  void OPPOGameCenterInit(const SDKPayload& str, SDKCallback callback);
-  void OPPOADVideoPlay(const SDKPayload& str, SDKCallback callback);
+  void OPPOADInit(const SDKPayload& strJson, SDKCallback callback) {
+    Request(SDKRequest::ADInit, strJson, std::move(callback));
+  }
+  void OPPOGameCenterInit(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::GameCenterInit, str, std::move(callback));
+  }
+  void OPPOADVideoPlay(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::ADVideoPlay, str, std::move(callback));
+  }
   /// The native advert request (event 4); the reply says whether it was shown.
-  void OPPOADNativeShow(const SDKPayload& str, SDKCallback callback);
-  void OPPOADInsterVideoPlay(const SDKPayload& str, SDKCallback callback);
-  void OPPOCommon(int eventid, const SDKPayload& strJson);
-
-  void HandlerCallBack(int eventId, const eng::Json& msg) override;
+  void OPPOADNativeShow(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::ADNativeShow, str, std::move(callback));
+  }
+  void OPPOADInsterVideoPlay(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::ADInsterVideoPlay, str, std::move(callback));
+  }
+  void OPPOCommon(int eventid, const SDKPayload& strJson) { Common(eventid, strJson); }
 
   void OPPOADInitCallback(int code) { Invoke(ADInitCallback, code); }
   void OPPOGameCenterCallback(int code) { Invoke(GameCenterCallback, code); }
@@ -116,19 +169,13 @@ class VIVOSDKComponent final : public ChannelSDKComponent {
   ENGINE_COMPONENT(VIVOSDKComponent, ChannelSDKComponent)
 
  public:
-  static constexpr int EVENT_INITAD = 1;
-  static constexpr int EVENT_INITGAMECENTER = 2;
-  static constexpr int EVENT_ADBANNER = 3;
-  static constexpr int EVENT_ADINSERT = 4;
-  static constexpr int EVENT_ADVIDEO = 5;
-  static constexpr int EVENT_ADKAIPING = 6;
   static constexpr int EVENT_ADINSERTVIDEO = 8;
   static constexpr int EVENT_ADINSERTIMAGE = 9;
   static constexpr int EVENT_ADMODELVIEW = 10;
   static constexpr int EVENT_ADICON = 11;
   static constexpr int EVENT_OnInit = 95;
 
-  VIVOSDKComponent() : ChannelSDKComponent(200, "VIVO") {}
+  VIVOSDKComponent();
 
   SDKCallback ADInitCallback;  ///< advert SDK start-up
   SDKCallback GameCenterCallback;  ///< game-centre start-up
@@ -136,15 +183,23 @@ class VIVOSDKComponent final : public ChannelSDKComponent {
   SDKCallback ADInsterVideoCallback;  ///< interstitial video
   SDKCallback ADNativeCallback;  ///< native advert shown
 
-  void VIVOADInit(const SDKPayload& strJson, SDKCallback callback);
-  void VIVOGameCenterInit(const SDKPayload& str, SDKCallback callback);
-  void VIVOADVideoPlay(const SDKPayload& str, SDKCallback callback);
+  void VIVOADInit(const SDKPayload& strJson, SDKCallback callback) {
+    Request(SDKRequest::ADInit, strJson, std::move(callback));
+  }
+  void VIVOGameCenterInit(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::GameCenterInit, str, std::move(callback));
+  }
+  void VIVOADVideoPlay(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::ADVideoPlay, str, std::move(callback));
+  }
   /// The native advert request (event 10); the reply says whether it was shown.
-  void VIVOADNativeShow(const SDKPayload& str, SDKCallback callback);
-  void VIVOADInsterVideoPlay(const SDKPayload& str, SDKCallback callback);
-  void VIVOCommon(int eventid, const SDKPayload& strJson);
-
-  void HandlerCallBack(int eventId, const eng::Json& msg) override;
+  void VIVOADNativeShow(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::ADNativeShow, str, std::move(callback));
+  }
+  void VIVOADInsterVideoPlay(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::ADInsterVideoPlay, str, std::move(callback));
+  }
+  void VIVOCommon(int eventid, const SDKPayload& strJson) { Common(eventid, strJson); }
 
   void VIVOADInitCallback(int code) { Invoke(ADInitCallback, code); }
   void VIVOGameCenterCallback(int code) { Invoke(GameCenterCallback, code); }
@@ -158,17 +213,11 @@ class HUAWEISDKComponent final : public ChannelSDKComponent {
   ENGINE_COMPONENT(HUAWEISDKComponent, ChannelSDKComponent)
 
  public:
-  static constexpr int EVENT_INITAD = 1;
-  static constexpr int EVENT_INITGAMECENTER = 2;
-  static constexpr int EVENT_ADBANNER = 3;
-  static constexpr int EVENT_ADINSERT = 4;
-  static constexpr int EVENT_ADVIDEO = 5;
-  static constexpr int EVENT_ADKAIPING = 6;
   static constexpr int EVENT_HWLOGIN = 7;
   static constexpr int EVENT_ADINSERTVIDEO = 8;
   static constexpr int EVENT_OnInit = 95;
 
-  HUAWEISDKComponent() : ChannelSDKComponent(300, "HUAWEI") {}
+  HUAWEISDKComponent();
 
   SDKCallback ADInitCallback;  ///< advert SDK start-up
   SDKCallback GameCenterCallback;  ///< game-centre start-up
@@ -177,16 +226,26 @@ class HUAWEISDKComponent final : public ChannelSDKComponent {
   SDKCallback ADNativeCallback;  ///< native advert shown
   SDKCallback HWLoginCallback;  ///< login
 
-  void HUAWEIADInit(const SDKPayload& strJson, SDKCallback callback);
-  void HUAWEIGameCenterInit(const SDKPayload& str, SDKCallback callback);
-  void HUAWEILogin(const SDKPayload& strJson, SDKCallback callback);
-  void HUAWEIADVideoPlay(const SDKPayload& str, SDKCallback callback);
+  void HUAWEIADInit(const SDKPayload& strJson, SDKCallback callback) {
+    Request(SDKRequest::ADInit, strJson, std::move(callback));
+  }
+  void HUAWEIGameCenterInit(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::GameCenterInit, str, std::move(callback));
+  }
+  void HUAWEILogin(const SDKPayload& strJson, SDKCallback callback) {
+    Request(SDKRequest::Login, strJson, std::move(callback));
+  }
+  void HUAWEIADVideoPlay(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::ADVideoPlay, str, std::move(callback));
+  }
   /// The native advert request (event 4); the reply says whether it was shown.
-  void HUAWEIADNativeShow(const SDKPayload& str, SDKCallback callback);
-  void HUAWEIADInsterVideoPlay(const SDKPayload& str, SDKCallback callback);
-  void HUAWEICommon(int eventid, const SDKPayload& strJson);
-
-  void HandlerCallBack(int eventId, const eng::Json& msg) override;
+  void HUAWEIADNativeShow(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::ADNativeShow, str, std::move(callback));
+  }
+  void HUAWEIADInsterVideoPlay(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::ADInsterVideoPlay, str, std::move(callback));
+  }
+  void HUAWEICommon(int eventid, const SDKPayload& strJson) { Common(eventid, strJson); }
 
   void HUAWEIADInitCallback(int code) { Invoke(ADInitCallback, code); }
   void HUAWEIGameCenterCallback(int code) { Invoke(GameCenterCallback, code); }
@@ -201,33 +260,33 @@ class OhayooSDKComponent final : public ChannelSDKComponent {
   ENGINE_COMPONENT(OhayooSDKComponent, ChannelSDKComponent)
 
  public:
-  static constexpr int EVENT_INITAD = 1;
-  static constexpr int EVENT_INITGAMECENTER = 2;
-  static constexpr int EVENT_ADBANNER = 3;
-  static constexpr int EVENT_ADINSERT = 4;
-  static constexpr int EVENT_ADVIDEO = 5;
-  static constexpr int EVENT_ADKAIPING = 6;
   static constexpr int EVENT_OYLOGIN = 7;
   static constexpr int EVENT_SwitchAccount = 8;
   static constexpr int EVENT_SwitchBindAccount = 9;
   static constexpr int EVENT_OPENPRIVACY = 10;
 
-  OhayooSDKComponent() : ChannelSDKComponent(400, "Ohayoo") {}
+  OhayooSDKComponent();
 
   SDKCallback ADInitCallback;  ///< advert SDK start-up
   SDKCallback GameCenterCallback;  ///< game-centre start-up
   SDKCallback ADVideoCallback;  ///< rewarded video
-  SDKCallback ADInsterVideoCallback;  ///< interstitial video
+  SDKCallback ADInsterVideoCallback;  ///< interstitial video (no request sets it)
   SDKCallback HWLoginCallback;  ///< login
 
-  void OhayooADInit(const SDKPayload& strJson, SDKCallback callback);
-  void OhayooGameCenterInit(const SDKPayload& str, SDKCallback callback);
-  void OhayooLogin(const SDKPayload& strJson, SDKCallback callback);
-  void OhayooADVideoPlay(const SDKPayload& str, SDKCallback callback);
+  void OhayooADInit(const SDKPayload& strJson, SDKCallback callback) {
+    Request(SDKRequest::ADInit, strJson, std::move(callback));
+  }
+  void OhayooGameCenterInit(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::GameCenterInit, str, std::move(callback));
+  }
+  void OhayooLogin(const SDKPayload& strJson, SDKCallback callback) {
+    Request(SDKRequest::Login, strJson, std::move(callback));
+  }
+  void OhayooADVideoPlay(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::ADVideoPlay, str, std::move(callback));
+  }
   /// Sends no payload.
-  void OhayooCommon(int eventid);
-
-  void HandlerCallBack(int eventId, const eng::Json& msg) override;
+  void OhayooCommon(int eventid) { Common(eventid, std::nullopt); }
 
   void OhayooADInitCallback(int code) { Invoke(ADInitCallback, code); }
   void OhayooGameCenterCallback(int code) { Invoke(GameCenterCallback, code); }
@@ -241,35 +300,37 @@ class XiaoMiSDKComponent final : public ChannelSDKComponent {
   ENGINE_COMPONENT(XiaoMiSDKComponent, ChannelSDKComponent)
 
  public:
-  static constexpr int EVENT_INITAD = 1;
-  static constexpr int EVENT_INITGAMECENTER = 2;
-  static constexpr int EVENT_ADBANNER = 3;
-  static constexpr int EVENT_ADINSERT = 4;
-  static constexpr int EVENT_ADVIDEO = 5;
-  static constexpr int EVENT_ADKAIPING = 6;
   static constexpr int EVENT_OYLOGIN = 7;
   static constexpr int EVENT_NATIVE = 8;
   static constexpr int EVENT_ADNATIVEADVERSE = 9;
   static constexpr int EVENT_OnInit = 95;
 
-  XiaoMiSDKComponent() : ChannelSDKComponent(500, "XiaoMi") {}
+  XiaoMiSDKComponent();
 
   SDKCallback ADInitCallback;  ///< advert SDK start-up
   SDKCallback GameCenterCallback;  ///< game-centre start-up
   SDKCallback ADVideoCallback;  ///< rewarded video
-  SDKCallback ADInsterVideoCallback;  ///< interstitial video
+  SDKCallback ADInsterVideoCallback;  ///< interstitial video (no request sets it)
   SDKCallback ADNativeCallback;  ///< native advert shown
   SDKCallback HWLoginCallback;  ///< login
 
-  void XiaoMiADInit(const SDKPayload& strJson, SDKCallback callback);
-  void XiaoMiGameCenterInit(const SDKPayload& str, SDKCallback callback);
-  void XiaoMiLogin(const SDKPayload& strJson, SDKCallback callback);
-  void XiaoMiADVideoPlay(const SDKPayload& str, SDKCallback callback);
+  void XiaoMiADInit(const SDKPayload& strJson, SDKCallback callback) {
+    Request(SDKRequest::ADInit, strJson, std::move(callback));
+  }
+  void XiaoMiGameCenterInit(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::GameCenterInit, str, std::move(callback));
+  }
+  void XiaoMiLogin(const SDKPayload& strJson, SDKCallback callback) {
+    Request(SDKRequest::Login, strJson, std::move(callback));
+  }
+  void XiaoMiADVideoPlay(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::ADVideoPlay, str, std::move(callback));
+  }
   /// The native advert request (event 4); the reply says whether it was shown.
-  void XiaoMiADNativeShow(const SDKPayload& str, SDKCallback callback);
-  void XiaoMiCommon(int eventid, const SDKPayload& strJson);
-
-  void HandlerCallBack(int eventId, const eng::Json& msg) override;
+  void XiaoMiADNativeShow(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::ADNativeShow, str, std::move(callback));
+  }
+  void XiaoMiCommon(int eventid, const SDKPayload& strJson) { Common(eventid, strJson); }
 
   void XiaoMiADInitCallback(int code) { Invoke(ADInitCallback, code); }
   void XiaoMiGameCenterCallback(int code) { Invoke(GameCenterCallback, code); }
@@ -284,16 +345,10 @@ class HONORSDKComponent final : public ChannelSDKComponent {
   ENGINE_COMPONENT(HONORSDKComponent, ChannelSDKComponent)
 
  public:
-  static constexpr int EVENT_INITAD = 1;
-  static constexpr int EVENT_INITGAMECENTER = 2;
-  static constexpr int EVENT_ADBANNER = 3;
-  static constexpr int EVENT_ADINSERT = 4;
-  static constexpr int EVENT_ADVIDEO = 5;
-  static constexpr int EVENT_ADKAIPING = 6;
   static constexpr int EVENT_HWLOGIN = 7;
   static constexpr int EVENT_ADINSERTVIDEO = 8;
 
-  HONORSDKComponent() : ChannelSDKComponent(600, "HONOR") {}
+  HONORSDKComponent();
 
   SDKCallback ADInitCallback;  ///< advert SDK start-up
   SDKCallback GameCenterCallback;  ///< game-centre start-up
@@ -301,15 +356,23 @@ class HONORSDKComponent final : public ChannelSDKComponent {
   SDKCallback ADInsterVideoCallback;  ///< interstitial video
   SDKCallback HWLoginCallback;  ///< login
 
-  void HONORADInit(const SDKPayload& strJson, SDKCallback callback);
-  void HONORGameCenterInit(const SDKPayload& str, SDKCallback callback);
-  void HONORILogin(const SDKPayload& strJson, SDKCallback callback);
-  void HONORADVideoPlay(const SDKPayload& str, SDKCallback callback);
-  void HONORADInsterVideoPlay(const SDKPayload& str, SDKCallback callback);
+  void HONORADInit(const SDKPayload& strJson, SDKCallback callback) {
+    Request(SDKRequest::ADInit, strJson, std::move(callback));
+  }
+  void HONORGameCenterInit(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::GameCenterInit, str, std::move(callback));
+  }
+  void HONORILogin(const SDKPayload& strJson, SDKCallback callback) {
+    Request(SDKRequest::Login, strJson, std::move(callback));
+  }
+  void HONORADVideoPlay(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::ADVideoPlay, str, std::move(callback));
+  }
+  void HONORADInsterVideoPlay(const SDKPayload& str, SDKCallback callback) {
+    Request(SDKRequest::ADInsterVideoPlay, str, std::move(callback));
+  }
   /// Sends no payload.
-  void HONORCommon(int eventid);
-
-  void HandlerCallBack(int eventId, const eng::Json& msg) override;
+  void HONORCommon(int eventid) { Common(eventid, std::nullopt); }
 
   void HONORADInitCallback(int code) { Invoke(ADInitCallback, code); }
   void HONORGameCenterCallback(int code) { Invoke(GameCenterCallback, code); }

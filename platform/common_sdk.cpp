@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/native/native.h"
 #include "platform/channel_sdk.h"
+#include "platform/channels.h"
 #include "platform/game_entry.h"
 
 namespace {
@@ -108,28 +109,11 @@ void CommonSDKHelper::Route(const eng::Json& msg) {
     return;
   }
   const int event = *id % 100;
-  ChannelSDKComponent* target = nullptr;
-  const char* property = nullptr;
-  if (*id >= 300 && *id <= 399) {
-    target = GameEntry::HUAWEISDK.get();
-    property = "HUAWEISDK";
-  } else if (*id >= 200 && *id <= 299) {
-    target = GameEntry::VIVOSDK.get();
-    property = "VIVOSDK";
-  } else if (*id >= 100 && *id <= 199) {
-    target = GameEntry::OPPOSDK.get();
-    property = "OPPOSDK";
-  } else if (*id >= 400 && *id <= 499) {
-    target = GameEntry::OhayooSDK.get();
-    property = "OhayooSDK";
-  } else if (*id >= 500 && *id <= 599) {
-    target = GameEntry::XiaoMiSDK.get();
-    property = "XiaoMiSDK";
-  } else {
-    return;  // no channel of the registry: dropped without a word
-  }
+  const Channel* channel = Channel::OfMessage(*id);
+  if (!channel || !channel->entry) return;  // no channel of the registry: dropped without a word
+  ChannelSDKComponent* target = channel->component();
   if (!target) {
-    eng::log::Error(std::string("CommonSDKHelper: GameEntry.") + property + " is not set; reply " +
+    eng::log::Error("CommonSDKHelper: GameEntry." + channel->entryName() + " is not set; reply " +
                     std::to_string(*id) + " discarded");
     return;
   }

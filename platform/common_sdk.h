@@ -6,7 +6,8 @@
 /// platform information. The native part delivers each reply by name to the receiver object
 /// ("MessageMaster", entry "OnMessageFromPlatform"); `CommonSDKHelper` there only queues it,
 /// and routes the queue once per frame (in its Update) to the channel component of the
-/// entry registry that the id's range names, which calls the stored callback.
+/// entry registry that the id's range names (the channel's property in the channel table,
+/// platform/channels.h), which calls the stored callback.
 ///
 /// | id range | channel component   |
 /// |----------|---------------------|

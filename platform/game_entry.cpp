@@ -10,6 +10,7 @@
 #include "engine/http/http.h"
 #include "engine/routines/routines.h"
 #include "engine/settings/settings.h"
+#include "platform/channels.h"
 #include "platform/common_sdk.h"
 #include "platform/desktop/native_stand_in.h"
 #include "platform/launch_screen.h"
@@ -172,10 +173,10 @@ void GameEntry::InitCustomComponents() {
   // GetComponent by name matches derived types as well.
   UI.SetComponent(FindChildComponent("Canvas", "UIComponent"));
   CommonSDK.SetComponent(FindChildComponent("CommonSDK", "CommonSDKComponent"));
-  VIVOSDK.SetComponent(FindChildComponent("VIVOSDK", "VIVOSDKComponent"));
-  OPPOSDK.SetComponent(FindChildComponent("OPPOSDK", "OPPOSDKComponent"));
-  HUAWEISDK.SetComponent(FindChildComponent("HUAWEISDK", "HUAWEISDKComponent"));
-  OhayooSDK.SetComponent(FindChildComponent("OhayooSDK", "OhayooSDKComponent"));
-  XiaoMiSDK.SetComponent(FindChildComponent("XiaoMiSDK", "XiaoMiSDKComponent"));
+  // The channels of the registry, from the channel table: "<word>SDK" with a "<word>SDKComponent".
+  for (const Channel& channel : Channel::All())
+    if (channel.entry)
+      channel.entry->SetComponent(
+          FindChildComponent(channel.entryName(), channel.entryName() + "Component"));
   Scene.SetComponent(FindChildComponent("SceneMgr", "SceneComponent"));
 }

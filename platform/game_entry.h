@@ -3,14 +3,16 @@
 /// the platform side's components by role, from any scene, for the whole run.
 ///
 /// The entry object's direct children carry the components; `InitCustomComponents` (run when
-/// the entry is created, before any component's first frame) looks each one up in this order:
+/// the entry is created, before any component's first frame) looks each one up, UI and
+/// CommonSDK first, then the channels' properties in the order of the channel table
+/// (platform/channels.h), then Scene:
 ///
 /// | property  | type               | child         |
 /// |-----------|--------------------|---------------|
 /// | UI        | UIComponent        | "Canvas"      |
 /// | CommonSDK | CommonSDKComponent | "CommonSDK"   |
-/// | VIVOSDK   | VIVOSDKComponent   | "VIVOSDK"     |
 /// | OPPOSDK   | OPPOSDKComponent   | "OPPOSDK"     |
+/// | VIVOSDK   | VIVOSDKComponent   | "VIVOSDK"     |
 /// | HUAWEISDK | HUAWEISDKComponent | "HUAWEISDK"   |
 /// | OhayooSDK | OhayooSDKComponent | "OhayooSDK"   |
 /// | XiaoMiSDK | XiaoMiSDKComponent | "XiaoMiSDK"   |
@@ -56,10 +58,26 @@ class HUAWEISDKComponent;
 class OhayooSDKComponent;
 class XiaoMiSDKComponent;
 
+/// What every property of the registry is, whatever its type: a weak reference to a component.
+/// The channel table (platform/channels.h) names the channels' properties through it.
+class EntryRefBase {
+ public:
+  /// True while it holds a live component.
+  explicit operator bool() const { return ref_.get() != nullptr; }
+  /// Sets the property from a component found by its registered type name, which must be of
+  /// the property's type (or derive from it).
+  void SetComponent(eng::Component* component) { ref_ = eng::Ref<eng::Component>(component); }
+  eng::Component* component() const { return ref_.get(); }
+
+ protected:
+  EntryRefBase() = default;
+  eng::Ref<eng::Component> ref_;
+};
+
 /// One property of the registry: a weak reference to a component of type T (which only needs
 /// to be complete where the property is read or written).
 template <class T>
-class EntryRef {
+class EntryRef : public EntryRefBase {
  public:
   EntryRef() = default;
   EntryRef& operator=(T* component) {
@@ -73,16 +91,6 @@ class EntryRef {
   /// The component, or nullptr when unset or destroyed.
   T* get() const { return dynamic_cast<T*>(ref_.get()); }
   T* operator->() const { return get(); }
-  /// True while it holds a live component (no need for T to be complete here).
-  explicit operator bool() const { return ref_.get() != nullptr; }
-
-  /// Sets the property from a component found by its registered type name, which must be a T
-  /// (or derive from it).
-  void SetComponent(eng::Component* component) { ref_ = eng::Ref<eng::Component>(component); }
-  eng::Component* component() const { return ref_.get(); }
-
- private:
-  eng::Ref<eng::Component> ref_;
 };
 
 class GameEntry : public eng::Component {

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
@@ -14,6 +16,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "platform/channel_sdk.h"
+#include "platform/channels.h"
 #include "platform/game_entry.h"
 #include "platform/platform_message.h"
 
@@ -84,17 +87,28 @@ SDKCallback Step(UIComponent* screen, void (UIComponent::*fn)(int)) {
   return SDKCallback(screen, [screen, fn](int code) { (screen->*fn)(code); });
 }
 
+/// The request of a chain step that waits for a reply, and the screen's step for the reply.
+std::pair<SDKRequest, void (UIComponent::*)(int)> RequestOf(StartStep step) {
+  switch (step) {
+    case StartStep::GameCenter:
+      return {SDKRequest::GameCenterInit, &UIComponent::PlatformGameCenterinitCallBack};
+    case StartStep::Login:
+      return {SDKRequest::Login, &UIComponent::PlatformHWloginCallBack};
+    case StartStep::ADInit:
+    default:  // the splash and End wait for no reply and are never asked for
+      return {SDKRequest::ADInit, &UIComponent::PlatformADinitCallBack};
+  }
+}
+
+/// Where `step` is in the channel's chain, if it has it.
+std::optional<size_t> IndexOf(const Channel& channel, StartStep step) {
+  for (size_t i = 0; i < Channel::kChainSteps && channel.chain[i] != StartStep::End; ++i)
+    if (channel.chain[i] == step) return i;
+  return std::nullopt;
+}
+
 constexpr const char* kNoChannel =
     "UIComponent: no channel component for this channel in the entry registry";
-
-/// Runs `f` on the channel component `c`, or logs that the registry has none.
-template <class C, class F>
-void With(C* c, F&& f) {
-  if (c)
-    f(*c);
-  else
-    eng::log::Error(kNoChannel);
-}
 
 }  // namespace
 
@@ -129,131 +143,119 @@ void UIComponent::OnShow() {
   shown_ = true;
   openedIn_ = world().activeScene().buildIndex();
 
-  // The rights-holder and registration lines.
-  if (comp.empty()) {
-    if (Have(adviseComp.get(), "adviseComp")) adviseComp->gameObject()->SetActive(false);
-  } else if (Have(adviseComp.get(), "adviseComp")) {
-    adviseComp->SetText(comp);
-    eng::GameObject* holder = adviseComp->gameObject();
-    eng::GameObject* line = holder->childCount() > 0 ? holder->GetChild(0) : nullptr;
-    eng::ui::Text* number = line ? line->GetComponent<eng::ui::Text>() : nullptr;
-    if (Have(number, "text on the first child of adviseComp")) {
-      adviseNUM = number;
-      number->SetText(versionNum);
-    }
-  }
-
-  // The age icon.
-  if (Have(age.get(), "age")) {
-    for (int i = 0; i < age->childCount(); ++i)
-      age->GetChild(i)->SetActive(i == static_cast<int>(ageIndex));
-  }
-
-  if (eng::Prefs* prefs = world().service<eng::Prefs>())
-    prefs->SetInt("IsAgree", 1);
-  else
-    eng::log::Error("UIComponent: no preferences store; \"IsAgree\" is not written");
-
+  ShowAdviceLines();
+  ShowAgeIcon();
+  WriteAgreed();
   if (PlatformMessage::mServertype == PlatformMessage::SERVER_DEV) {
     SetActive(pag_Protocol.get(), false);
     ScheduleGameIn();
     return;
   }
-
-  const int channel = PlatformMessage::mChannel;
-  if (channel == PlatformMessage::PLATFORM_VIVO || channel == PlatformMessage::PLATFORM_HUAWEI) {
-    if (Have(pag_Advise.get(), "pag_Advise")) {
-      const int variant = channel == PlatformMessage::PLATFORM_VIVO ? 1 : 2;
-      eng::GameObject* page = pag_Advise.get();
-      if (page->childCount() > variant) {
-        page->GetChild(0)->SetActive(false);
-        page->GetChild(variant)->SetActive(true);
-      } else {
-        eng::log::Error("UIComponent: pag_Advise has no variant " + std::to_string(variant));
-      }
-    }
-  }
-  if (channel == PlatformMessage::PLATFORM_HUAWEI && Have(pag_hwlogin.get(), "pag_hwlogin")) {
-    eng::GameObject* exitObject = FindBelow(pag_hwlogin.get(), "BtnExit");
-    eng::GameObject* enterObject = FindBelow(pag_hwlogin.get(), "BtnEnter");
-    auto* exitButton = exitObject ? exitObject->GetComponent<eng::ui::Button>() : nullptr;
-    auto* enterButton = enterObject ? enterObject->GetComponent<eng::ui::Button>() : nullptr;
-    if (Have(exitButton, "button \"BtnExit\" on pag_hwlogin"))
-      exitButton->onClick.AddListener(eng::Ref<eng::Component>(this), [this] { OnClickBtnNO(); });
-    if (Have(enterButton, "button \"BtnEnter\" on pag_hwlogin"))
-      enterButton->onClick.AddListener(eng::Ref<eng::Component>(this), [this] {
-        SetActive(pag_hwlogin.get(), false);
-        Login();
-      });
-  }
-
-  if (Have(text_protocol.get(), "text_protocol")) {
-    if (!PlatformMessage::mCompany || !PlatformMessage::mQQ)
-      eng::log::Warning(
-          "UIComponent: the native part reported no company or QQ; the agreement leaves them out");
-    std::string text = text_protocol->text;
-    ReplaceAll(text, "@Pararm1", PlatformMessage::mCompany.value_or(""));
-    ReplaceAll(text, "@Pararm2", PlatformMessage::mQQ.value_or(""));
-    text_protocol->SetText(text);
-  }
-
-  if (Have(btn_close.get(), "btn_close")) {
-    btn_close->onClick.AddListener(eng::Ref<eng::Component>(this), [this] { OnClickBtnClose(); });
-    btn_close->gameObject()->SetActive(true);
-  }
-  SetActive(pag_Protocol.get(), false);
-  SetActive(pag_btn.get(), false);
-  if (Have(rt_mask.get(), "rt_mask")) rt_mask->SetOffsetMin({20, 10});
-
-  const SDKCallback adInit = Step(this, &UIComponent::PlatformADinitCallBack);
-  switch (channel) {
-    case PlatformMessage::PLATFORM_OPPO:
-      With(GameEntry::OPPOSDK.get(), [&](auto& c) { c.OPPOADInit(std::nullopt, adInit); });
-      break;
-    case PlatformMessage::PLATFORM_VIVO:
-      With(GameEntry::VIVOSDK.get(), [&](auto& c) { c.VIVOADInit(std::nullopt, adInit); });
-      break;
-    case PlatformMessage::PLATFORM_HUAWEI:
-      With(GameEntry::HUAWEISDK.get(), [&](auto& c) { c.HUAWEIADInit(std::nullopt, adInit); });
-      break;
-    case PlatformMessage::PLATFORM_Ohayoo:
-      With(GameEntry::OhayooSDK.get(), [&](auto& c) { c.OhayooADInit(std::nullopt, adInit); });
-      break;
-    case PlatformMessage::PLATFORM_XiaoMi:
-      With(GameEntry::XiaoMiSDK.get(), [&](auto& c) { c.XiaoMiADInit(std::nullopt, adInit); });
-      break;
-    default:
-      eng::log::Warning(
-          "UIComponent: channel " + std::to_string(channel) +
-          " has no start chain; the start-up screen stays and the menu is not loaded");
-      break;
-  }
-
+  const Channel* channel = Channel::Current();
+  ShowChannelVariant(channel);
+  WireLoginPage(channel);
+  FillAgreement();
+  WireCloseButton();
+  HideAgreementPages();
+  StartChain(channel);
   initoffcial();
 }
 
-void UIComponent::initoffcial() {
-  const char* picture = nullptr;
-  const char* agreement = nullptr;
-  switch (PlatformMessage::mChannel) {
-    case PlatformMessage::PLATFORM_OPPO:
-      picture = "oppoImage", agreement = "oppopro";
-      break;
-    case PlatformMessage::PLATFORM_VIVO:
-      picture = "vivoImage", agreement = "vivopro";
-      break;
-    case PlatformMessage::PLATFORM_HUAWEI:
-      picture = "hwImage", agreement = "huaweipro";
-      break;
-    case PlatformMessage::PLATFORM_Ohayoo:
-      picture = "ohayooImage", agreement = "ohayoopro";
-      break;
-    case PlatformMessage::PLATFORM_XiaoMi:
-      picture = "xiaomiImage", agreement = "xiaomipro";
-      break;
-    default:
-      return;
+void UIComponent::ShowAdviceLines() {
+  // The rights-holder and registration lines.
+  if (comp.empty()) {
+    if (Have(adviseComp.get(), "adviseComp")) adviseComp->gameObject()->SetActive(false);
+    return;
   }
+  if (!Have(adviseComp.get(), "adviseComp")) return;
+  adviseComp->SetText(comp);
+  eng::GameObject* holder = adviseComp->gameObject();
+  eng::GameObject* line = holder->childCount() > 0 ? holder->GetChild(0) : nullptr;
+  eng::ui::Text* number = line ? line->GetComponent<eng::ui::Text>() : nullptr;
+  if (Have(number, "text on the first child of adviseComp")) {
+    adviseNUM = number;
+    number->SetText(versionNum);
+  }
+}
+
+void UIComponent::ShowAgeIcon() {
+  if (!Have(age.get(), "age")) return;
+  for (int i = 0; i < age->childCount(); ++i)
+    age->GetChild(i)->SetActive(i == static_cast<int>(ageIndex));
+}
+
+void UIComponent::WriteAgreed() {
+  if (eng::Prefs* prefs = world().service<eng::Prefs>())
+    prefs->SetInt("IsAgree", 1);
+  else
+    eng::log::Error("UIComponent: no preferences store; \"IsAgree\" is not written");
+}
+
+void UIComponent::ShowChannelVariant(const Channel* channel) {
+  if (!channel || channel->pages.adviceVariant == 0 || !Have(pag_Advise.get(), "pag_Advise"))
+    return;
+  const int variant = channel->pages.adviceVariant;
+  eng::GameObject* page = pag_Advise.get();
+  if (page->childCount() > variant) {
+    page->GetChild(0)->SetActive(false);
+    page->GetChild(variant)->SetActive(true);
+  } else {
+    eng::log::Error("UIComponent: pag_Advise has no variant " + std::to_string(variant));
+  }
+}
+
+void UIComponent::WireLoginPage(const Channel* channel) {
+  if (!channel || !channel->pages.loginPage || !Have(pag_hwlogin.get(), "pag_hwlogin")) return;
+  eng::GameObject* exitObject = FindBelow(pag_hwlogin.get(), "BtnExit");
+  eng::GameObject* enterObject = FindBelow(pag_hwlogin.get(), "BtnEnter");
+  auto* exitButton = exitObject ? exitObject->GetComponent<eng::ui::Button>() : nullptr;
+  auto* enterButton = enterObject ? enterObject->GetComponent<eng::ui::Button>() : nullptr;
+  if (Have(exitButton, "button \"BtnExit\" on pag_hwlogin"))
+    exitButton->onClick.AddListener(eng::Ref<eng::Component>(this), [this] { OnClickBtnNO(); });
+  if (Have(enterButton, "button \"BtnEnter\" on pag_hwlogin"))
+    enterButton->onClick.AddListener(eng::Ref<eng::Component>(this), [this] {
+      SetActive(pag_hwlogin.get(), false);
+      Login();
+    });
+}
+
+void UIComponent::FillAgreement() {
+  if (!Have(text_protocol.get(), "text_protocol")) return;
+  if (!PlatformMessage::mCompany || !PlatformMessage::mQQ)
+    eng::log::Warning(
+        "UIComponent: the native part reported no company or QQ; the agreement leaves them out");
+  std::string text = text_protocol->text;
+  ReplaceAll(text, "@Pararm1", PlatformMessage::mCompany.value_or(""));
+  ReplaceAll(text, "@Pararm2", PlatformMessage::mQQ.value_or(""));
+  text_protocol->SetText(text);
+}
+
+void UIComponent::WireCloseButton() {
+  if (!Have(btn_close.get(), "btn_close")) return;
+  btn_close->onClick.AddListener(eng::Ref<eng::Component>(this), [this] { OnClickBtnClose(); });
+  btn_close->gameObject()->SetActive(true);
+}
+
+void UIComponent::HideAgreementPages() {
+  SetActive(pag_Protocol.get(), false);
+  SetActive(pag_btn.get(), false);
+  if (Have(rt_mask.get(), "rt_mask")) rt_mask->SetOffsetMin({20, 10});
+}
+
+void UIComponent::StartChain(const Channel* channel) {
+  if (!channel || !channel->hasChain()) {
+    eng::log::Warning("UIComponent: channel " + std::to_string(PlatformMessage::mChannel) +
+                      " has no start chain; the start-up screen stays and the menu is not loaded");
+    return;
+  }
+  RunChain(*channel, 0);
+}
+
+void UIComponent::initoffcial() {
+  const Channel* channel = Channel::Current();
+  if (!channel || !channel->pages.picture) return;
+  const char* picture = channel->pages.picture;
+  const char* agreement = channel->pages.agreement;
   if (Have(text_protocol.get(), "text_protocol")) text_protocol->gameObject()->SetActive(false);
   if (Have(pag_Advise.get(), "pag_Advise")) {
     eng::GameObject* p = pag_Advise->Find(picture);
@@ -262,7 +264,7 @@ void UIComponent::initoffcial() {
     else
       eng::log::Error(std::string("UIComponent: no picture \"") + picture + "\" on pag_Advise");
   }
-  if (Have(rt_content.get(), "rt_content")) {
+  if (agreement && Have(rt_content.get(), "rt_content")) {
     eng::GameObject* a = rt_content->gameObject()->Find(agreement);
     if (a)
       a->SetActive(true);
@@ -273,54 +275,49 @@ void UIComponent::initoffcial() {
 
 // The start chain -----------------------------------------------------------------------------
 
+void UIComponent::RunChain(const Channel& channel, size_t from) {
+  const std::span<const StartStep> steps = std::span(channel.chain).subspan(from);
+  ChannelSDKComponent* component = nullptr;
+  if (!steps.empty() && steps.front() != StartStep::End) {
+    component = channel.component();
+    if (!component) eng::log::Error(kNoChannel);
+  }
+  for (const StartStep step : steps) {
+    if (step == StartStep::End) break;
+    if (step == StartStep::Splash) {
+      if (component) component->Common(ChannelSDKComponent::EVENT_ADKAIPING, "");
+      continue;
+    }
+    // A request: the chain goes on from its reply.
+    if (component) {
+      const auto [kind, answer] = RequestOf(step);
+      component->Request(kind, std::nullopt, Step(this, answer));
+    }
+    return;
+  }
+  ScheduleGameIn();
+}
+
+void UIComponent::ContinueAfter(StartStep step) {
+  const Channel* channel = Channel::Current();
+  if (const std::optional<size_t> at = channel ? IndexOf(*channel, step) : std::nullopt)
+    RunChain(*channel, *at + 1);
+}
+
 void UIComponent::PlatformADinitCallBack(int code) {
   eng::log::Info("安卓传来信息 广告 : " + std::to_string(code));
-  if (code != 1) return;
-  const SDKCallback gameCenter = Step(this, &UIComponent::PlatformGameCenterinitCallBack);
-  switch (PlatformMessage::mChannel) {
-    case PlatformMessage::PLATFORM_OPPO:
-      With(GameEntry::OPPOSDK.get(), [&](OPPOSDKComponent& c) {
-        c.OPPOCommon(OPPOSDKComponent::EVENT_ADKAIPING, "");
-        c.OPPOGameCenterInit(std::nullopt, gameCenter);
-      });
-      break;
-    case PlatformMessage::PLATFORM_VIVO:
-      With(GameEntry::VIVOSDK.get(), [&](VIVOSDKComponent& c) {
-        c.VIVOCommon(VIVOSDKComponent::EVENT_ADKAIPING, "");
-        c.VIVOGameCenterInit(std::nullopt, gameCenter);
-      });
-      break;
-    case PlatformMessage::PLATFORM_HUAWEI:
-      With(GameEntry::HUAWEISDK.get(),
-           [&](auto& c) { c.HUAWEIGameCenterInit(std::nullopt, gameCenter); });
-      break;
-    case PlatformMessage::PLATFORM_Ohayoo:
-      With(GameEntry::OhayooSDK.get(),
-           [&](auto& c) { c.OhayooGameCenterInit(std::nullopt, gameCenter); });
-      break;
-    case PlatformMessage::PLATFORM_XiaoMi:
-      With(GameEntry::XiaoMiSDK.get(),
-           [&](auto& c) { c.XiaoMiGameCenterInit(std::nullopt, gameCenter); });
-      break;
-    default:
-      break;
-  }
+  if (code == 1) ContinueAfter(StartStep::ADInit);
 }
 
 void UIComponent::PlatformGameCenterinitCallBack(int code) {
   eng::log::Info("安卓传来信息 游戏中心 : " + std::to_string(code));
-  if (code != 1) return;
-  if (PlatformMessage::mChannel != PlatformMessage::PLATFORM_HUAWEI) {
-    ScheduleGameIn();
-    return;
-  }
-  Login();
+  if (code == 1) ContinueAfter(StartStep::GameCenter);
 }
 
 void UIComponent::Login() {
-  With(GameEntry::HUAWEISDK.get(), [this](HUAWEISDKComponent& c) {
-    c.HUAWEILogin(std::nullopt, Step(this, &UIComponent::PlatformHWloginCallBack));
-  });
+  const Channel* channel = Channel::Current();
+  if (const std::optional<size_t> at = channel ? IndexOf(*channel, StartStep::Login) : std::nullopt)
+    RunChain(*channel, *at);
 }
 
 void UIComponent::PlatformHWloginCallBack(int code) {
@@ -329,9 +326,7 @@ void UIComponent::PlatformHWloginCallBack(int code) {
     if (Have(pag_hwlogin.get(), "pag_hwlogin")) pag_hwlogin->SetActive(true);
     return;
   }
-  With(GameEntry::HUAWEISDK.get(),
-       [](HUAWEISDKComponent& c) { c.HUAWEICommon(HUAWEISDKComponent::EVENT_ADKAIPING, ""); });
-  ScheduleGameIn();
+  ContinueAfter(StartStep::Login);
 }
 
 void UIComponent::ScheduleGameIn() {

@@ -6,7 +6,8 @@
 /// `OnShow` (called once by the entry at its first frame) fills the advice page (rights-holder
 /// and registration lines, the age icon), writes "IsAgree" = 1 and, unless the server kind is
 /// "dev_server", shows the channel's variant of the page and drives its start chain through
-/// the channel components; each step waits for the native reply with code 1:
+/// the channel components; each step waits for the native reply with code 1. The chain and the
+/// pages of each channel are its row of the channel table (platform/channels.h):
 ///
 /// | channel            | chain                                                         |
 /// |--------------------|---------------------------------------------------------------|
@@ -28,6 +29,7 @@
 /// never loads the menu; the chain's messages still go, and a failed Huawei login still shows
 /// the login page.
 
+#include <cstddef>
 #include <string>
 
 #include "engine/core/handle.h"
@@ -43,6 +45,9 @@ class RectTransform;
 class Text;
 }  // namespace ui
 }  // namespace eng
+
+struct Channel;
+enum class StartStep : unsigned char;
 
 class UIComponent : public eng::Component {
   ENGINE_COMPONENT(UIComponent, eng::Component)
@@ -103,9 +108,36 @@ class UIComponent : public eng::Component {
   void Update() override;
 
  private:
+  // The steps of OnShow, in its order.
+  /// The rights-holder line and, on its first child, the registration line.
+  void ShowAdviceLines();
+  /// Only the age icon of `ageIndex`.
+  void ShowAgeIcon();
+  /// "IsAgree" = 1.
+  void WriteAgreed();
+  /// The channel's variant of the advice page in place of the general one.
+  void ShowChannelVariant(const Channel* channel);
+  /// The login page's buttons, on a channel that has it: "BtnExit" quits, "BtnEnter" hides the
+  /// page and logs in again.
+  void WireLoginPage(const Channel* channel);
+  /// The reported company and QQ in the agreement text.
+  void FillAgreement();
+  void WireCloseButton();
+  /// Hides the agreement page and its buttons and sets the agreement mask's offset.
+  void HideAgreementPages();
+  /// The channel's start chain from its first step, or the warning that it has none.
+  void StartChain(const Channel* channel);
+
+  /// Sends the chain's steps from `from` on: a splash request and on, a request and wait for
+  /// its reply; past the last step, `gameIn` is scheduled. A channel without its component in
+  /// the registry sends nothing (one error) and still reaches the menu past the last step.
+  void RunChain(const Channel& channel, size_t from);
+  /// Goes on after `step` in the reported channel's chain; nothing on a channel without it.
+  void ContinueAfter(StartStep step);
   /// `gameIn` after `delay` seconds, unless it is already due or has run.
   void ScheduleGameIn();
-  /// The Huawei login, answered to PlatformHWloginCallBack.
+  /// The chain's login step again (the login page's "BtnEnter"), answered to
+  /// PlatformHWloginCallBack.
   void Login();
   /// Logs "UIComponent: no <what>" as an error and returns false when `present` is false.
   static bool Have(bool present, const char* what);

@@ -13,6 +13,8 @@
 #include "engine/settings/settings.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
+#include "platform/channel_sdk.h"
+#include "platform/channels.h"
 #include "platform/common_sdk.h"
 
 namespace desktop {
@@ -61,9 +63,14 @@ const eng::Color kNativeTag{0.45f, 0.47f, 0.5f, 1};
 const eng::Color kWhite{1, 1, 1, 1};
 const eng::Color kDark{0.1f, 0.1f, 0.1f, 1};
 
-bool IsNativeAdvert(int id, int event) { return event == 4 || id == 210; }
-/// The native messages whose channel takes a "shown" answer.
-bool AnswersNativeShown(int id) { return id == 104 || id == 210 || id == 304 || id == 504; }
+/// The native messages whose channel takes a "shown" answer: the channels' native requests.
+bool AnswersNativeShown(int id) {
+  return Channel::IsNativeRequest(id);
+}
+/// A native advert: event 4 on any channel, and every channel's native request.
+bool IsNativeAdvert(int id, int event) {
+  return event == ChannelSDKComponent::EVENT_ADINSERT || AnswersNativeShown(id);
+}
 }  // namespace
 
 // Configuration -----------------------------------------------------------------------------------
@@ -207,9 +214,8 @@ void NativeStandIn::Schedule(int id, int code, double delay) {
 
 void NativeStandIn::sendMessageToPlatform(int messageId, const std::optional<std::string>& payload) {
   Trace(messageId, payload);
-  const int channel = messageId / 100;
   const int event = messageId % 100;
-  const bool channelId = messageId >= 100 && channel <= 6;
+  const bool channelId = Channel::OfMessage(messageId) != nullptr;
   const ReplyFault fault = FaultOf(messageId);
   if (!channelId) {
     if (messageId == -2) eng::log::Info("Native stand-in: privacy-policy page");

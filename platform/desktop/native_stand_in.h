@@ -12,7 +12,8 @@
 ///   stays visible and playable. At most one is shown per `nativeIntervalSeconds` of real time
 ///   (45; 0: every request), counted from the last one shown; a request in between puts up no
 ///   card and is "not filled". 104, 210, 304 and 504 are answered in the next frame: 1 when the
-///   card is up, `kNativeNotFilled` when not filled.
+///   card is up, `kNativeNotFilled` when not filled: the channels' native requests in the
+///   channel table (platform/channels.h), which also says which ids are channel messages.
 /// - Splash (x06) and banner (x03) adverts show placeholders: the splash over the whole window
 ///   for `splashSeconds`, the banner as a strip along the bottom until its close button or the
 ///   next banner of either stand-in (the window has one strip, BannerSlot). They are not

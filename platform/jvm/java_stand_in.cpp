@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/settings/settings.h"
+#include "platform/channels.h"
 #include "platform/common_sdk.h"
 
 namespace jvm {
@@ -79,11 +80,17 @@ bool JavaStandIn::Start(const desktop::NativeStandInConfig& config, bool threadR
   m_.receivedCount = FindMethod(env, names::kStandInReceivedCount, "()I");
   m_.received = FindMethod(env, names::kStandInReceived, "(I)Ljava/lang/String;");
   m_.bannerCount = FindMethod(env, names::kStandInBannerCount, "()I");
-  if (!m_.setTime || !m_.step || !m_.views || !m_.videoStarted || !m_.close || !m_.receivedCount || !m_.received ||
-      !m_.bannerCount) {
+  const jmethodID channels = FindMethod(env, names::kStandInChannels, "([I[I)V");
+  if (!m_.setTime || !m_.step || !m_.views || !m_.videoStarted || !m_.close || !m_.receivedCount ||
+      !m_.received || !m_.bannerCount || !channels) {
     m_ = {};
     error = "the activity has the stand-in's " + std::string(names::kStandInConfigure) +
             " but not all of its further methods";
+    return false;
+  }
+  if (!HandOverChannels(env, channels)) {
+    m_ = {};
+    error = "the Java stand-in did not take the channel table";
     return false;
   }
   const std::string faults = FaultsText(config);
@@ -110,6 +117,26 @@ bool JavaStandIn::Start(const desktop::NativeStandInConfig& config, bool threadR
   bannerTicket_ = 0;
   SetTime();
   return true;
+}
+
+bool JavaStandIn::HandOverChannels(JNIEnv* env, jmethodID channels) {
+  std::vector<jint> numbers, nativeRequests;
+  for (const Channel& c : Channel::All()) {
+    numbers.push_back(c.number);
+    if (c.adverts.native) nativeRequests.push_back(c.MessageId(c.adverts.native));
+  }
+  eng::jni::Local<jintArray> numberArray(env, env->NewIntArray(static_cast<jsize>(numbers.size())));
+  eng::jni::Local<jintArray> nativeArray(
+      env, env->NewIntArray(static_cast<jsize>(nativeRequests.size())));
+  if (!numberArray || !nativeArray) {
+    CheckException(env, names::kStandInChannels);
+    return false;
+  }
+  env->SetIntArrayRegion(numberArray.get(), 0, static_cast<jsize>(numbers.size()), numbers.data());
+  env->SetIntArrayRegion(nativeArray.get(), 0, static_cast<jsize>(nativeRequests.size()),
+                         nativeRequests.data());
+  env->CallVoidMethod(activity(), channels, numberArray.get(), nativeArray.get());
+  return !CheckException(env, names::kStandInChannels);
 }
 
 void JavaStandIn::SetTime() {

@@ -88,6 +88,9 @@ class JavaStandIn final : public eng::jni::JniActivity, public desktop::NativeVi
   };
 
   double Now() const;
+  /// Hands the Java side the channel table's channels and native requests (`channels`, its
+  /// method); false when it refuses them.
+  bool HandOverChannels(JNIEnv* env, jmethodID channels);
   void SetTime();
   void Close(View view);
   /// Reads what the Java side shows.

@@ -5,7 +5,9 @@
 
 #include "ads/admanager.h"
 #include "ads_world.h"
+#include "engine/core/reflect.h"
 #include "engine/core/type_builder.h"
+#include "platform/channels.h"
 #include "platform/common_sdk.h"
 
 using namespace adstest;
@@ -162,6 +164,53 @@ TEST(AndroidBridge, TheParametersGoWithEvent95ToThePlatformsChannel) {
     ASSERT_EQ(w.SentIds(), std::vector<int>{c.id}) << eng::EnumName(c.platform);
     EXPECT_EQ(w.Payloads(c.id)[0], ToJson(p));
     EXPECT_TRUE(quiet.log.Contains("Android Sdk OnInit"));
+  }
+}
+
+// Every row of the channel table through the Android package bridge: a record of the row's
+// package hands its parameters to the row's channel; on the reported channel the banner, native
+// and rewarded requests go out on the row's events through its registry property, and the
+// native part's answers to the native and rewarded requests come back to the bridge. A row
+// added to the table is checked here without a case of its own.
+TEST(ChannelTable, EveryRowsAdvertsGoOutOnItsEventsAndTheirAnswersComeBack) {
+  for (const Channel& row : Channel::All()) {
+    SCOPED_TRACE(row.word);
+    QuietLog quiet;
+    AdsWorld w(Quiet(row.number));
+    // A row without a package takes the record of another channel's package.
+    Platform platform = Platform::HuaweiApk;
+    if (row.adverts.package) {
+      ASSERT_TRUE(eng::EnumFromName(row.adverts.package, platform)) << row.adverts.package;
+    }
+    const AdParam p = ApkParams(platform);
+    ADMgr* mgr = w.MakeManager(p);
+    if (row.adverts.package) {
+      ASSERT_EQ(w.SentIds(), std::vector<int>{row.MessageId(row.adverts.parameters)});
+      EXPECT_EQ(w.Payloads(row.MessageId(row.adverts.parameters))[0], ToJson(p));
+    }
+    auto* rewarded = w.world.CreateObject("Rewarded")->AddComponent<RewardCounter>();
+    auto* shown = w.world.CreateObject("Shown")->AddComponent<RewardCounter>();
+    const fw::EventAction<> onShown(shown, &RewardCounter::Run);
+    ADMgr::OnNativeShow += onShown;
+
+    const size_t before = w.SentIds().size();
+    mgr->ShowBanner();
+    mgr->ShowNative(NativeType::Other, false);
+    mgr->ShowReward(fw::EventAction<>(rewarded, &RewardCounter::Run));
+    std::vector<int> expected;
+    if (row.adverts.banner) expected.push_back(row.MessageId(row.adverts.banner));
+    if (row.adverts.native) expected.push_back(row.MessageId(row.adverts.native));
+    if (row.adverts.video) expected.push_back(row.MessageId(5));
+    const std::vector<int> all = w.SentIds();
+    EXPECT_EQ(std::vector<int>(all.begin() + static_cast<long>(before), all.end()), expected);
+
+    // Answered whether or not they were asked: only what went out is paid or reported.
+    PostReply(w, row.MessageId(row.adverts.native ? row.adverts.native : 4), 1);
+    PostReply(w, row.MessageId(5), 1);
+    w.Frames(3);
+    EXPECT_EQ(shown->runs, row.adverts.native ? 1 : 0);
+    EXPECT_EQ(rewarded->runs, row.adverts.video ? 1 : 0);
+    ADMgr::OnNativeShow -= onShown;
   }
 }
 

@@ -28,6 +28,7 @@
 #include "engine/ui/ui_system.h"
 #include "jvm.h"
 #include "platform/channel_sdk.h"
+#include "platform/channels.h"
 #include "platform/common_sdk.h"
 #include "platform/desktop/mobile_ads_stand_in.h"
 #include "platform/desktop/native_stand_in.h"
@@ -227,6 +228,36 @@ TEST_F(Port, RepliesAndFaultsAreTheStandInsOwnToTheFrame) {
     EXPECT_EQ(outcomes[0].faulty, outcomes[1].faulty) << "fault " << static_cast<int>(c.fault) << " on " << c.id;
     EXPECT_EQ(outcomes[0].other, outcomes[1].other);
     EXPECT_EQ(outcomes[0].errors, outcomes[1].errors);
+  }
+  eng::log::SetEchoToStderr(echo);
+}
+
+// Every row of the channel table reaches the Java side as the C++ stand-in has it: on each
+// channel whose replies are routed, the advert SDK start-up is answered and the native request
+// (where the row has one) is answered shown, on both sides alike and to the frame.
+TEST_F(Port, EveryRowOfTheChannelTableIsAnsweredAlike) {
+  const bool echo = eng::log::SetEchoToStderr(false);
+  for (const Channel& row : Channel::All()) {
+    if (!row.entry) continue;  // its replies never reach the game
+    SCOPED_TRACE(row.word);
+    Timed outcomes[2][2];  // [side][start-up, native]
+    for (Side side : kSides) {
+      NativeStandInConfig config;
+      config.replyDelaySeconds = 0.1;
+      PortWorld w(side, config);
+      Timed* o = outcomes[static_cast<int>(side)];
+      ChannelSDKComponent* c = row.component();
+      ASSERT_NE(c, nullptr);
+      c->Request(SDKRequest::ADInit, std::nullopt, o[0].Callback(w.world));
+      if (row.adverts.native)
+        c->Request(SDKRequest::ADNativeShow, "native-unit", o[1].Callback(w.world));
+      w.Frames(30);
+      EXPECT_EQ(o[0].codes(), std::vector<int>{1}) << NameOf(side);
+      EXPECT_EQ(o[1].codes(), row.adverts.native ? std::vector<int>{1} : std::vector<int>{})
+          << NameOf(side);
+    }
+    EXPECT_EQ(outcomes[0][0], outcomes[1][0]);
+    EXPECT_EQ(outcomes[0][1], outcomes[1][1]);
   }
   eng::log::SetEchoToStderr(echo);
 }

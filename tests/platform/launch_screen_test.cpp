@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "platform/channels.h"
 #include "platform/common_sdk.h"
 #include "platform/desktop/native_stand_in.h"
 #include "platform/game_entry.h"
@@ -315,6 +318,77 @@ TEST(LaunchScreen, EachChannelRunsItsChainThroughTheNativeRepliesToTheMenu) {
     EXPECT_EQ(quiet.log.Count("安卓传来信息 广告 : 1"), 1);
     EXPECT_EQ(quiet.log.Count("安卓传来信息 游戏中心 : 1"), 1);
     EXPECT_FALSE(quiet.log.Contains("UIComponent", eng::LogLevel::Error)) << quiet.log.Text();
+  }
+}
+
+// Every row of the channel table on the launch screen: its chain's messages go out in order
+// through its registry property, each request's reply reaches the screen through the receiver
+// and moves the chain on, its pages are the ones shown, and only a row with the login page
+// wires it. A row added to the table is checked here without a case of its own.
+TEST(ChannelTable, EveryRowsChainAndPagesReachTheLaunchScreen) {
+  const auto eventOf = [](StartStep step) {
+    switch (step) {
+      case StartStep::ADInit:
+        return 1;
+      case StartStep::GameCenter:
+        return 2;
+      case StartStep::Splash:
+        return 6;
+      case StartStep::Login:
+        return 7;
+      case StartStep::End:
+        break;
+    }
+    return 0;
+  };
+  for (const Channel& row : Channel::All()) {
+    SCOPED_TRACE(row.word);
+    Quiet quiet;
+    LaunchWorld w({.channel = row.number});
+    w.Frame();
+    std::vector<int> expected;
+    for (const StartStep step : row.chain) {
+      if (step == StartStep::End) break;
+      const int id = row.MessageId(eventOf(step));
+      expected.push_back(id);
+      const std::vector<int> sent = w.Sent();
+      ASSERT_GE(sent.size(), expected.size()) << "step " << id;
+      ASSERT_TRUE(std::equal(expected.begin(), expected.end(), sent.begin())) << "step " << id;
+      EXPECT_EQ(w.PayloadOf(id),
+                step == StartStep::Splash ? std::optional<std::string>("") : std::nullopt)
+          << id;
+      if (step != StartStep::Splash) w.Reply(id, 1);
+    }
+    EXPECT_EQ(w.Sent(), expected);
+
+    for (int v = 0; v < 3; ++v) EXPECT_EQ(w.Shown(kVariants[v]), v == row.pages.adviceVariant) << v;
+    const auto named = [](const char* name, const char* of) {
+      return of && std::string_view(name) == of;
+    };
+    for (const char* picture : kPictures)
+      EXPECT_EQ(w.Shown(std::string("pag_Advise/") + picture), named(picture, row.pages.picture))
+          << picture;
+    for (const char* agreement : kAgreements)
+      EXPECT_EQ(w.Page(kContent + agreement)->activeSelf(), named(agreement, row.pages.agreement))
+          << agreement;
+    EXPECT_EQ(w.Page(kContent + "text_protocol")->activeSelf(), row.pages.picture == nullptr);
+
+    // "BtnEnter" logs in again on a row with the login page, and does nothing elsewhere.
+    w.Page("pag_hwlogin")->SetActive(true);
+    w.ButtonAt("pag_hwlogin/Panel/BtnEnter")->Press();
+    if (row.pages.loginPage) expected.push_back(row.MessageId(7));
+    EXPECT_EQ(w.Sent(), expected);
+
+    if (row.hasChain()) {
+      EXPECT_TRUE(w.RunUntil([&] { return w.scene() == 1; }));
+    } else {
+      w.Seconds(5);
+      EXPECT_EQ(w.scene(), 0);
+      EXPECT_TRUE(quiet.log.Contains("has no start chain", eng::LogLevel::Warning));
+    }
+    // No page, component or reply the row names is missing.
+    for (const char* from : {"UIComponent", "SDKComponent", "CommonSDKHelper", "No EventId"})
+      EXPECT_FALSE(quiet.log.Contains(from, eng::LogLevel::Error)) << quiet.log.Text();
   }
 }
 

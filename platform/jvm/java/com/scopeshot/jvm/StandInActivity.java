@@ -7,9 +7,11 @@ import java.io.Writer;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.HashMap;
+import java.util.HashSet;
 import java.util.Iterator;
 import java.util.List;
 import java.util.Map;
+import java.util.Set;
 
 /**
  * The desktop stand-in for the phone's native part, in Java: the activity the game reaches
@@ -24,10 +26,11 @@ import java.util.Map;
  *   <li>x01 advert SDK, x02 game centre, x07 login: answered with 1 after the reply delay.
  *   <li>x05 rewarded video: shown; watched to the end (the video's length) it is answered with
  *       1, closed early with 0. A request while a video plays is ignored with a warning.
- *   <li>x04 and 210 native advert: a card, shown until closed, at most one per native interval
- *       (counted from the last one shown; the first always); a request in between shows none.
- *       104, 210, 304 and 504 are answered in the next frame: 1 when the card is up, {@link
- *       BridgeNames#NATIVE_NOT_FILLED} when not. Closing the card is not answered.
+ *   <li>Native adverts, x04 and the channels' native requests (104, 210, 304, 504): a card, shown
+ *       until closed, at most one per native interval (counted from the last one shown; the
+ *       first always); a request in between shows none. The native requests are answered in the
+ *       next frame: 1 when the card is up, {@link BridgeNames#NATIVE_NOT_FILLED} when not.
+ *       Closing the card is not answered.
  *   <li>x06 splash: shown for the splash time. x03 banner: shown until closed; each one counts
  *       ({@link #bannerCount}), for the game takes the window's one banner strip for it. 112
  *       more games and -2 privacy page: a log line. None of these is answered.
@@ -36,6 +39,9 @@ import java.util.Map;
  *       is normally not answered is answered under fail, twice and garble.
  *   <li>Every message goes to the trace: the id, a blank, the payload as a JSON string or null.
  * </ul>
+ *
+ * <p>Which ids are channel messages and which are the channels' native requests the game hands
+ * over from its channel table ({@link #channels}) before it configures the stand-in.
  *
  * <p>Replies go by name to the game's receiver object through {@link GamePlayer#sendMessage};
  * with thread replies on, each from a thread of its own. The game hands it its clock ({@link
@@ -95,6 +101,10 @@ public final class StandInActivity {
   private Fault anyFault = Fault.NONE;
   private boolean threadReplies;
 
+  // The game's channel table (channels()).
+  private final Set<Integer> channelNumbers = new HashSet<>();
+  private final Set<Integer> nativeRequests = new HashSet<>();
+
   // State.
   private double now;
   private final List<String> received = new ArrayList<>();
@@ -149,6 +159,17 @@ public final class StandInActivity {
     }
   }
 
+  /**
+   * The game's channel table: the channel numbers (a message id is 100 × number + event), and
+   * the channels' native advert requests, which are answered once the card is up or not filled.
+   */
+  public void channels(int[] numbers, int[] nativeRequestIds) {
+    channelNumbers.clear();
+    for (int n : numbers) channelNumbers.add(n);
+    nativeRequests.clear();
+    for (int id : nativeRequestIds) nativeRequests.add(id);
+  }
+
   /** Closes the trace file. */
   public void finish() {
     if (trace == null) return;
@@ -173,7 +194,7 @@ public final class StandInActivity {
     trace(messageId, payload);
     final int channelOfId = messageId / 100;
     final int event = messageId % 100;
-    final boolean channelId = messageId >= 100 && channelOfId <= 6;
+    final boolean channelId = messageId >= 100 && channelNumbers.contains(channelOfId);
     final Fault fault = faultOf(messageId);
     if (!channelId) {
       if (messageId == -2) GamePlayer.log(BridgeNames.LOG_INFO, "Java stand-in: privacy-policy page");
@@ -202,7 +223,7 @@ public final class StandInActivity {
         ++bannerCount;
         break;
       default:
-        if (event == 4 || messageId == 210) {
+        if (event == 4 || answersNativeShown(messageId)) {
           final boolean filled = fillsNative();
           if (filled) {
             nativeShown = true;
@@ -298,9 +319,9 @@ public final class StandInActivity {
     return f != null ? f : anyFault;
   }
 
-  /** The native messages whose channel takes a "shown" answer. */
-  private static boolean answersNativeShown(int id) {
-    return id == 104 || id == 210 || id == 304 || id == 504;
+  /** The native messages whose channel takes a "shown" answer: the channels' native requests. */
+  private boolean answersNativeShown(int id) {
+    return nativeRequests.contains(id);
   }
 
   /** Whether a native request now gets a card (the interval since the last one has passed). */
