@@ -1,8 +1,8 @@
 // The OpenGL backend: an SDL window with a GL 3.3 core context (GLES 3 where that is what the
-// platform offers, or where it is asked for), instanced drawing of the built-in shapes (one draw per shape kind and
-// camera), round billboards for particles, and batched screen-space quads. World cameras draw
-// their meshes, then the sky gradient where nothing was drawn, and the planar shadows of the
-// casters (each pixel darkened once, by the stencil).
+// platform offers, or where it is asked for), instanced drawing of the built-in shapes (one draw
+// per shape kind and camera), round billboards for particles, and batched screen-space quads.
+// World cameras draw their meshes, then the sky gradient where nothing was drawn, and the planar
+// shadows of the casters (each pixel darkened once, by the stencil).
 
 #include <SDL.h>
 #include <epoxy/gl.h>
