@@ -27,6 +27,10 @@ const eng::Setting<int> kWindowWidth{"window.width", 540, "window width in pixel
 const eng::Setting<int> kWindowHeight{"window.height", 960, "window height in pixels", {.min = 64, .max = 16384}};
 const eng::Setting<bool> kFullscreen{"window.fullscreen", false, "start full screen (F11 switches)"};
 const eng::Setting<bool> kVsync{"window.vsync", true, "wait for the display between frames"};
+const eng::Setting<std::string> kRenderApi{
+    "render.api", eng::GlApiName(eng::GlApi::Gl33Core),
+    "GL context of the window: gl33 (OpenGL 3.3 core) or gles3 (OpenGL ES 3.0)",
+    {.choices = {eng::GlApiName(eng::GlApi::Gl33Core), eng::GlApiName(eng::GlApi::Gles3)}}};
 const eng::Setting<float> kViewAspect{"view.aspect", 540.0f / 960.0f,
                                       "width over height of the game view, kept inside any window or "
                                       "screen with black bars (0: the whole window)",
@@ -154,6 +158,7 @@ Installed Install(eng::World& world, const Recipe& recipe) {
     render.fullscreen = settings.Get(kFullscreen);
     render.vsync = recipe.vsync.value_or(settings.Get(kVsync));
     render.viewAspect = settings.Get(kViewAspect);
+    eng::ParseGlApi(settings.Get(kRenderApi), render.api);  // the setting's choices are the names
     render.fontPath = settings.Get(kFont);
     render.fontIndex = settings.Get(kFontIndex);
     world.AddService<eng::Renderer>(world, render);

@@ -7,12 +7,40 @@
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/panels/imgui_gles3.h"
 #include "engine/render/render.h"
 #include "engine/render/text.h"
 
 namespace eng {
 
+/// ImGui's GL renderer backend for the context's flavour: the desktop one of libimgui, or the
+/// same backend built for GLES 3.
+struct PanelsGl {
+  bool (*Init)(const char* glslVersion);
+  const char* glslVersion;
+  void (*Shutdown)();
+  void (*NewFrame)();
+  void (*RenderDrawData)(ImDrawData* drawData);
+  bool (*CreateFontsTexture)();
+  void (*DestroyFontsTexture)();
+};
+
 namespace {
+constexpr PanelsGl kDesktopGl{ImGui_ImplOpenGL3_Init,
+                              "#version 330 core",
+                              ImGui_ImplOpenGL3_Shutdown,
+                              ImGui_ImplOpenGL3_NewFrame,
+                              ImGui_ImplOpenGL3_RenderDrawData,
+                              ImGui_ImplOpenGL3_CreateFontsTexture,
+                              ImGui_ImplOpenGL3_DestroyFontsTexture};
+constexpr PanelsGl kGles3{ImGui_ImplGles3_Init,
+                          "#version 300 es",
+                          ImGui_ImplGles3_Shutdown,
+                          ImGui_ImplGles3_NewFrame,
+                          ImGui_ImplGles3_RenderDrawData,
+                          ImGui_ImplGles3_CreateFontsTexture,
+                          ImGui_ImplGles3_DestroyFontsTexture};
+
 // Slots in ImGui's key table for the keys panels use.
 constexpr int kImKeys[][2] = {
     {ImGuiKey_Tab, static_cast<int>(Key::Tab)},          {ImGuiKey_LeftArrow, static_cast<int>(Key::Left)},
@@ -44,7 +72,7 @@ Panels::~Panels() {
   pass_.Disconnect();
   if (context_) {
     ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
-    if (glBackend_) ImGui_ImplOpenGL3_Shutdown();
+    if (glBackend_) glBackend_->Shutdown();
     ImGui::DestroyContext(static_cast<ImGuiContext*>(context_));
   }
 }
@@ -73,12 +101,11 @@ bool Panels::Start(bool gl) {
   if (Renderer* r = world_.service<Renderer>()) {
     fontPath_ = r->text().available() ? r->text().fontPath() : "";
     if (gl) {
-      if (r->description().rfind("OpenGL ES", 0) == 0) {
-        log::Warning("Panels: panels are not drawn on OpenGL ES");
-      } else {
-        glBackend_ = ImGui_ImplOpenGL3_Init("#version 330 core");
-        if (!glBackend_) log::Warning("Panels: cannot start the ImGui GL backend; panels are not drawn");
-      }
+      const PanelsGl& backend = r->gles() ? kGles3 : kDesktopGl;
+      if (backend.Init(backend.glslVersion))
+        glBackend_ = &backend;
+      else
+        log::Warning("Panels: cannot start the ImGui GL backend; panels are not drawn");
     }
   }
   started_ = true;
@@ -107,8 +134,8 @@ void Panels::BuildFont() {
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
   if (glBackend_) {
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
+    glBackend_->DestroyFontsTexture();
+    glBackend_->CreateFontsTexture();
   }
   fontDirty_ = false;
 }
@@ -144,7 +171,7 @@ void Panels::Frame(bool gl) {
     io.KeyShift = in->GetKey(Key::LeftShift);
     io.KeyAlt = in->GetKey(Key::LeftAlt);
   }
-  if (glBackend_) ImGui_ImplOpenGL3_NewFrame();
+  if (glBackend_) glBackend_->NewFrame();
   ImGui::NewFrame();
   for (Ref<Component>& c : components)
     if (Component* live = c.get()) {
@@ -179,7 +206,7 @@ void Panels::Frame(bool gl) {
           cmd.ClipRect = ImVec4(std::max(cmd.ClipRect.x, viewClip.x), std::max(cmd.ClipRect.y, viewClip.y),
                                 std::min(cmd.ClipRect.z, viewClip.z), std::min(cmd.ClipRect.w, viewClip.w));
     }
-    ImGui_ImplOpenGL3_RenderDrawData(draw);
+    glBackend_->RenderDrawData(draw);
   }
 }
 

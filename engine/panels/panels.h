@@ -18,6 +18,8 @@
 
 namespace eng {
 
+struct PanelsGl;
+
 class Panels final : public Service {
  public:
   /// Add after the Renderer (it registers a pass with it) and the Input service.
@@ -43,7 +45,7 @@ class Panels final : public Service {
   World& world_;
   Connection pass_;  // the renderer's pass; ends before the ImGui context goes
   bool started_ = false;
-  bool glBackend_ = false;
+  const PanelsGl* glBackend_ = nullptr;  // the ImGui GL backend started, if any
   bool fontDirty_ = true;
   bool wantsPointer_ = false;
   int panelsRun_ = 0;

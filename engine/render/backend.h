@@ -17,6 +17,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual bool hasGl() const = 0;
+  /// True when the GL context is OpenGL ES.
+  virtual bool gles() const { return false; }
   virtual std::string description() const = 0;
   /// The drawable size in pixels (the window's; the fixed size headless).
   virtual glm::ivec2 drawableSize() const = 0;
@@ -41,8 +43,9 @@ bool WindowSystemDrawableSize(SDL_Window* window, glm::ivec2& size);
 
 /// Software rasterizer: no window, draws only into images.
 std::unique_ptr<Backend> MakeSoftwareBackend(int width, int height);
-/// An SDL window with an OpenGL 3.3 core (or GLES 3) context; nullptr with `error` set when
-/// no window or context can be had.
+/// An SDL window with the GL context `options.api` asks for (GL 3.3 core, falling back to
+/// GLES 3 where no core context is offered; or GLES 3 alone); nullptr with `error` set when no
+/// window or context can be had.
 std::unique_ptr<Backend> MakeGlBackend(const RendererOptions& options, std::string& error);
 
 /// The sky's colour in a direction whose height (the y of the unit vector) is `up`; both

@@ -1,8 +1,8 @@
 // The OpenGL backend: an SDL window with a GL 3.3 core context (GLES 3 where that is what the
-// platform offers), instanced drawing of the built-in shapes (one draw per shape kind and
-// camera), round billboards for particles, and batched screen-space quads. World cameras draw
-// their meshes, then the sky gradient where nothing was drawn, and the planar shadows of the
-// casters (each pixel darkened once, by the stencil).
+// platform offers, or where it is asked for), instanced drawing of the built-in shapes (one draw
+// per shape kind and camera), round billboards for particles, and batched screen-space quads.
+// World cameras draw their meshes, then the sky gradient where nothing was drawn, and the planar
+// shadows of the casters (each pixel darkened once, by the stencil).
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/render/backend.h"
@@ -232,8 +233,12 @@ class GlBackend final : public Backend {
       int profile, major, minor;
       bool es;
     };
-    for (Flavour f : {Flavour{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false},
-                      Flavour{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}}) {
+    constexpr Flavour kCore{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false};
+    constexpr Flavour kEs{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true};
+    // GLES asked for is GLES or nothing: a desktop context would hide what a phone lacks.
+    std::vector<Flavour> flavours{kEs};
+    if (o.api == GlApi::Gl33Core) flavours = {kCore, kEs};
+    for (Flavour f : flavours) {
       SDL_GL_ResetAttributes();
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, f.profile);
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, f.major);
@@ -273,14 +278,18 @@ class GlBackend final : public Backend {
     }
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    description_ = std::string(es_ ? "OpenGL ES " : "OpenGL ") + (version ? version : "?") + " (" +
-                   (renderer ? renderer : "?") + ")";
+    // An ES context's version names its API itself ("OpenGL ES 3.2 Mesa ...").
+    const std::string api = es_ ? "OpenGL ES " : "OpenGL ";
+    std::string shown = version ? version : "?";
+    if (shown.rfind(api, 0) != 0) shown = api + shown;
+    description_ = shown + " (" + (renderer ? renderer : "?") + ")";
     if (!BuildPrograms(error)) return false;
     BuildMeshes();
     return true;
   }
 
   bool hasGl() const override { return true; }
+  bool gles() const override { return es_; }
   std::string description() const override { return description_; }
   glm::ivec2 drawableSize() const override {
     int w = 0, h = 0;
@@ -417,7 +426,11 @@ class GlBackend final : public Backend {
   }
 
   GLuint Compile(GLenum type, const char* body, std::string& error) {
-    const std::string src = std::string(es_ ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n") + body;
+    // GLSL ES has no default float precision in fragment shaders and a low one for samplers:
+    // both are asked for in full, so that the two flavours compute alike.
+    const std::string src =
+        std::string(es_ ? "#version 300 es\nprecision highp float;\nprecision highp sampler2D;\n" : "#version 330 core\n") +
+        body;
     GLuint s = glCreateShader(type);
     if (!s) {
       error += "shader: cannot create a shader object";

@@ -4,7 +4,8 @@
 /// in the Render phase, then the screen-space overlay, then the panel passes, then presents.
 ///
 /// INDEX
-///   RendererOptions    window size, full screen, headless, font override
+///   GlApi              the GL flavour a window asks for: GL 3.3 core or GLES 3.0
+///   RendererOptions    window size, full screen, headless, GL flavour, font override
 ///   Image, TextureId   captured pixels; textures for screen-space quads
 ///   OverlayQuad        a textured quad in screen pixels at a sorting order (the UI draws these)
 ///   Renderer           the service: screen size, main camera, captures, overlay and text
@@ -51,6 +52,18 @@ enum class CameraClearFlags {
   Nothing,     ///< clears nothing
 };
 
+/// The kind of GL context a window is opened with. Both draw the same pixels; GLES 3.0 is what
+/// a phone's GPU speaks, GL 3.3 core what a desktop driver offers.
+enum class GlApi {
+  Gl33Core,  ///< OpenGL 3.3 core profile (GLES 3.0 only where no core context can be had)
+  Gles3,     ///< OpenGL ES 3.0 (or a later ES 3.x the driver gives for it), nothing else
+};
+
+/// The name of a GL flavour as settings write it: "gl33" or "gles3".
+const char* GlApiName(GlApi api);
+/// The flavour of a name written by GlApiName; false for any other text.
+bool ParseGlApi(std::string_view name, GlApi& api);
+
 struct RendererOptions {
   /// No window and no GL (tests, autoplay). A window that cannot be opened also ends headless.
   bool headless = true;
@@ -60,6 +73,8 @@ struct RendererOptions {
   bool fullscreen = false;
   bool resizable = true;
   bool vsync = true;
+  /// The GL context a window asks for (no effect headless).
+  GlApi api = GlApi::Gl33Core;
   /// Width over height that the game view keeps inside the window or the headless screen,
   /// pillarboxed or letterboxed and centred; 0: the view is the whole window.
   float viewAspect = 0.0f;
@@ -143,6 +158,8 @@ class Renderer final : public Service {
   bool headless() const;
   /// "OpenGL 4.5 (Core Profile) Mesa ..." or "headless".
   std::string description() const;
+  /// True when the GL context is OpenGL ES (false headless).
+  bool gles() const;
 
   // Screen ---------------------------------------------------------------------------------------
   /// The game view's size in pixels: what cameras, the interface and the pointer work in.

@@ -52,6 +52,17 @@ Image Image::ReadPng(const std::string& path) {
   return img;
 }
 
+const char* GlApiName(GlApi api) { return api == GlApi::Gles3 ? "gles3" : "gl33"; }
+
+bool ParseGlApi(std::string_view name, GlApi& api) {
+  for (GlApi a : {GlApi::Gl33Core, GlApi::Gles3})
+    if (name == GlApiName(a)) {
+      api = a;
+      return true;
+    }
+  return false;
+}
+
 // Renderer ---------------------------------------------------------------------------------------
 
 Renderer::Renderer(World& world, RendererOptions options)
@@ -92,6 +103,7 @@ void Renderer::AdoptExisting() {
 }
 
 bool Renderer::headless() const { return !backend_->hasGl(); }
+bool Renderer::gles() const { return backend_->gles(); }
 std::string Renderer::description() const { return backend_->description(); }
 
 PixelRect FitView(glm::ivec2 window, float aspect) {

@@ -14,6 +14,7 @@
 #include "gameplay/take_screenshot.h"
 #include "gameplay/test_game_time.h"
 #include "tests/gameplay_b/fixture.h"
+#include "tests/support/gl_api.h"
 
 namespace {
 
@@ -29,21 +30,25 @@ class InFolder {
   fs::path previous_;
 };
 
-gptest::GameOptions Windowed() {
+gptest::GameOptions Windowed(eng::GlApi api) {
   ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
   ::setenv("LP_NUM_THREADS", "2", 0);
   gptest::GameOptions o;
   o.headless = false;
   o.width = 120;
   o.height = 200;
+  o.api = api;
   return o;
 }
 
-TEST(Screenshots, GAndHInOneFrameWriteTwoFilesWithConsecutiveNumbers) {
+class Screenshots : public ::testing::TestWithParam<eng::GlApi> {};
+
+TEST_P(Screenshots, GAndHInOneFrameWriteTwoFilesWithConsecutiveNumbers) {
   gptest::TempFolder folder("shots");
   InFolder here(folder.path());
-  gptest::Game game(Windowed());
+  gptest::Game game(Windowed(GetParam()));
   if (game.renderer->headless()) GTEST_SKIP() << "no GL here: " << game.renderer->description();
+  ASSERT_TRUE(testsupport::DrawsWithGl(*game.renderer, GetParam()));
   ASSERT_TRUE(game.Load("Scenes/TestLevel"));
   game.Run(2);
   const std::string product = eng::kProductName;
@@ -84,6 +89,7 @@ TEST(Screenshots, GAndHInOneFrameWriteTwoFilesWithConsecutiveNumbers) {
   for ([[maybe_unused]] const auto& f : fs::directory_iterator(".")) ++files;
   EXPECT_EQ(files, 3);
 }
+INSTANTIATE_TEST_SUITE_P(, Screenshots, testsupport::kBothGlApis, testsupport::GlApiParamName);
 
 /// Turns the developer setting of the game-time label on (before the scene loads).
 void ShowGameTime(gptest::Game& game) {

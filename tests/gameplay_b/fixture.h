@@ -55,6 +55,7 @@ struct GameOptions {
   bool headless = true;
   int width = 270;
   int height = 480;
+  eng::GlApi api = eng::GlApi::Gl33Core;  ///< the window's GL flavour
 };
 
 /// A level's World from the game's recipe, on a screen headless unless asked otherwise.
@@ -62,7 +63,8 @@ class Game : public testsupport::LevelServices {
  public:
   explicit Game(GameOptions options = {}) : world({AssetsRoot(), 7}) {
     static_cast<testsupport::LevelServices&>(*this) =
-        testsupport::InstallLevelServices(world, options.width, options.height, options.headless);
+        testsupport::InstallLevelServices(world, options.width, options.height, options.headless,
+                                          options.api);
   }
 
   /// Loads a scene file (resource path) as the only scene of the list.

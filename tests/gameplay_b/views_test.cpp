@@ -1,54 +1,60 @@
 // Pictures of the game as a player sees it, drawn by the real renderer (GL on the offscreen
-// video driver): the scoped view and the bullet camera of a head shot. Each is checked for what
-// must be there; with SCOPESHOT_SHOTS set to a folder the pictures are also kept there to be
-// looked at.
+// video driver, on both GL 3.3 core and GLES 3): the scoped view and the bullet camera of a head
+// shot, and a level's pictures on the two flavours side by side. Each is checked for what must
+// be there; with SCOPESHOT_SHOTS set to a folder the pictures are also kept there to be looked at.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <vector>
 #include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "engine/render/camera.h"
 #include "framework/event_mgr.h"
 #include "gameplay/sniper_holder.h"
 #include "tests/gameplay_b/controls.h"
 #include "tests/gameplay_b/fixture.h"
+#include "tests/support/gl_api.h"
 
 namespace {
 
-/// A real renderer on the offscreen driver, or nothing (the test is skipped) where there is no
-/// GL at all.
-gptest::GameOptions Windowed() {
+/// A real renderer of the GL flavour `api` on the offscreen driver, or nothing (the test is
+/// skipped) where there is no GL at all.
+gptest::GameOptions Windowed(eng::GlApi api) {
   ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
   ::setenv("LP_NUM_THREADS", "2", 0);
   gptest::GameOptions o;
   o.headless = false;
   o.width = 270;
   o.height = 480;
+  o.api = api;
   return o;
 }
 
-void Keep(const eng::Image& image, const std::string& name) {
+void Keep(const eng::Image& image, eng::GlApi api, const std::string& name) {
   if (const char* dir = std::getenv("SCOPESHOT_SHOTS")) {
     std::filesystem::create_directories(dir);
-    image.WritePng((std::filesystem::path(dir) / name).string());
+    image.WritePng((std::filesystem::path(dir) / (std::string(eng::GlApiName(api)) + "-" + name)).string());
   }
 }
 
 float Brightness(const eng::Color& c) { return (c.r + c.g + c.b) / 3.0f; }
 
-class Views : public ::testing::Test {
+class Views : public ::testing::TestWithParam<eng::GlApi> {
  protected:
   void SetUp() override {
     if (game.renderer->headless()) GTEST_SKIP() << "no GL here: " << game.renderer->description();
+    ASSERT_TRUE(testsupport::DrawsWithGl(*game.renderer, GetParam()));
     ASSERT_TRUE(game.Load("Scenes/TestLevel"));
     game.Run(2);
   }
-  gptest::Game game{Windowed()};
+  void Keep(const eng::Image& image, const std::string& name) const { ::Keep(image, GetParam(), name); }
+  gptest::Game game{Windowed(GetParam())};
 };
 
-TEST_F(Views, TheScopedViewShowsTheTargetInsideTheLens) {
+TEST_P(Views, TheScopedViewShowsTheTargetInsideTheLens) {
   eng::GameObject* guard = game.Find("Guard");
   ASSERT_NE(guard, nullptr);
   ASSERT_TRUE(gptest::AimWithJoystick(game, guard->transform().position() + eng::Vec3(0, 1.69f, 0)));
@@ -70,7 +76,7 @@ TEST_F(Views, TheScopedViewShowsTheTargetInsideTheLens) {
   EXPECT_GT(Brightness(centre), 0.1f);
 }
 
-TEST_F(Views, TheBulletCameraOfAHeadShotFollowsTheBulletToTheTarget) {
+TEST_P(Views, TheBulletCameraOfAHeadShotFollowsTheBulletToTheTarget) {
   eng::GameObject* guard = game.Find("Guard");
   ASSERT_TRUE(gptest::AimWithJoystick(game, guard->transform().position() + eng::Vec3(0, 1.69f, 0)));
   gptest::TapOn(game, "HUD/ScopeButton");
@@ -102,6 +108,61 @@ TEST_F(Views, TheBulletCameraOfAHeadShotFollowsTheBulletToTheTarget) {
   EXPECT_GT(diff / contact.rgba.size(), 10.0) << "the bullet camera's picture is not the main view";
   game.Run(20);
   Keep(game.renderer->RenderImage(), "bullet-camera-after.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(, Views, testsupport::kBothGlApis, testsupport::GlApiParamName);
+
+/// The pictures of one play of level 1 on the flavour `api`: its first view, and the view
+/// through the raised scope.
+struct LevelPictures {
+  eng::Image first;
+  eng::Image scoped;
+};
+
+LevelPictures PlayLevelOne(eng::GlApi api) {
+  LevelPictures p;
+  gptest::Game game(Windowed(api));
+  EXPECT_TRUE(testsupport::DrawsWithGl(*game.renderer, api));
+  if (game.renderer->headless()) return p;
+  EXPECT_TRUE(game.Load("Scenes/Level01"));
+  game.Run(30);
+  p.first = game.renderer->RenderImage();
+  gptest::TapOn(game, "HUD/ScopeButton");
+  game.Run(40);
+  p.scoped = game.renderer->RenderImage();
+  const std::string dir = std::string(SCOPESHOT_CAPTURE_DIR) + "/level01-";
+  p.first.WritePng(dir + "first-view-" + eng::GlApiName(api) + ".png");
+  p.scoped.WritePng(dir + "scoped-" + eng::GlApiName(api) + ".png");
+  return p;
+}
+
+/// Pixels of `a` and `b` whose channels differ by more than `tolerance` (of 255).
+int PixelsApart(const eng::Image& a, const eng::Image& b, int tolerance) {
+  int apart = 0;
+  for (size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4)
+    for (size_t k = 0; k < 3; ++k)
+      if (std::abs(a.rgba[i + k] - b.rgba[i + k]) > tolerance) {
+        ++apart;
+        break;
+      }
+  return apart;
+}
+
+// The same play of level 1 (fixed frame time, the same seed) on GL 3.3 core and on GLES 3: on
+// Mesa both compute in full float precision, so the pictures agree pixel for pixel, meshes, sky,
+// shadows, interface and text alike.
+TEST(GlFlavours, LevelOneLooksTheSameOnGl33AndGles3) {
+  const LevelPictures gl = PlayLevelOne(eng::GlApi::Gl33Core);
+  const LevelPictures es = PlayLevelOne(eng::GlApi::Gles3);
+  for (const auto& [a, b, what] : {std::tuple{&gl.first, &es.first, "first view"},
+                                   std::tuple{&gl.scoped, &es.scoped, "scoped view"}}) {
+    ASSERT_FALSE(a->empty()) << what;
+    ASSERT_EQ(a->width, b->width) << what;
+    ASSERT_EQ(a->height, b->height) << what;
+    EXPECT_EQ(PixelsApart(*a, *b, 0), 0) << what;
+  }
+  // Not two blank pictures: the scope changes the view.
+  EXPECT_GT(PixelsApart(gl.first, gl.scoped, 8), gl.first.width * gl.first.height / 4);
 }
 
 }  // namespace

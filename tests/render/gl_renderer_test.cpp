@@ -6,11 +6,14 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <regex>
+#include <string>
 #include <unistd.h>
 
 #include "engine/render/text.h"
 #include "environment_fixture.h"
 #include "scene_fixture.h"
+#include "tests/support/gl_api.h"
 
 namespace {
 
@@ -22,19 +25,23 @@ constexpr int kH = 120;
 struct GlWorld {
   eng::World world;
   eng::Renderer* renderer;
-  GlWorld() {
-    eng::RendererOptions o;
-    o.headless = false;
-    o.width = kW;
-    o.height = kH;
-    o.vsync = false;
-    renderer = &world.AddService<eng::Renderer>(world, o);
-  }
+  GlWorld() { renderer = &world.AddService<eng::Renderer>(world, testsupport::GlWindowOptions(kW, kH)); }
 };
+
+// The context is of the flavour asked for, and the startup line names its API once.
+TEST(GlRenderer, TheContextIsOfTheFlavourAskedForAndNamedOnce) {
+  GlWorld g;
+  ASSERT_TRUE(testsupport::DrawsWithGl(*g.renderer));
+  const std::string d = g.renderer->description();
+  const char* form =
+      testsupport::TestGlApi() == eng::GlApi::Gles3 ? "^OpenGL ES 3\\.[0-9]+ " : "^OpenGL [34]\\.[0-9]+ ";
+  EXPECT_TRUE(std::regex_search(d, std::regex(form))) << d;
+  EXPECT_EQ(d.find("OpenGL", 1), std::string::npos) << d;
+}
 
 TEST(GlRenderer, DrawsLitSceneWithChineseTextAndCapturesIt) {
   GlWorld g;
-  ASSERT_FALSE(g.renderer->headless()) << "no GL context: " << g.renderer->description();
+  ASSERT_TRUE(testsupport::DrawsWithGl(*g.renderer));
   ASSERT_EQ(g.renderer->screenWidth(), kW);
   ASSERT_EQ(g.renderer->screenHeight(), kH);
   SmallScene s = BuildSmallScene(g.world);
@@ -78,7 +85,7 @@ TEST(GlRenderer, DrawsLitSceneWithChineseTextAndCapturesIt) {
 
 TEST(GlRenderer, CaptureAtFactorFiveMatchesScreenScaledUp) {
   GlWorld g;
-  ASSERT_FALSE(g.renderer->headless());
+  ASSERT_TRUE(testsupport::DrawsWithGl(*g.renderer));
   SmallScene s = BuildSmallScene(g.world);
   TempFolder folder("gl5");
   const std::string& dir = folder.path;
@@ -113,13 +120,8 @@ TEST(GlRenderer, PanelsDrawOverTheSceneAndTakeClicks) {
   eng::World world;
   auto& input = world.AddService<eng::Input>(world);
   auto* script = static_cast<eng::ScriptedInput*>(&input.AddSource(std::make_unique<eng::ScriptedInput>()));
-  eng::RendererOptions o;
-  o.headless = false;
-  o.width = kW;
-  o.height = kH;
-  o.vsync = false;
-  auto& renderer = world.AddService<eng::Renderer>(world, o);
-  ASSERT_FALSE(renderer.headless());
+  auto& renderer = world.AddService<eng::Renderer>(world, testsupport::GlWindowOptions(kW, kH));
+  ASSERT_TRUE(testsupport::DrawsWithGl(renderer));
   world.AddService<eng::Panels>(world);
   BuildSmallScene(world);
   auto* panel = world.CreateObject("Panel")->AddComponent<ButtonPanel>();
@@ -145,13 +147,8 @@ TEST(GlRenderer, PanelsDrawOverTheSceneAndTakeClicks) {
 TEST(GlRenderer, ShadowsSkyFogAndTexturesMatchTheHeadlessDrawing) {
   TextureFolder assets("gl-environment");
   eng::World world({assets.folder.path, 1});
-  eng::RendererOptions o;
-  o.headless = false;
-  o.width = 160;
-  o.height = 200;
-  o.vsync = false;
-  eng::Renderer& r = world.AddService<eng::Renderer>(world, o);
-  ASSERT_FALSE(r.headless()) << "no GL context: " << r.description();
+  eng::Renderer& r = world.AddService<eng::Renderer>(world, testsupport::GlWindowOptions(160, 200));
+  ASSERT_TRUE(testsupport::DrawsWithGl(r));
   {
     Yard y = BuildYard(world);
     CheckShadows(r, y);
@@ -167,14 +164,10 @@ TEST(GlRenderer, TheViewSitsBetweenBarsAndTakesThePointerWhereItIsDrawn) {
   eng::World world;
   auto& input = world.AddService<eng::Input>(world);
   ASSERT_TRUE(input.AddSdlSource());
-  eng::RendererOptions o;
-  o.headless = false;
-  o.width = kWide;
-  o.height = kH;
-  o.vsync = false;
+  eng::RendererOptions o = testsupport::GlWindowOptions(kWide, kH);
   o.viewAspect = 0.5f;  // 60 x 120 at x = 130
   auto& renderer = world.AddService<eng::Renderer>(world, o);
-  ASSERT_FALSE(renderer.headless());
+  ASSERT_TRUE(testsupport::DrawsWithGl(renderer));
   ASSERT_EQ(renderer.viewRect(), (eng::PixelRect{130, 0, 60, kH}));
   world.AddService<eng::Panels>(world);
   SmallScene s = BuildSmallScene(world);

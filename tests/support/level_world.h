@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
@@ -25,10 +27,13 @@ struct LevelServices {
   eng::ui::UiSystem* ui = nullptr;
 };
 
-/// Installs the level services on a screen of `width` x `height` pixels (a real window when not
-/// `headless`, without waiting for the display).
-inline LevelServices InstallLevelServices(eng::World& world, int width, int height, bool headless = true) {
+/// Installs the level services on a screen of `width` x `height` pixels (a real window of the GL
+/// flavour `api` when not `headless`, without waiting for the display).
+inline LevelServices InstallLevelServices(eng::World& world, int width, int height, bool headless = true,
+                                          eng::GlApi api = eng::GlApi::Gl33Core) {
   runtime::Recipe recipe;
+  std::string error;
+  EXPECT_TRUE(recipe.settings.Set("render.api", eng::GlApiName(api), error)) << error;
   recipe.services = runtime::ServiceSet::Gameplay();
   recipe.memoryPrefs = true;
   recipe.scriptedInput = true;
