@@ -107,7 +107,8 @@ TEST_F(Views, TheBulletCameraOfAHeadShotFollowsTheBulletToTheTarget) {
 }
 
 // Two fingers as SDL delivers them to the window: the thumb rests on the stick while the other
-// finger taps scope and then holds and lifts shoot; the thumb is lifted off the window last.
+// finger taps scope (down in the thumb's frame) and then holds shoot, over the thumb's lift off
+// the window, to its click.
 // The pictures of the stick held under the scope and with the shoot button pressed are kept
 // with SCOPESHOT_SHOTS.
 TEST_F(Views, TheStickHeldByOneTouchWhileAnotherScopesAndShoots) {
@@ -147,16 +148,16 @@ TEST_F(Views, TheStickHeldByOneTouchWhileAnotherScopesAndShoots) {
   touch(SDL_FINGERDOWN, 5, shoot);
   game.Run(1);
   Keep(game.renderer->RenderImage(), "two-fingers-shoot-held.png");
+  EXPECT_EQ(stick->inputVector, knob) << "the other finger's touch moved the knob";
+  // The thumb lifted off the window (to its left) while the other finger holds shoot: the
+  // stick lets go, and the shoot button's press goes on to its click.
+  touch(SDL_FINGERUP, 71, {-0.2f * static_cast<float>(w), thumb.y});
+  game.Run(1);
+  EXPECT_FALSE(stick->isDragging);
   EXPECT_EQ(game.world.FindWithTag("Bullet"), nullptr);
   touch(SDL_FINGERUP, 5, shoot);
   game.Run(1);
   EXPECT_NE(game.world.FindWithTag("Bullet"), nullptr) << "the tap did not shoot";
-  EXPECT_TRUE(stick->isDragging) << "the other finger's lift let go of the stick";
-  EXPECT_EQ(stick->inputVector, knob) << "the knob left the thumb";
-  // Lifted off the window (to its left): the stick lets go.
-  touch(SDL_FINGERUP, 71, {-0.2f * static_cast<float>(w), thumb.y});
-  game.Run(1);
-  EXPECT_FALSE(stick->isDragging);
 }
 
 }  // namespace
