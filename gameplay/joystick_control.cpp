@@ -44,9 +44,12 @@ void JoyStickControl::Press(const eng::ui::PointerEventData& e) {
   inputVector = StickAt(e.position);
   PlaceHandle();
   isDragging = true;
+  pointerId = e.pointerId;
 }
 
-void JoyStickControl::OnPointerDown(const eng::ui::PointerEventData& e) { Press(e); }
+void JoyStickControl::OnPointerDown(const eng::ui::PointerEventData& e) {
+  if (!Foreign(e)) Press(e);
+}
 
 void JoyStickControl::OnInitializePotentialDrag(eng::ui::PointerEventData& e) { e.useDragThreshold = false; }
 
@@ -57,7 +60,7 @@ void JoyStickControl::OnBeginDrag(const eng::ui::PointerEventData& e) {
 }
 
 void JoyStickControl::OnDrag(const eng::ui::PointerEventData& e) {
-  if (!isDragging) return;
+  if (!isDragging || Foreign(e)) return;
   const eng::Vec2 n = StickAt(e.position);
   delta = n - inputVector;
   moved += delta;
@@ -65,7 +68,9 @@ void JoyStickControl::OnDrag(const eng::ui::PointerEventData& e) {
   PlaceHandle();
 }
 
-void JoyStickControl::OnPointerUp(const eng::ui::PointerEventData&) { Release(); }
+void JoyStickControl::OnPointerUp(const eng::ui::PointerEventData& e) {
+  if (!Foreign(e)) Release();
+}
 
 void JoyStickControl::OnDisable() {
   moved = eng::Vec2(0.0f);
@@ -77,6 +82,7 @@ void JoyStickControl::Release() {
   delta = eng::Vec2(0.0f);
   if (handle) handle->SetAnchoredPosition(eng::Vec2(0.0f));
   isDragging = false;
+  pointerId = -1;
 }
 
 }  // namespace gameplay

@@ -12,7 +12,9 @@
 /// change to `moved`, which the main camera takes (and clears) once a frame, so a finger held
 /// still turns nothing and no movement is lost or counted twice. The stick follows every pixel:
 /// it turns the interface's drag threshold off for its presses, so even a drag of a few pixels
-/// turns the view a little. A joystick that goes away while held (its scene is left) lets go as
+/// turns the view a little. The stick follows the pointer (finger) that pressed it: while it is
+/// held, the presses, drags and releases of other fingers (a second thumb landing on its touch
+/// area) leave it alone. A joystick that goes away while held (its scene is left) lets go as
 /// a release would and forgets the movement not yet taken, so that the class-wide values do not
 /// turn the next scene's view.
 
@@ -42,6 +44,8 @@ class JoyStickControl : public eng::Component,
   float radius = 1.0f;
   /// A press is in progress.
   bool isDragging = false;
+  /// The pointer of the press in progress.
+  int pointerId = -1;
 
   /// Stick position in units of `radius`; (0, 0) at rest.
   static eng::Vec2 inputVector;
@@ -68,6 +72,8 @@ class JoyStickControl : public eng::Component,
   /// The pointer in `background`'s local space, in units of `radius`.
   eng::Vec2 StickAt(eng::Vec2 screenPoint) const;
   void Press(const eng::ui::PointerEventData& e);
+  /// Whether `e` belongs to another pointer than the one holding the stick.
+  bool Foreign(const eng::ui::PointerEventData& e) const { return isDragging && e.pointerId != pointerId; }
   void PlaceHandle();
   void Release();
 };

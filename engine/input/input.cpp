@@ -115,29 +115,63 @@ void Input::Release(Key k) {
   changeListeners_.Call(InputChange{InputChange::Kind::Release, k});
 }
 
-void Input::Pointer(PointerPhase phase, Vec2 p) {
+bool Input::PointerHeld(int id) const {
+  return std::any_of(pointers_.begin(), pointers_.end(), [id](const PointerState& s) { return s.id == id && s.held; });
+}
+
+int Input::pointersHeld() const {
+  return static_cast<int>(std::count_if(pointers_.begin(), pointers_.end(), [](const PointerState& s) { return s.held; }));
+}
+
+void Input::Pointer(PointerPhase phase, Vec2 p, int id) {
+  if (id < kMousePointer || id > kMaxFingers) return;
+  auto it = std::find_if(pointers_.begin(), pointers_.end(), [id](const PointerState& s) { return s.id == id; });
+  if (it == pointers_.end()) {
+    // A pointer not seen before starts where it first shows (at most 1 + kMaxFingers of them).
+    pointers_.push_back({id, p, false});
+    it = pointers_.end() - 1;
+    if (phase == PointerPhase::Move) {
+      if (primary_ < 0) pointerPos_ = p;
+      events_.push_back({phase, p, id});
+      changeListeners_.Call(InputChange{InputChange::Kind::Pointer, Key::None, phase, p, id});
+      return;
+    }
+  }
   switch (phase) {
     case PointerPhase::Down:
-      if (pointerHeld_) {
-        Pointer(PointerPhase::Move, p);
+      if (it->held) {
+        Pointer(PointerPhase::Move, p, id);
         return;
       }
-      pointerHeld_ = true;
-      pointerDown_ = true;
+      it->held = true;
+      if (primary_ < 0) {
+        primary_ = id;
+        pointerHeld_ = true;
+        pointerDown_ = true;
+      }
       break;
     case PointerPhase::Move:
-      if (p == pointerPos_) return;
+      if (p == it->position) return;
       break;
     case PointerPhase::Up:
-      if (!pointerHeld_) return;
-      if (p != pointerPos_) Pointer(PointerPhase::Move, p);
-      pointerHeld_ = false;
-      pointerUp_ = true;
+      if (!it->held) return;
+      if (p != it->position) Pointer(PointerPhase::Move, p, id);
+      // The move's listeners may have fed more of this pointer: look it up again.
+      it = std::find_if(pointers_.begin(), pointers_.end(), [id](const PointerState& s) { return s.id == id; });
+      if (!it->held) return;
+      it->held = false;
+      if (primary_ == id) {
+        pointerPos_ = p;
+        primary_ = -1;
+        pointerHeld_ = false;
+        pointerUp_ = true;
+      }
       break;
   }
-  pointerPos_ = p;
-  events_.push_back({phase, p});
-  changeListeners_.Call(InputChange{InputChange::Kind::Pointer, Key::None, phase, p});
+  it->position = p;
+  if (primary_ < 0 || primary_ == id) pointerPos_ = p;
+  events_.push_back({phase, p, id});
+  changeListeners_.Call(InputChange{InputChange::Kind::Pointer, Key::None, phase, p, id});
 }
 
 Connection Input::AddChangeListener(std::function<void(const InputChange&)> listener) {
@@ -169,42 +203,49 @@ class SdlInputSource final : public InputSource {
           break;
         case SDL_KEYUP: in.Release(static_cast<Key>(e.key.keysym.sym)); break;
         case SDL_TEXTINPUT: in.Type(e.text.text); break;
+        // The mouse is pointer 0 whatever the fingers do. SDL is told to make no mouse events
+        // of touches; any it makes all the same carry the touch mouse id and are skipped.
         case SDL_MOUSEBUTTONDOWN:
-          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0) {
+          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
             // A press in a bar beside the game view is no press of the game.
             bool onView = true;
             const Vec2 p = FromWindow(in, e.button.windowID, e.button.x, e.button.y, &onView);
-            if (onView) in.Pointer(PointerPhase::Down, p);
+            if (onView) in.Pointer(PointerPhase::Down, p, kMousePointer);
           }
           break;
         case SDL_MOUSEBUTTONUP:
-          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && finger_ < 0)
-            in.Pointer(PointerPhase::Up, FromWindow(in, e.button.windowID, e.button.x, e.button.y));
+          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            in.Pointer(PointerPhase::Up, FromWindow(in, e.button.windowID, e.button.x, e.button.y), kMousePointer);
           break;
         case SDL_MOUSEMOTION:
-          if (e.motion.which != SDL_TOUCH_MOUSEID && finger_ < 0)
-            in.Pointer(PointerPhase::Move, FromWindow(in, e.motion.windowID, e.motion.x, e.motion.y));
+          if (e.motion.which != SDL_TOUCH_MOUSEID)
+            in.Pointer(PointerPhase::Move, FromWindow(in, e.motion.windowID, e.motion.x, e.motion.y), kMousePointer);
           break;
         case SDL_MOUSEWHEEL:
           if (e.wheel.which != SDL_TOUCH_MOUSEID) in.Scroll(static_cast<float>(e.wheel.y));
           break;
-        case SDL_FINGERDOWN:
-          if (finger_ < 0 && !in.pointerHeld()) {
-            bool onView = true;
-            const Vec2 p = FromFinger(in, e.tfinger.windowID, e.tfinger.x, e.tfinger.y, &onView);
-            if (!onView) break;
-            finger_ = e.tfinger.fingerId;
-            in.Pointer(PointerPhase::Down, p);
-          }
+        // Each finger is a pointer of its own from its touch to its lift, whatever the others do.
+        case SDL_FINGERDOWN: {
+          if (PointerOf(e.tfinger.fingerId) >= 0) break;
+          bool onView = true;
+          const Vec2 p = FromFinger(in, e.tfinger.windowID, e.tfinger.x, e.tfinger.y, &onView);
+          const int id = FreePointer();
+          // A touch on a bar, or beyond the fingers followed, is not followed to its lift.
+          if (!onView || id < 0) break;
+          fingers_.push_back({e.tfinger.fingerId, id});
+          in.Pointer(PointerPhase::Down, p, id);
           break;
+        }
         case SDL_FINGERMOTION:
-          if (e.tfinger.fingerId == finger_)
-            in.Pointer(PointerPhase::Move, FromFinger(in, e.tfinger.windowID, e.tfinger.x, e.tfinger.y));
+          if (const int id = PointerOf(e.tfinger.fingerId); id >= 0)
+            in.Pointer(PointerPhase::Move, FromFinger(in, e.tfinger.windowID, e.tfinger.x, e.tfinger.y), id);
           break;
         case SDL_FINGERUP:
-          if (e.tfinger.fingerId == finger_) {
-            in.Pointer(PointerPhase::Up, FromFinger(in, e.tfinger.windowID, e.tfinger.x, e.tfinger.y));
-            finger_ = -1;
+          // Also when the finger leaves the screen off the view or the window: the lift ends
+          // this finger's press only.
+          if (const int id = PointerOf(e.tfinger.fingerId); id >= 0) {
+            std::erase_if(fingers_, [&](const auto& f) { return f.first == e.tfinger.fingerId; });
+            in.Pointer(PointerPhase::Up, FromFinger(in, e.tfinger.windowID, e.tfinger.x, e.tfinger.y), id);
           }
           break;
         default: break;
@@ -248,12 +289,28 @@ class SdlInputSource final : public InputSource {
     return ToView(in, {x * static_cast<float>(dw), (1.0f - y) * static_cast<float>(dh)}, dw, dh, onView);
   }
 
-  SDL_FingerID finger_ = -1;
+  // The pointer of a finger on the screen, -1 when it is not followed.
+  int PointerOf(SDL_FingerID finger) const {
+    for (const auto& [f, id] : fingers_)
+      if (f == finger) return id;
+    return -1;
+  }
+  // The lowest finger pointer not in use, -1 when all are.
+  int FreePointer() const {
+    for (int id = 1; id <= kMaxFingers; ++id)
+      if (std::none_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; })) return id;
+    return -1;
+  }
+
+  std::vector<std::pair<SDL_FingerID, int>> fingers_;  // fingers followed, with their pointers
 };
 
 }  // namespace
 
 bool Input::AddSdlSource() {
+  // Every touch once, as a finger: SDL would also make mouse events of touches (a phone's first
+  // finger would then be the mouse as well) and, on some systems, touches of the mouse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
     log::Warning(std::string("Input: SDL events are not available: ") + SDL_GetError());
@@ -293,23 +350,25 @@ ScriptedInput& ScriptedInput::KeyTap(int64_t frame, Key k) {
 }
 ScriptedInput& ScriptedInput::KeyHold(int64_t frame, Key k) { return Add({frame, Action::Kind::Press, k}); }
 ScriptedInput& ScriptedInput::KeyRelease(int64_t frame, Key k) { return Add({frame, Action::Kind::Release, k}); }
-ScriptedInput& ScriptedInput::PointerDown(int64_t frame, Vec2 p) {
-  return Add({frame, Action::Kind::Down, Key::None, p});
+ScriptedInput& ScriptedInput::PointerDown(int64_t frame, Vec2 p, int id) {
+  return Add({frame, Action::Kind::Down, Key::None, p, id});
 }
-ScriptedInput& ScriptedInput::PointerMove(int64_t frame, Vec2 p) {
-  return Add({frame, Action::Kind::Move, Key::None, p});
+ScriptedInput& ScriptedInput::PointerMove(int64_t frame, Vec2 p, int id) {
+  return Add({frame, Action::Kind::Move, Key::None, p, id});
 }
-ScriptedInput& ScriptedInput::PointerUp(int64_t frame, Vec2 p) { return Add({frame, Action::Kind::Up, Key::None, p}); }
-ScriptedInput& ScriptedInput::Tap(int64_t frame, Vec2 p) {
-  PointerDown(frame, p);
-  return PointerUp(frame + 1, p);
+ScriptedInput& ScriptedInput::PointerUp(int64_t frame, Vec2 p, int id) {
+  return Add({frame, Action::Kind::Up, Key::None, p, id});
 }
-ScriptedInput& ScriptedInput::Drag(int64_t frame, Vec2 from, Vec2 to, int frames) {
+ScriptedInput& ScriptedInput::Tap(int64_t frame, Vec2 p, int id) {
+  PointerDown(frame, p, id);
+  return PointerUp(frame + 1, p, id);
+}
+ScriptedInput& ScriptedInput::Drag(int64_t frame, Vec2 from, Vec2 to, int frames, int id) {
   frames = std::max(frames, 1);
-  PointerDown(frame, from);
+  PointerDown(frame, from, id);
   for (int i = 1; i <= frames; ++i)
-    PointerMove(frame + i, from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames)));
-  return PointerUp(frame + frames + 1, to);
+    PointerMove(frame + i, from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames)), id);
+  return PointerUp(frame + frames + 1, to, id);
 }
 ScriptedInput& ScriptedInput::Quit(int64_t frame) { return Add({frame, Action::Kind::Quit}); }
 
@@ -323,9 +382,9 @@ void ScriptedInput::Poll(Input& input) {
     switch (a.kind) {
       case Action::Kind::Press: input.Press(a.key); break;
       case Action::Kind::Release: input.Release(a.key); break;
-      case Action::Kind::Down: input.Pointer(PointerPhase::Down, a.position); break;
-      case Action::Kind::Move: input.Pointer(PointerPhase::Move, a.position); break;
-      case Action::Kind::Up: input.Pointer(PointerPhase::Up, a.position); break;
+      case Action::Kind::Down: input.Pointer(PointerPhase::Down, a.position, a.pointer); break;
+      case Action::Kind::Move: input.Pointer(PointerPhase::Move, a.position, a.pointer); break;
+      case Action::Kind::Up: input.Pointer(PointerPhase::Up, a.position, a.pointer); break;
       case Action::Kind::Quit: input.world().RequestQuit(); break;
     }
   }
@@ -339,7 +398,9 @@ void ScriptedInput::Poll(Input& input) {
 
 namespace {
 const std::set<std::string, std::less<>> kActionFields = {"key", "hold", "release", "down", "move",
-                                                           "up",  "tap",  "quit"};
+                                                           "up",  "tap",  "quit", "finger"};
+// A finger's action: {"id": 1 to kMaxFingers, and one of these}.
+constexpr const char* kFingerPhases[] = {"down", "move", "up", "tap"};
 }  // namespace
 
 bool ScriptedInput::IsStoreRecord(const nlohmann::json& action) {
@@ -397,9 +458,46 @@ bool ScriptedInput::ParseList(const nlohmann::json& j, std::string& error, bool 
       }
       return true;
     };
+    // {"finger": {"id": N, "down" | "move" | "up" | "tap": [x, y]}}; first, so that a finger's
+    // phase written beside "finger" is not taken for the mouse's.
+    auto finger = [&]() {
+      const auto& f = a["finger"];
+      const std::string needs = where + "\"finger\" needs {\"id\": 1 to " + std::to_string(kMaxFingers) +
+                                ", and one of down, move, up, tap}";
+      if (!f.is_object() || !f.contains("id") || !f["id"].is_number_integer() ||
+          (f["id"].is_number_unsigned() && f["id"].get<uint64_t>() > uint64_t(kMaxFingers)) ||
+          f["id"].get<int64_t>() < 1 || f["id"].get<int64_t>() > kMaxFingers) {
+        error = needs;
+        return false;
+      }
+      const int id = static_cast<int>(f["id"].get<int64_t>());
+      for (const char* phase : kFingerPhases) {
+        if (!f.contains(phase)) continue;
+        if (exact && f.size() != 2) break;
+        const auto& v = f[phase];
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
+          error = where + "\"finger\" \"" + phase + "\" needs [x, y]";
+          return false;
+        }
+        const Vec2 at{v[0].get<float>(), v[1].get<float>()};
+        const std::string_view ph = phase;
+        if (ph == "tap") {
+          parsed.push_back({frame, Action::Kind::Down, Key::None, at, id});
+          parsed.push_back({frame + 1, Action::Kind::Up, Key::None, at, id});
+        } else {
+          const auto kind = ph == "down" ? Action::Kind::Down : ph == "up" ? Action::Kind::Up : Action::Kind::Move;
+          parsed.push_back({frame, kind, Key::None, at, id});
+        }
+        return true;
+      }
+      error = needs;
+      return false;
+    };
     Vec2 p;
     Key k;
-    if (a.contains("key")) {
+    if (a.contains("finger")) {
+      if (!finger()) return false;
+    } else if (a.contains("key")) {
       if (!key("key", k)) return false;
       parsed.push_back({frame, Action::Kind::Press, k});
       parsed.push_back({frame + 1, Action::Kind::Release, k});
@@ -425,7 +523,7 @@ bool ScriptedInput::ParseList(const nlohmann::json& j, std::string& error, bool 
     } else if (a.contains("quit")) {
       parsed.push_back({frame, Action::Kind::Quit});
     } else {
-      error = where + "needs one of key, hold, release, down, move, up, tap, quit";
+      error = where + "needs one of key, hold, release, down, move, up, tap, finger, quit";
       return false;
     }
   }
@@ -459,9 +557,14 @@ std::string InputRecorder::ScriptText(int64_t endFrame, std::string_view firstRe
     switch (c.kind) {
       case InputChange::Kind::Press: a["hold"] = KeyName(c.key); break;
       case InputChange::Kind::Release: a["release"] = KeyName(c.key); break;
-      case InputChange::Kind::Pointer:
-        a[c.phase == PointerPhase::Down ? "down" : c.phase == PointerPhase::Up ? "up" : "move"] = point(c.position);
+      case InputChange::Kind::Pointer: {
+        const char* phase = c.phase == PointerPhase::Down ? "down" : c.phase == PointerPhase::Up ? "up" : "move";
+        if (c.pointer == kMousePointer)
+          a[phase] = point(c.position);
+        else
+          a["finger"] = nlohmann::ordered_json{{"id", c.pointer}, {phase, point(c.position)}};
         break;
+      }
     }
     out += a.dump() + ",\n";
   }

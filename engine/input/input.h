@@ -1,9 +1,13 @@
 #pragma once
-/// Input: keys and one primary pointer, updated in the Input phase of every frame.
+/// Input: keys and pointers, updated in the Input phase of every frame.
 ///
-/// The mouse (left button) and touch (the first finger down) act as one primary pointer, in
-/// screen pixels with the origin at the bottom left. Events of a frame are also kept in order
-/// (`pointerEvents()`) for the user interface, which turns them into presses, drags and clicks.
+/// Every pointer has an id: the mouse (left button) is pointer 0, and each finger on the screen
+/// is a pointer of its own, 1 to kMaxFingers, from its touch to its lift. Positions are screen
+/// pixels with the origin at the bottom left. The events of a frame, of every pointer, are kept
+/// in order (`pointerEvents()`) for the user interface, which turns each pointer's events into
+/// presses, drags and clicks of its own. The primary pointer (`pointerHeld()` and the rest) is
+/// the one that went down while no other was held, until it is lifted: a mouse press, or the
+/// first finger of a touch; a second finger that joins it is not primary.
 ///
 /// Where the input comes from is an `InputSource`: the SDL source reads the window's events
 /// (and asks the world to quit when the window closes); a `ScriptedInput` plays keys and
@@ -51,9 +55,15 @@ Key KeyFromName(std::string_view name);
 
 enum class PointerPhase { Down, Move, Up };
 
+/// The mouse's pointer id (also the pointer of script actions that name no finger).
+inline constexpr int kMousePointer = 0;
+/// Fingers are pointers 1 to kMaxFingers; a finger beyond them is not followed.
+inline constexpr int kMaxFingers = 10;
+
 struct PointerEvent {
   PointerPhase phase = PointerPhase::Move;
   Vec2 position{0.0f};  ///< screen pixels, origin bottom left
+  int pointer = kMousePointer;
 };
 
 /// One change fed into the input: a key going down or up, or a pointer event. Only changes that
@@ -65,6 +75,7 @@ struct InputChange {
   Key key = Key::None;                      ///< Press and Release
   PointerPhase phase = PointerPhase::Move;  ///< Pointer
   Vec2 position{0.0f};                      ///< Pointer: screen pixels, origin bottom left
+  int pointer = kMousePointer;              ///< Pointer: its id
 };
 
 class Input;
@@ -87,7 +98,8 @@ class Input final : public Service {
   /// Adds a source; sources are polled in the order added.
   InputSource& AddSource(std::unique_ptr<InputSource> source);
   /// Adds the SDL event source (window, keyboard, mouse, touch). False if SDL events are not
-  /// available.
+  /// available. Each touch arrives once, as a finger: the source tells SDL to make no mouse
+  /// events of touches and no touches of the mouse (and skips any it makes all the same).
   bool AddSdlSource();
 
   // Keys ----------------------------------------------------------------------------------------
@@ -109,22 +121,29 @@ class Input final : public Service {
 
   // The primary pointer -------------------------------------------------------------------------
   bool pointerHeld() const { return pointerHeld_; }
-  /// Went down in this frame (a mouse press or the first finger touching).
+  /// Went down in this frame (a mouse press, or a first finger touching while none was held).
   bool pointerDownThisFrame() const { return pointerDown_; }
   bool pointerUpThisFrame() const { return pointerUp_; }
-  /// Last known position, screen pixels (origin bottom left).
+  /// Last known position, screen pixels (origin bottom left): the primary pointer's while it is
+  /// held, else that of the last pointer that moved.
   Vec2 pointerPosition() const { return pointerPos_; }
   /// Movement in this frame, pixels.
   Vec2 pointerDelta() const { return pointerPos_ - pointerPosAtFrameStart_; }
   /// Wheel steps in this frame (positive: away from the user).
   float scrollDelta() const { return scroll_; }
-  /// This frame's pointer events in order.
+  /// This frame's pointer events, of every pointer, in order.
   const std::vector<PointerEvent>& pointerEvents() const { return events_; }
+  /// Whether pointer `id` is held down now (the mouse's button, or a finger on the screen).
+  bool PointerHeld(int id) const;
+  /// How many pointers are held down now.
+  int pointersHeld() const;
 
   // Feeding (sources and tests) -----------------------------------------------------------------
   void Press(Key k);
   void Release(Key k);
-  void Pointer(PointerPhase phase, Vec2 position);
+  /// An event of pointer `id` (kMousePointer, or a finger 1 to kMaxFingers; others are
+  /// dropped). A down of a pointer already held is a move, an up of one not held nothing.
+  void Pointer(PointerPhase phase, Vec2 position, int id = kMousePointer);
   void Scroll(float steps) { scroll_ += steps; }
   void Type(std::string_view utf8) { text_ += utf8; }
 
@@ -157,6 +176,14 @@ class Input final : public Service {
   std::vector<Key> up_;
   std::string text_;
   bool keyboard_ = false;
+  // Every pointer seen: its last position and whether it is held.
+  struct PointerState {
+    int id;
+    Vec2 position;
+    bool held;
+  };
+  std::vector<PointerState> pointers_{{kMousePointer, Vec2(0.0f), false}};
+  int primary_ = -1;  // id of the primary pointer while it is held
   bool pointerHeld_ = false;
   bool pointerDown_ = false;
   bool pointerUp_ = false;
@@ -176,8 +203,10 @@ class Input final : public Service {
 ///   {"frame": 21, "move": [140, 200]}, {"frame": 22, "up": [140, 200]},
 ///   {"frame": 30, "tap": [50, 60]}, {"frame": 40, "quit": true}]
 /// "key" presses a key for one frame; "hold"/"release" keep it down; "tap" is a down and, a
-/// frame later, an up at the same point. Frames run from 1 to kMaxScriptFrame (2^31, over a
-/// year at 60 frames a second). A recording may start with a record of the stored values its
+/// frame later, an up at the same point. Those pointer actions are the mouse's; a finger's are
+/// {"frame": 20, "finger": {"id": 1, "down": [100, 200]}} with "id" from 1 to kMaxFingers and
+/// one of "down", "move", "up", "tap", so that two fingers can hold, drag and tap at once.
+/// Frames run from 1 to kMaxScriptFrame (2^31, over a year at 60 frames a second). A recording may start with a record of the stored values its
 /// run started from, {"store": {...}}; it is not input, and the script skips it (its reader
 /// takes it from the parsed list).
 class ScriptedInput final : public InputSource {
@@ -187,13 +216,14 @@ class ScriptedInput final : public InputSource {
   ScriptedInput& KeyTap(int64_t frame, Key k);
   ScriptedInput& KeyHold(int64_t frame, Key k);
   ScriptedInput& KeyRelease(int64_t frame, Key k);
-  ScriptedInput& PointerDown(int64_t frame, Vec2 p);
-  ScriptedInput& PointerMove(int64_t frame, Vec2 p);
-  ScriptedInput& PointerUp(int64_t frame, Vec2 p);
+  /// Pointer actions of pointer `id` (the mouse unless a finger is named).
+  ScriptedInput& PointerDown(int64_t frame, Vec2 p, int id = kMousePointer);
+  ScriptedInput& PointerMove(int64_t frame, Vec2 p, int id = kMousePointer);
+  ScriptedInput& PointerUp(int64_t frame, Vec2 p, int id = kMousePointer);
   /// Down at `frame`, up at frame + 1.
-  ScriptedInput& Tap(int64_t frame, Vec2 p);
+  ScriptedInput& Tap(int64_t frame, Vec2 p, int id = kMousePointer);
   /// Down at `from` in `frame`, moves in equal steps over `frames` frames, up at the end.
-  ScriptedInput& Drag(int64_t frame, Vec2 from, Vec2 to, int frames);
+  ScriptedInput& Drag(int64_t frame, Vec2 from, Vec2 to, int frames, int id = kMousePointer);
   ScriptedInput& Quit(int64_t frame);
 
   /// Parses the script file form; false with `error` set on a malformed script. With `exact`,
@@ -217,6 +247,7 @@ class ScriptedInput final : public InputSource {
     enum class Kind { Press, Release, Down, Move, Up, Quit } kind;
     Key key = Key::None;
     Vec2 position{0.0f};
+    int pointer = kMousePointer;
   };
   ScriptedInput& Add(Action a);
   // Sorted by frame, and in the order added within a frame; those before next_ are played (the
@@ -230,8 +261,9 @@ class ScriptedInput final : public InputSource {
 /// them in the script file form of `ScriptedInput`: played from frame 1 of a World run the same
 /// way, the script feeds the same changes in the same order at the same frames.
 ///
-/// Keys become "hold" and "release", pointer events "down", "move" and "up"; the script ends
-/// with a "quit" at the frame the recording ends, so that its playback stops after that frame.
+/// Keys become "hold" and "release", pointer events "down", "move" and "up" (a finger's inside
+/// its "finger" action); the script ends with a "quit" at the frame the recording ends, so that
+/// its playback stops after that frame.
 /// Positions are written exactly (a float read back is the float written). Scroll steps and
 /// typed text (read by the developer panels only) are not kept.
 class InputRecorder {

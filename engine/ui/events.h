@@ -2,7 +2,8 @@
 /// Pointer events of the user interface: the data every handler receives and the handler
 /// interfaces a component implements to receive them.
 ///
-/// ROUTING (done by UiSystem in the Input phase, for the primary pointer)
+/// ROUTING (done by UiSystem in the Input phase, for each pointer on its own: the mouse and
+/// every finger have their own press, drag and hover)
 /// | event       | goes to                                                                    |
 /// |-------------|----------------------------------------------------------------------------|
 /// | enter/exit  | the topmost raycast target under the pointer and its ancestors             |
@@ -58,6 +59,8 @@ struct PointerEventData {
   Ref<GameObject> pointerDrag;
   /// The topmost raycast target under the pointer at this event.
   Ref<GameObject> pointerCurrentRaycast;
+  /// The pointer of the event (kMousePointer, or a finger 1 and up; engine/input/input.h).
+  int pointerId = 0;
 };
 
 class PointerEnterHandler {

@@ -3,6 +3,7 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/reflect.h"
 #include "engine/panels/panels.h"
@@ -334,14 +335,24 @@ void UiSystem::OnPolled(const Input& input) {
   // being walked), and the events of this poll are the ones handled.
   // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const std::vector<PointerEvent> events = input.pointerEvents();
-  for (const PointerEvent& e : events) HandlePointer(e.phase, e.position);
+  for (const PointerEvent& e : events) HandlePointer(e.phase, e.position, e.pointer);
 }
 
-void UiSystem::HandlePointer(PointerPhase phase, Vec2 p) {
+GameObject* UiSystem::pressedObject() const {
+  return presses_.empty() ? nullptr : presses_.front().e.pointerPress.get();
+}
+
+UiSystem::Press* UiSystem::PressOf(int id) {
+  for (Press& press : presses_)
+    if (press.pointer == id) return &press;
+  return nullptr;
+}
+
+void UiSystem::HandlePointer(PointerPhase phase, Vec2 p, int id) {
   switch (phase) {
-    case PointerPhase::Down: PointerDown(p); break;
-    case PointerPhase::Move: PointerMove(p); break;
-    case PointerPhase::Up: PointerUp(p); break;
+    case PointerPhase::Down: PointerDown(id, p); break;
+    case PointerPhase::Move: PointerMove(id, p); break;
+    case PointerPhase::Up: PointerUp(id, p); break;
   }
 }
 
@@ -381,47 +392,58 @@ std::vector<Ref<GameObject>> ChainOf(GameObject* hit) {
 }
 }  // namespace
 
-void UiSystem::UpdateHover(Vec2 p, GameObject* hit, const PointerEventData& base) {
+void UiSystem::UpdateHover(int id, Vec2 p, GameObject* hit, const PointerEventData& base) {
   std::vector<Ref<GameObject>> chain = ChainOf(hit);
   PointerEventData e = base;
   e.position = p;
   e.pointerCurrentRaycast = hit;
+  e.pointerId = id;
   auto contains = [](const std::vector<Ref<GameObject>>& v, const Ref<GameObject>& r) {
     return std::find(v.begin(), v.end(), r) != v.end();
   };
-  const std::vector<Ref<GameObject>> old = hovered_;
-  hovered_ = chain;
+  auto mine = std::find_if(hovered_.begin(), hovered_.end(), [id](const auto& h) { return h.first == id; });
+  if (mine == hovered_.end()) mine = hovered_.insert(hovered_.end(), {id, {}});
+  const std::vector<Ref<GameObject>> old = std::exchange(mine->second, chain);
+  // An object another pointer is over has had its enter and keeps it.
+  auto otherOver = [&](const Ref<GameObject>& o) {
+    return std::any_of(hovered_.begin(), hovered_.end(),
+                       [&](const auto& h) { return h.first != id && contains(h.second, o); });
+  };
   for (const Ref<GameObject>& o : old)
-    if (o && !contains(chain, o)) Send<PointerExitHandler>(o.get(), [&](PointerExitHandler& h) { h.OnPointerExit(e); });
+    if (o && !contains(chain, o) && !otherOver(o))
+      Send<PointerExitHandler>(o.get(), [&](PointerExitHandler& h) { h.OnPointerExit(e); });
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    if (*it && !contains(old, *it))
+    if (*it && !contains(old, *it) && !otherOver(*it))
       Send<PointerEnterHandler>(it->get(), [&](PointerEnterHandler& h) { h.OnPointerEnter(e); });
 }
 
-void UiSystem::PointerDown(Vec2 p) {
-  if (press_.held) {
-    PointerMove(p);
+void UiSystem::PointerDown(int id, Vec2 p) {
+  if (PressOf(id)) {
+    PointerMove(id, p);
     return;
   }
-  press_ = Press{};
-  press_.held = true;
-  press_.lastPosition = p;
+  // Handlers below may start or end other presses: the press is looked up by its pointer
+  // whenever it is needed again.
+  presses_.push_back(Press{});
+  presses_.back().pointer = id;
+  presses_.back().lastPosition = p;
+  presses_.back().e.pointerId = id;
   int taker = 0;
   if (Blocked(p, taker)) {
-    press_.blocker = taker;
+    presses_.back().blocker = taker;
     pressTaken_ = true;
-    UpdateHover(p, nullptr, press_.e);
+    UpdateHover(id, p, nullptr, presses_.back().e);
     SendToBlocker(taker, PointerPhase::Down, p);
     return;
   }
   GameObject* hit = Raycast(p);
   if (hit) pressTaken_ = true;
-  PointerEventData& e = press_.e;
+  PointerEventData e = presses_.back().e;
   e.position = p;
   e.pressPosition = p;
   e.pointerCurrentRaycast = hit;
   e.eligibleForClick = true;
-  UpdateHover(p, hit, e);
+  UpdateHover(id, p, hit, e);
   // Who takes the press: the first down handler above the hit, else the first click handler.
   GameObject* pressed = FindHandler<PointerDownHandler>(hit);
   const bool hasDown = pressed != nullptr;
@@ -439,58 +461,60 @@ void UiSystem::PointerDown(Vec2 p) {
   e.pointerDrag = FindHandler<DragHandler>(hit);
   if (GameObject* drag = e.pointerDrag.get())
     Send<InitializePotentialDragHandler>(drag, [&](InitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
-  if (hasDown) {
-    const PointerEventData copy = e;
-    Send<PointerDownHandler>(pressed, [&](PointerDownHandler& h) { h.OnPointerDown(copy); });
-  }
+  if (Press* press = PressOf(id)) press->e = e;
+  if (hasDown) Send<PointerDownHandler>(pressed, [&](PointerDownHandler& h) { h.OnPointerDown(e); });
 }
 
-void UiSystem::PointerMove(Vec2 p) {
-  if (!press_.held) {
-    UpdateHover(p, Raycast(p), PointerEventData{});
+void UiSystem::PointerMove(int id, Vec2 p) {
+  Press* press = PressOf(id);
+  if (!press) {
+    UpdateHover(id, p, Raycast(p), PointerEventData{.pointerId = id});
     return;
   }
-  if (press_.blocker != 0) {
-    SendToBlocker(press_.blocker, PointerPhase::Move, p);
+  if (press->blocker != 0) {
+    SendToBlocker(press->blocker, PointerPhase::Move, p);
     return;
   }
-  PointerEventData& e = press_.e;
-  e.delta = p - press_.lastPosition;
-  press_.lastPosition = p;
-  e.position = p;
+  press->e.delta = p - press->lastPosition;
+  press->lastPosition = p;
+  press->e.position = p;
   GameObject* hit = Raycast(p);
-  e.pointerCurrentRaycast = hit;
-  UpdateHover(p, hit, e);
+  press->e.pointerCurrentRaycast = hit;
+  const PointerEventData hover = press->e;
+  UpdateHover(id, p, hit, hover);
+  if (!(press = PressOf(id))) return;
+  PointerEventData& e = press->e;
   GameObject* drag = e.pointerDrag.get();
   const float threshold = e.useDragThreshold ? options_.dragThreshold : 0.0f;
   if (drag && !e.dragging && p != e.pressPosition && glm::length(p - e.pressPosition) >= threshold) {
     e.dragging = true;
     const PointerEventData begin = e;
     Send<BeginDragHandler>(drag, [&](BeginDragHandler& h) { h.OnBeginDrag(begin); });
+    if (!(press = PressOf(id))) return;
     // Dragging moves the press to the drag object: the press object is let go, without a click.
-    if (GameObject* pressed = e.pointerPress.get(); pressed != drag) {
-      e.eligibleForClick = false;
-      e.pointerPress.reset();
-      const PointerEventData up = e;
+    if (GameObject* pressed = press->e.pointerPress.get(); pressed != drag) {
+      press->e.eligibleForClick = false;
+      press->e.pointerPress.reset();
+      const PointerEventData up = press->e;
       Send<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.OnPointerUp(up); });
+      if (!(press = PressOf(id))) return;
     }
   }
-  if (e.dragging && e.delta != Vec2(0.0f)) {
-    const PointerEventData d = e;
-    Send<DragHandler>(e.pointerDrag.get(), [&](DragHandler& h) { h.OnDrag(d); });
+  if (press->e.dragging && press->e.delta != Vec2(0.0f)) {
+    const PointerEventData d = press->e;
+    Send<DragHandler>(d.pointerDrag.get(), [&](DragHandler& h) { h.OnDrag(d); });
   }
 }
 
-void UiSystem::PointerUp(Vec2 p) {
-  if (!press_.held) return;
-  if (press_.blocker != 0) {
-    const int id = press_.blocker;
-    press_ = Press{};
-    SendToBlocker(id, PointerPhase::Up, p);
+void UiSystem::PointerUp(int id, Vec2 p) {
+  Press* press = PressOf(id);
+  if (!press) return;
+  const Press done = *press;
+  std::erase_if(presses_, [id](const Press& q) { return q.pointer == id; });
+  if (done.blocker != 0) {
+    SendToBlocker(done.blocker, PointerPhase::Up, p);
     return;
   }
-  const Press done = press_;
-  press_ = Press{};
   PointerEventData e = done.e;
   e.delta = p - done.lastPosition;
   e.position = p;
@@ -502,7 +526,13 @@ void UiSystem::PointerUp(Vec2 p) {
   if (pressed && e.eligibleForClick && FindHandler<PointerClickHandler>(hit) == pressed)
     Send<PointerClickHandler>(pressed, [&](PointerClickHandler& h) { h.OnPointerClick(e); });
   if (e.dragging) Send<EndDragHandler>(e.pointerDrag.get(), [&](EndDragHandler& h) { h.OnEndDrag(e); });
-  UpdateHover(p, Raycast(p), e);
+  // The mouse stays over what lies under it; a lifted finger is over nothing.
+  if (id == kMousePointer) {
+    UpdateHover(id, p, Raycast(p), e);
+  } else {
+    UpdateHover(id, p, nullptr, e);
+    std::erase_if(hovered_, [id](const auto& h) { return h.first == id; });
+  }
 }
 
 }  // namespace eng::ui

@@ -1,7 +1,11 @@
 #pragma once
-/// The user-interface service: lays out the canvases, turns the primary pointer into pointer
-/// events for the interface (engine/ui/events.h), runs the animators, and draws the canvases
-/// over the 3D view.
+/// The user-interface service: lays out the canvases, turns every pointer (the mouse, each
+/// finger) into pointer events for the interface (engine/ui/events.h), runs the animators, and
+/// draws the canvases over the 3D view.
+///
+/// Each pointer has a press of its own: a finger that holds the joystick keeps dragging it while
+/// another finger presses and releases a button, and lifting one finger ends only its own press
+/// (its up, click and end of drag).
 ///
 /// Add it once: `world.AddService<eng::ui::UiSystem>(world)`, at any place in the service
 /// order. It hooks itself to the Input service (events are dispatched in the Input phase,
@@ -91,12 +95,12 @@ class UiSystem final : public Service {
   /// A press of this frame was taken by a panel, a blocker or the interface (it hit a
   /// raycast target), so gameplay may leave it alone.
   bool pressTakenThisFrame() const { return pressTaken_; }
-  /// The object that holds the current press (absent when none).
-  GameObject* pressedObject() const { return press_.e.pointerPress.get(); }
+  /// The object that holds the earliest press still held (absent when none).
+  GameObject* pressedObject() const;
 
-  /// Feeds one pointer event (the Input hook does this for every event of the frame; tests
-  /// without an Input service may call it).
-  void HandlePointer(PointerPhase phase, Vec2 screenPoint);
+  /// Feeds one event of pointer `id` (the Input hook does this for every event of the frame;
+  /// tests without an Input service may call it).
+  void HandlePointer(PointerPhase phase, Vec2 screenPoint, int id = kMousePointer);
 
   // Layout and drawing ------------------------------------------------------------------------
   /// Brings every canvas's rectangles and positions up to date.
@@ -152,10 +156,11 @@ class UiSystem final : public Service {
   bool Blocked(Vec2 p, int& taker);
   /// Hands a pointer event to the blocker `id` if it is still there.
   void SendToBlocker(int id, PointerPhase phase, Vec2 p);
-  void UpdateHover(Vec2 p, GameObject* hit, const PointerEventData& base);
-  void PointerDown(Vec2 p);
-  void PointerMove(Vec2 p);
-  void PointerUp(Vec2 p);
+  /// Hover of pointer `id`: enter and exit go to objects that no other pointer is over.
+  void UpdateHover(int id, Vec2 p, GameObject* hit, const PointerEventData& base);
+  void PointerDown(int id, Vec2 p);
+  void PointerMove(int id, Vec2 p);
+  void PointerUp(int id, Vec2 p);
 
   World& world_;
   UiOptions options_;
@@ -171,14 +176,17 @@ class UiSystem final : public Service {
   ListenerList<Blocker> blockers_;  // in the order added
   int nextBlocker_ = 1;
 
-  // The current press.
+  // The presses held, one per pointer, in the order they began.
   struct Press {
-    bool held = false;
+    int pointer = kMousePointer;
     int blocker = 0;  // id of the blocker that took it (0: none; -1: the panels)
     PointerEventData e;
     Vec2 lastPosition{0.0f};
-  } press_;
-  std::vector<Ref<GameObject>> hovered_;  // the hit object and its ancestors
+  };
+  std::vector<Press> presses_;
+  Press* PressOf(int id);
+  // For each pointer seen: the object under it and its ancestors.
+  std::vector<std::pair<int, std::vector<Ref<GameObject>>>> hovered_;
   Ref<GameObject> lastPress_;
   double lastClickTime_ = -1e9;
   int clickCount_ = 0;

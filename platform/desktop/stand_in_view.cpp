@@ -129,13 +129,17 @@ void ClickTracker::Track(const eng::World& world, const std::function<int(eng::V
   if (!input) return;
   const eng::Panels* panels = world.service<eng::Panels>();
   for (const eng::PointerEvent& e : input->pointerEvents()) {
+    auto mine = std::find_if(pressed_.begin(), pressed_.end(), [&](const auto& p) { return p.first == e.pointer; });
     if (e.phase == eng::PointerPhase::Down) {
-      pressed_ = panels && panels->WantsPointer() ? 0 : buttonAt(e.position);
-    } else if (e.phase == eng::PointerPhase::Up) {
-      const int b = buttonAt(e.position);
-      const int was = pressed_;
-      pressed_ = 0;
-      if (b != 0 && b == was) clicked(b);
+      const int b = panels && panels->WantsPointer() ? 0 : buttonAt(e.position);
+      if (mine == pressed_.end())
+        pressed_.push_back({e.pointer, b});
+      else
+        mine->second = b;
+    } else if (e.phase == eng::PointerPhase::Up && mine != pressed_.end()) {
+      const int was = mine->second;
+      pressed_.erase(mine);
+      if (const int b = buttonAt(e.position); b != 0 && b == was) clicked(b);
     }
   }
 }

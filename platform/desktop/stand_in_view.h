@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/connection.h"
 #include "engine/core/math.h"
@@ -132,7 +133,8 @@ class StandInHooks {
 };
 
 /// Turns the frame's pointer events into clicks of a stand-in's buttons: a click is a press
-/// and a release on the same button. Buttons are numbered by the stand-in; 0 is none.
+/// and a release of the same pointer (the mouse, or one finger) on the same button, whatever
+/// the other pointers do meanwhile. Buttons are numbered by the stand-in; 0 is none.
 class ClickTracker {
  public:
   /// Calls `clicked(button)` for every click among this frame's pointer events; `buttonAt`
@@ -140,10 +142,11 @@ class ClickTracker {
   void Track(const eng::World& world, const std::function<int(eng::Vec2)>& buttonAt,
              const std::function<void(int)>& clicked);
   /// Forgets a press in progress (its view went away).
-  void Reset() { pressed_ = 0; }
+  void Reset() { pressed_.clear(); }
 
  private:
-  int pressed_ = 0;
+  // The button each pointer held down pressed (0: none).
+  std::vector<std::pair<int, int>> pressed_;
 };
 
 }  // namespace desktop

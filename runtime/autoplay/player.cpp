@@ -34,6 +34,9 @@ namespace {
 
 /// The rough turn made before the scope goes up, degrees.
 constexpr float kCoarseDegrees = 1.5f;
+// Two fingers, as a person holds a phone: the thumb on the stick, the other finger for taps.
+constexpr int kThumb = 1;
+constexpr int kTapFinger = 2;
 /// Further off than this while scoped, the rifle comes down before the turn, degrees.
 constexpr float kUnscopeDegrees = 6.0f;
 /// Share of the remaining error turned in one frame, and the most turned in one frame
@@ -790,15 +793,17 @@ Task Player::Turn(const Target& target, float tolerance) {
     const sight::Angles have = sight::AnglesOf(lv.rig.camera->transform().forward());
     const eng::Vec2 error(WrapDegrees(aim.angles.yaw - have.yaw), aim.angles.pitch - have.pitch);
     if (std::abs(error.x) < tolerance && std::abs(error.y) < tolerance) {
-      // Up before the view's frame: the stick's change is zero from that frame on.
-      co_await LiftFinger();
+      // The thumb rests on the stick (a finger held still turns nothing) while the other
+      // finger taps the scope or shoot button.
       lv.turned = true;
       co_return;
     }
+    // A stick that let go meanwhile (hidden and shown again) takes a new press.
+    if (lv.fingerDown && lv.stick && !lv.stick->isDragging) co_await LiftFinger();
     if (!lv.fingerDown) {
       // Thumb on the stick (the stick follows from the first pixel).
       lv.finger = home;
-      finger_->PointerDown(NextFrameNumber(), lv.finger);
+      finger_->PointerDown(NextFrameNumber(), lv.finger, kThumb);
       lv.fingerDown = true;
       co_await NextFrame{};
       continue;
@@ -815,7 +820,7 @@ Task Player::Turn(const Target& target, float tolerance) {
       continue;
     }
     lv.finger = next;
-    finger_->PointerMove(NextFrameNumber(), lv.finger);
+    finger_->PointerMove(NextFrameNumber(), lv.finger, kThumb);
     co_await NextFrame{};
   }
   co_await LiftFinger();
@@ -850,15 +855,15 @@ Task Player::Tap(eng::GameObject* target) {
 
 Task Player::LiftFinger() {
   if (!level_ || !level_->fingerDown) co_return;
-  finger_->PointerUp(NextFrameNumber(), level_->finger);
+  finger_->PointerUp(NextFrameNumber(), level_->finger, kThumb);
   level_->fingerDown = false;
   co_await NextFrame{};
 }
 
 Task Player::TapAt(eng::Vec2 screenPoint) {
-  co_await LiftFinger();
-  // Down in one frame, up (the click) in the next.
-  finger_->Tap(NextFrameNumber(), screenPoint);
+  // With the other finger, the thumb staying where it is: down in one frame, up (the click) in
+  // the next.
+  finger_->Tap(NextFrameNumber(), screenPoint, kTapFinger);
   co_await NextFrame{};
   co_await NextFrame{};
 }

@@ -1,8 +1,9 @@
 #pragma once
 /// The autoplay player: plays the game's levels one after another with the same inputs a person
-/// has. It never calls the game's code: a finger of scripted pointer input drags the aiming
-/// joystick to turn the view toward a target, taps the scope button, waits for the rifle to
-/// come up, steadies the aim and taps the shoot button. It reads the screen's state the way a
+/// has. It never calls the game's code: two fingers of scripted pointer input play it, a thumb
+/// (finger 1) that drags the aiming joystick to turn the view toward a target and rests on it,
+/// and another finger (finger 2) that taps the scope button, waits for the rifle to come up
+/// while the thumb steadies the aim, and taps the shoot button. It reads the screen's state the way a
 /// player reads the picture (where the enemies are, whether the scope is up, the counters and
 /// panels) and picks its targets: heads first, else bodies, else the obstacle or bomb that opens
 /// the way to an enemy or takes it out.
@@ -124,7 +125,7 @@ class Player final : public eng::Service {
   /// What the interface would hand a press at the centre of `button` to: the button itself (or
   /// one of its children), nullptr when nothing takes it there, or whatever covers it.
   eng::GameObject* TopmostAtCentre(eng::GameObject* button) const;
-  /// Lifts the finger off the screen if it is down (the release reaches the game next frame).
+  /// Lifts the thumb off the stick if it is down (the release reaches the game next frame).
   Task LiftFinger();
   /// Returns once nothing of the native part covers the window (or after `kAdvertSeconds`).
   Task DismissAdverts();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/ui/rect_transform.h"
@@ -16,6 +17,7 @@
 #include "gameplay/sniper_holder.h"
 #include "tests/gameplay_b/controls.h"
 #include "tests/gameplay_b/fixture.h"
+#include "ui/game_windows.h"
 
 namespace {
 
@@ -244,6 +246,94 @@ TEST_F(StickOnScreen, TheViewComesToRestWhereTheFingerStopsWithoutOvershoot) {
       EXPECT_LE(xs[i], xs[i - 1] + 1e-3f) << (scope ? "scoped" : "lowered") << ": turns back at frame " << i;
     EXPECT_GT(before - rest, 10.0f);
   }
+}
+
+// Two fingers on the test level: the thumb holds and drags the stick while the other finger
+// taps scope, shoot, unscope and pause, in the frame of a stick move and in frames of their
+// own; a third finger that lands on the stick is not followed, and the thumb lifted off the
+// view ends the stick's drag and nothing else.
+TEST_F(StickOnScreen, TheStickFollowsItsOwnFingerWhileAnotherTapsTheButtons) {
+  auto* stick = game.world.FindObjectOfType<gameplay::JoyStickControl>();
+  ASSERT_NE(stick, nullptr);
+  std::vector<std::string> raised;
+  const auto note = [&](fw::EventIDEnum id, const char* name) {
+    const auto handler = fw::EventAction<>::Bind(view, [&raised, name] { raised.emplace_back(name); });
+    fw::EventMgr::AddHandler(id, handler);
+    return handler;
+  };
+  const auto scope = note(fw::EventIDEnum::Scope, "scope");
+  const auto shoot = note(fw::EventIDEnum::Shoot, "shoot");
+  const auto unscope = note(fw::EventIDEnum::UnScope, "unscope");
+  auto yaw = [&] { return gptest::YawPitch(view->transform().forward()).x; };
+  auto* pause = game.world.FindObjectOfType<ui::PauseWnd>(true);
+  ASSERT_NE(pause, nullptr);
+
+  eng::Vec2 thumb = base;
+  game.script->PointerDown(game.nextFrame(), thumb, 1);
+  game.Run(1);
+  ASSERT_TRUE(stick->isDragging);
+  struct Case {
+    const char* button;
+    bool sameFrame;  // the tap goes down in the frame of a stick move
+    const char* raises;
+  };
+  const Case cases[] = {{"HUD/ScopeButton", true, "scope"},
+                        {"HUD/UnScopeButton", false, "unscope"},
+                        {"HUD/ShootButton", true, "shoot"},
+                        {"InGameGroup/InGameWnd/PauseButton", false, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    if (c.raises == std::string("unscope")) {
+      ASSERT_TRUE(game.RunUntil([&] { return rifle->ScopeOverlay->activeSelf(); }, 60));
+    }
+    raised.clear();
+    const int64_t f = game.nextFrame();
+    const float before = yaw();
+    thumb += eng::Vec2(12, 0);
+    game.script->PointerMove(c.sameFrame ? f : f + 3, thumb, 1);
+    game.script->Tap(f, gptest::ScreenCentre(game, c.button), 2);
+    game.Run(6);
+    EXPECT_EQ(raised, c.raises[0] ? std::vector<std::string>{c.raises} : std::vector<std::string>{});
+    EXPECT_TRUE(stick->isDragging);
+    EXPECT_GT(yaw(), before + 0.1f) << "the thumb's move did not turn the view";
+  }
+  EXPECT_TRUE(pause->Visible()) << "the pause button's tap";
+  // Its continue button, with the thumb still down.
+  ASSERT_TRUE(pause->continueGameButton);
+  game.script->Tap(game.nextFrame(), gptest::ScreenCentre(game, pause->continueGameButton->gameObject()->Path()), 2);
+  ASSERT_TRUE(game.RunUntil([&] { return game.ui->Raycast(base) == stick->gameObject(); }, 120));
+  EXPECT_TRUE(stick->isDragging);
+  game.Run(10);  // the view comes to rest
+
+  // A third finger on the stick is left alone: no jump of the knob, no turn, no release.
+  const eng::Vec2 knob = stick->inputVector;
+  float before = yaw();
+  game.script->Drag(game.nextFrame(), base - eng::Vec2(30, 20), base - eng::Vec2(60, 20), 3, 3);
+  game.Run(8);
+  EXPECT_EQ(stick->inputVector, knob);
+  EXPECT_TRUE(stick->isDragging);
+  EXPECT_NEAR(yaw(), before, 1e-3f);
+
+  // Finger 2 holds the shoot button while the thumb slides off the screen and is lifted there:
+  // the stick lets go, the view stops, and the shoot button's press goes on to its click.
+  raised.clear();
+  const int64_t f = game.nextFrame();
+  game.script->PointerDown(f, gptest::ScreenCentre(game, "HUD/ShootButton"), 2);
+  game.script->PointerUp(f + 1, {-40.0f, thumb.y}, 1);
+  game.Run(2);
+  EXPECT_FALSE(stick->isDragging);
+  EXPECT_EQ(stick->inputVector, eng::Vec2(0.0f));
+  game.Run(10);
+  before = yaw();
+  game.Run(5);
+  EXPECT_NEAR(yaw(), before, 1e-3f);
+  EXPECT_TRUE(raised.empty());
+  game.script->PointerUp(game.nextFrame(), gptest::ScreenCentre(game, "HUD/ShootButton"), 2);
+  game.Run(1);
+  EXPECT_EQ(raised, std::vector<std::string>{"shoot"});
+  fw::EventMgr::RemoveHandler(fw::EventIDEnum::Scope, scope);
+  fw::EventMgr::RemoveHandler(fw::EventIDEnum::Shoot, shoot);
+  fw::EventMgr::RemoveHandler(fw::EventIDEnum::UnScope, unscope);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // shot, and a level's pictures on the two flavours side by side. Each is checked for what must
 // be there; with SCOPESHOT_SHOTS set to a folder the pictures are also kept there to be looked at.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "engine/render/camera.h"
 #include "framework/event_mgr.h"
+#include "gameplay/joystick_control.h"
 #include "gameplay/sniper_holder.h"
 #include "tests/gameplay_b/controls.h"
 #include "tests/gameplay_b/fixture.h"
@@ -108,6 +110,60 @@ TEST_P(Views, TheBulletCameraOfAHeadShotFollowsTheBulletToTheTarget) {
   EXPECT_GT(diff / contact.rgba.size(), 10.0) << "the bullet camera's picture is not the main view";
   game.Run(20);
   Keep(game.renderer->RenderImage(), "bullet-camera-after.png");
+}
+
+// Two fingers as SDL delivers them to the window: the thumb rests on the stick while the other
+// finger taps scope (down in the thumb's frame) and then holds shoot, over the thumb's lift off
+// the window, to its click.
+// The pictures of the stick held under the scope and with the shoot button pressed are kept
+// with SCOPESHOT_SHOTS.
+TEST_P(Views, TheStickHeldByOneTouchWhileAnotherScopesAndShoots) {
+  eng::GameObject* guard = game.Find("Guard");
+  ASSERT_TRUE(gptest::AimWithJoystick(game, guard->transform().position() + eng::Vec3(0, 1.69f, 0)));
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  ASSERT_NE(window, nullptr);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  auto touch = [&](Uint32 type, SDL_FingerID id, eng::Vec2 screen) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.windowID = SDL_GetWindowID(window);
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = screen.x / static_cast<float>(w);  // fractions from the top left
+    e.tfinger.y = 1.0f - screen.y / static_cast<float>(h);
+    SDL_PushEvent(&e);
+  };
+  auto* stick = game.world.FindObjectOfType<gameplay::JoyStickControl>();
+  auto* rifle = game.world.FindObjectOfType<gameplay::SniperHolder>();
+  const eng::Vec2 thumb = gptest::ScreenCentre(game, "HUD/Joystick/Base") + eng::Vec2(10, 10);
+  const eng::Vec2 scope = gptest::ScreenCentre(game, "HUD/ScopeButton");
+  const eng::Vec2 shoot = gptest::ScreenCentre(game, "HUD/ShootButton");
+
+  touch(SDL_FINGERDOWN, 71, thumb);
+  touch(SDL_FINGERDOWN, 5, scope);  // in the same frame
+  game.Run(1);
+  touch(SDL_FINGERUP, 5, scope);
+  game.Run(1);
+  ASSERT_TRUE(stick->isDragging);
+  const eng::Vec2 knob = stick->inputVector;
+  ASSERT_NE(knob, eng::Vec2(0.0f));
+  ASSERT_TRUE(game.RunUntil([&] { return rifle->ScopeOverlay->activeSelf(); }, 60)) << "the tap did not scope";
+  game.Run(5);
+  Keep(game.renderer->RenderImage(), "two-fingers-scoped.png");
+  touch(SDL_FINGERDOWN, 5, shoot);
+  game.Run(1);
+  Keep(game.renderer->RenderImage(), "two-fingers-shoot-held.png");
+  EXPECT_EQ(stick->inputVector, knob) << "the other finger's touch moved the knob";
+  // The thumb lifted off the window (to its left) while the other finger holds shoot: the
+  // stick lets go, and the shoot button's press goes on to its click.
+  touch(SDL_FINGERUP, 71, {-0.2f * static_cast<float>(w), thumb.y});
+  game.Run(1);
+  EXPECT_FALSE(stick->isDragging);
+  EXPECT_EQ(game.world.FindWithTag("Bullet"), nullptr);
+  touch(SDL_FINGERUP, 5, shoot);
+  game.Run(1);
+  EXPECT_NE(game.world.FindWithTag("Bullet"), nullptr) << "the tap did not shoot";
 }
 
 INSTANTIATE_TEST_SUITE_P(, Views, testsupport::kBothGlApis, testsupport::GlApiParamName);

@@ -1,5 +1,6 @@
 // Keys and the primary pointer, fed by a scripted source frame by frame.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,6 +80,119 @@ TEST(Input, SecondDownWhileHeldIsAMoveAndUpWithoutDownIsIgnored) {
   EXPECT_EQ(in.pointerEvents()[3].position, Vec2(3, 3));
 }
 
+/// A frame's pointer events as "<pointer><phase letter>(x,y)", phases D, M, U.
+std::string EventsText(const eng::Input& in) {
+  std::string out;
+  for (const eng::PointerEvent& e : in.pointerEvents())
+    out += (out.empty() ? "" : " ") + std::to_string(e.pointer) + "DMU"[static_cast<int>(e.phase)] + "(" +
+           std::to_string(static_cast<int>(e.position.x)) + "," + std::to_string(static_cast<int>(e.position.y)) + ")";
+  return out;
+}
+
+TEST(Input, EachFingerIsAPointerOfItsOwnAndTheFirstDownIsThePrimary) {
+  Scripted s;
+  std::string error;
+  // Finger 1 holds and drags, finger 2 taps in the same frame as a move of finger 1 and again
+  // frames later, finger 1 lifts while finger 2 is down.
+  ASSERT_TRUE(s.script->Parse(R"([{"frame": 1, "finger": {"id": 1, "down": [10, 10]}},
+      {"frame": 2, "finger": {"id": 1, "move": [20, 10]}}, {"frame": 2, "finger": {"id": 2, "tap": [50, 60]}},
+      {"frame": 4, "finger": {"id": 2, "down": [70, 80]}}, {"frame": 4, "finger": {"id": 2, "down": [71, 80]}},
+      {"frame": 5, "finger": {"id": 1, "up": [30, 10]}}, {"frame": 6, "finger": {"id": 2, "up": [71, 80]}}])",
+                              error))
+      << error;
+  s.Frame();
+  EXPECT_EQ(EventsText(*s.input), "1D(10,10)");
+  EXPECT_TRUE(s.input->pointerDownThisFrame());
+  s.Frame();
+  EXPECT_EQ(EventsText(*s.input), "1M(20,10) 2D(50,60)");
+  EXPECT_FALSE(s.input->pointerDownThisFrame()) << "a second finger is no primary press";
+  EXPECT_EQ(s.input->pointersHeld(), 2);
+  EXPECT_EQ(s.input->pointerPosition(), Vec2(20, 10)) << "the primary pointer is the first finger";
+  s.Frame();
+  EXPECT_EQ(EventsText(*s.input), "2U(50,60)");
+  EXPECT_FALSE(s.input->pointerUpThisFrame());
+  EXPECT_TRUE(s.input->PointerHeld(1));
+  EXPECT_FALSE(s.input->PointerHeld(2));
+  s.Frame();
+  EXPECT_EQ(EventsText(*s.input), "2D(70,80) 2M(71,80)") << "a down of a finger held is a move";
+  s.Frame();
+  EXPECT_EQ(EventsText(*s.input), "1M(30,10) 1U(30,10)");
+  EXPECT_TRUE(s.input->pointerUpThisFrame());
+  EXPECT_FALSE(s.input->pointerHeld());
+  EXPECT_TRUE(s.input->PointerHeld(2));
+  s.Frame();
+  EXPECT_EQ(EventsText(*s.input), "2U(71,80)");
+  EXPECT_FALSE(s.input->pointerUpThisFrame());
+  EXPECT_EQ(s.input->pointersHeld(), 0);
+  s.Frame();
+  // The mouse is one pointer beside the fingers; ids beyond the fingers are dropped.
+  s.input->Pointer(eng::PointerPhase::Down, {1, 2});
+  s.input->Pointer(eng::PointerPhase::Down, {3, 4}, eng::kMaxFingers);
+  s.input->Pointer(eng::PointerPhase::Down, {5, 6}, eng::kMaxFingers + 1);
+  s.input->Pointer(eng::PointerPhase::Down, {7, 8}, -1);
+  EXPECT_EQ(EventsText(*s.input), "0D(1,2) 10D(3,4)");
+  EXPECT_EQ(s.input->pointerPosition(), Vec2(1, 2));
+}
+
+// Touches as SDL delivers them, pushed into the SDL source's event queue. Without a window a
+// finger's place is taken on a 1 x 1 view, so the positions are the touch's own fractions.
+TEST(Input, SdlFingersAreEachAPointerFromTouchToLiftAndTheMouseStaysOne) {
+  eng::World w;
+  auto& in = w.AddService<eng::Input>(w);
+  ASSERT_TRUE(in.AddSdlSource()) << SDL_GetError();
+  // Each touch once: SDL makes no mouse events of touches, nor touches of the mouse.
+  EXPECT_FALSE(SDL_GetHintBoolean(SDL_HINT_TOUCH_MOUSE_EVENTS, SDL_TRUE));
+  EXPECT_FALSE(SDL_GetHintBoolean(SDL_HINT_MOUSE_TOUCH_EVENTS, SDL_TRUE));
+  auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;  // fractions of the window, from the top left
+    e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  };
+  auto frame = [&] {
+    w.Frame(1.0 / 60);
+    std::string out;
+    for (const eng::PointerEvent& e : in.pointerEvents())
+      out += (out.empty() ? "" : " ") + std::to_string(e.pointer) + "DMU"[static_cast<int>(e.phase)] + "(" +
+             std::to_string(e.position.x).substr(0, 4) + "," + std::to_string(e.position.y).substr(0, 4) + ")";
+    return out;
+  };
+  // SDL's finger ids are any numbers; the pointers are the lowest free ones.
+  finger(SDL_FINGERDOWN, 9001, 0.25f, 0.75f);
+  finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
+  finger(SDL_FINGERMOTION, 9001, 0.375f, 0.75f);
+  EXPECT_EQ(frame(), "1D(0.25,0.25) 2D(0.50,0.50) 1M(0.37,0.25)");
+  EXPECT_EQ(in.pointerPosition(), Vec2(0.375f, 0.25f));
+  // A mouse event SDL made of a touch is no event; the mouse itself is pointer 0 beside them.
+  SDL_Event touchMouse{};
+  touchMouse.type = SDL_MOUSEBUTTONDOWN;
+  touchMouse.button.which = SDL_TOUCH_MOUSEID;
+  touchMouse.button.button = SDL_BUTTON_LEFT;
+  SDL_PushEvent(&touchMouse);
+  SDL_Event mouse = touchMouse;
+  mouse.button.which = 0;
+  SDL_PushEvent(&mouse);
+  // Finger 1 lifted off the window ends its own press only; a finger never seen is ignored.
+  finger(SDL_FINGERUP, 9001, 1.5f, 0.75f);
+  finger(SDL_FINGERMOTION, 555, 0.1f, 0.1f);
+  finger(SDL_FINGERUP, 555, 0.1f, 0.1f);
+  EXPECT_EQ(frame(), "0D(0.00,0.00) 1M(1.50,0.25) 1U(1.50,0.25)");
+  EXPECT_FALSE(in.PointerHeld(1));
+  EXPECT_TRUE(in.PointerHeld(2));
+  EXPECT_TRUE(in.PointerHeld(eng::kMousePointer));
+  // The next touch takes the free pointer 1; the one still down keeps 2.
+  finger(SDL_FINGERDOWN, 9001, 0.125f, 0.5f);
+  finger(SDL_FINGERMOTION, 7, 0.625f, 0.5f);
+  EXPECT_EQ(frame(), "1D(0.12,0.50) 2M(0.62,0.50)");
+  finger(SDL_FINGERUP, 7, 0.625f, 0.5f);
+  finger(SDL_FINGERUP, 9001, 0.125f, 0.5f);
+  EXPECT_EQ(frame(), "2U(0.62,0.50) 1U(0.12,0.50)");
+  EXPECT_EQ(in.pointersHeld(), 1) << "the mouse's button is still down";
+}
+
 TEST(Input, PolledListenersSeeTheFramesEventsWhileTheirConnectionLives) {
   eng::Connection outliving;
   {
@@ -133,7 +247,16 @@ TEST(Input, MalformedScriptsAreRejectedWhole) {
                  Case{R"([{"frame": 2147483649, "key": "G"}])", "from 1 to 2147483648"},
                  Case{R"([{"frame": 0, "key": "G"}])", "from 1 to 2147483648"},
                  Case{R"([{"frame": 1e400, "key": "G"}])", "field \"frame\": number overflow"},
-                 Case{R"([{"frame": 1, "tap": [1, 1e400]}])", "field \"tap[1]\": number overflow"}}) {
+                 Case{R"([{"frame": 1, "tap": [1, 1e400]}])", "field \"tap[1]\": number overflow"},
+                 // A finger's action names its finger inside; a phase beside it is no finger's.
+                 Case{R"([{"frame": 1, "finger": 1, "down": [1, 2]}])", "\"finger\" needs {\"id\": 1 to 10"},
+                 Case{R"([{"frame": 1, "finger": {"down": [1, 2]}}])", "\"finger\" needs"},
+                 Case{R"([{"frame": 1, "finger": {"id": 0, "down": [1, 2]}}])", "\"finger\" needs"},
+                 Case{R"([{"frame": 1, "finger": {"id": 11, "down": [1, 2]}}])", "\"finger\" needs"},
+                 Case{R"([{"frame": 1, "finger": {"id": 18446744073709551615, "tap": [1, 2]}}])", "\"finger\" needs"},
+                 Case{R"([{"frame": 1, "finger": {"id": 1.5, "tap": [1, 2]}}])", "\"finger\" needs"},
+                 Case{R"([{"frame": 1, "finger": {"id": 2, "hold": "G"}}])", "one of down, move, up, tap"},
+                 Case{R"([{"frame": 1, "finger": {"id": 2, "move": [1]}}])", "\"move\" needs [x, y]"}}) {
     eng::ScriptedInput script;
     std::string error;
     EXPECT_FALSE(script.Parse(c.text, error)) << c.text;
@@ -243,7 +366,7 @@ struct ChangeLog {
       lines.push_back(std::to_string(input.world().time().frameCount()) + " " +
                       std::to_string(static_cast<int>(c.kind)) + " " + eng::KeyName(c.key) + " " +
                       std::to_string(static_cast<int>(c.phase)) + " " + std::to_string(c.position.x) + "," +
-                      std::to_string(c.position.y));
+                      std::to_string(c.position.y) + " p" + std::to_string(c.pointer));
     });
   }
 };
@@ -256,6 +379,8 @@ TEST(Input, ARecordingPlaysBackTheSameChangesAtTheSameFrames) {
   played.script->KeyTap(4, static_cast<Key>(0x400000E5)).KeyTap(4, eng::KeyOf('g'));
   played.script->Tap(5, {10.25f, 20.5f}).Drag(8, {1.0f / 3.0f, 7.1f}, {300.7f, 0.1f}, 5);
   played.script->PointerDown(9, {50, 50}).PointerUp(20, {5, 5}).PointerUp(21, {6, 6});
+  // Two fingers at once beside the mouse: a drag, and taps in its frames.
+  played.script->Drag(10, {70.5f, 80}, {90, 99.25f}, 4, 1).Tap(11, {5, 6}, 2).Tap(14, {7, 8}, 3);
   eng::InputRecorder recorder(*played.input);
   ChangeLog original(*played.input);
   for (int i = 0; i < 25; ++i) played.Frame();
@@ -291,7 +416,8 @@ TEST(Input, AnExactReadRejectsFieldsItDoesNotKnowWhereAPlainReadIgnoresThem) {
   };
   for (Case c : {Case{R"([{"frame": 1, "hold": "G", "colour": 3}])", "unknown field \"colour\""},
                  Case{R"([{"frame": 1, "hold": "G", "tap": [1, 2]}])", "more than one action"},
-                 Case{R"([{"frame": 1, "hold": "NoSuchKey"}])", "unknown key"}}) {
+                 Case{R"([{"frame": 1, "hold": "NoSuchKey"}])", "unknown key"},
+                 Case{R"([{"frame": 1, "finger": {"id": 1, "down": [1, 2], "up": [1, 2]}}])", "\"finger\" needs"}}) {
     std::string error;
     EXPECT_FALSE(eng::ScriptedInput().Parse(c.text, error, true)) << c.text;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;

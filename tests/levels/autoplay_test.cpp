@@ -12,11 +12,13 @@
 #include "runtime/recipe.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/native/native.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/mesh_renderer.h"
 #include "gameplay/enemy.h"
 #include "gameplay/ingamemanager.h"
+#include "gameplay/joystick_control.h"
 #include "platform/desktop/native_stand_in.h"
 #include "runtime/autoplay/player.h"
 #include "ui/game_groups.h"
@@ -106,6 +108,16 @@ TEST(Autoplay, ClearsEveryLevelThroughTheControlsWithinItsShots) {
     EXPECT_EQ(count, kLevels);
   };
   auto& colours = world.AddService<SurvivorColours>(world);
+  // Two fingers, as on a phone: taps made while the thumb holds the stick.
+  int tapsWithTheStickHeld = 0;
+  eng::Input* input = world.service<eng::Input>();
+  ASSERT_NE(input, nullptr);
+  const eng::Connection watch = input->AddChangeListener([&](const eng::InputChange& c) {
+    if (c.kind != eng::InputChange::Kind::Pointer || c.phase != eng::PointerPhase::Down) return;
+    const auto* stick = world.FindObjectOfType<gameplay::JoyStickControl>();
+    if (stick && stick->isDragging && stick->pointerId != c.pointer && input->PointerHeld(stick->pointerId))
+      ++tapsWithTheStickHeld;
+  });
   auto& player = Play(world, play);
   eng::log::SetEchoToStderr(echo);
   ASSERT_TRUE(player.done());
@@ -149,6 +161,8 @@ TEST(Autoplay, ClearsEveryLevelThroughTheControlsWithinItsShots) {
   EXPECT_GT(all.bombKills, 0);
   EXPECT_EQ(world.service<eng::Prefs>()->GetInt("numberofcoinscollected", 0),
             all.headKills + all.bodyKills);
+  // At least the scope and the shoot taps of every level.
+  EXPECT_GE(tapsWithTheStickHeld, 2 * kLevels);
 
   const std::string summary = autoplay::FormatSummary(player.results(), player.levelCount());
   EXPECT_EQ(summary.substr(summary.rfind('\n') + 1), "cleared 10 of 10 levels");

@@ -163,6 +163,27 @@ TEST(StandIn, AVideoClosedEarlyAnswersZero) {
   EXPECT_EQ(calls.codes, std::vector<int>{0});
 }
 
+// A click on an overlay's button is a press and a release of the same finger: another
+// finger's touch meanwhile, or its lift over the button, is no click and ends no press.
+TEST(StandIn, AnOverlaysButtonTakesTheClickOfTheFingerThatPressedIt) {
+  StandInWorld w;
+  Calls calls;
+  GameEntry::VIVOSDK->VIVOADVideoPlay("unit", calls.Callback(w.world));
+  w.Frame();
+  const eng::Vec2 close = NativeStandIn::VideoCloseButton(w.screen()).center();
+  const int64_t f = w.world.time().frameCount() + 1;
+  w.script->PointerDown(f, {10, 10}, 2);
+  w.script->PointerDown(f + 1, close, 1);
+  w.script->PointerUp(f + 2, close, 2);  // finger 2, pressed beside the button, lifted over it
+  w.script->Tap(f + 2, {12, 12}, 3);
+  for (int i = 0; i < 4; ++i) w.Frame();
+  EXPECT_TRUE(w.standIn->videoShowing());
+  w.script->PointerUp(f + 4, close, 1);
+  w.Frame();
+  EXPECT_FALSE(w.standIn->videoShowing());
+  EXPECT_EQ(calls.codes, std::vector<int>{0});
+}
+
 TEST(StandIn, ShowsSplashAndBannerWithoutAnsweringAndReportsTheNativePanelShown) {
   NativeStandInConfig c;
   c.splashSeconds = 1;

@@ -333,4 +333,31 @@ TEST(UiPointer, HandlerThatHidesItsWindowEndsThePressQuietly) {
   EXPECT_EQ(LogText(), "Upper clicked | Lower clicked");
 }
 
+// Two fingers, as a phone delivers them: one drags the pad while the other taps buttons, in the
+// frames of the drag and between them, and each lift ends only its own finger's press.
+TEST(UiPointer, EachFingerHasItsOwnPressAndLiftingOneEndsOnlyItsOwn) {
+  PointerScene s;
+  s.Get<Recorder>("Front/Pad")->noDragThreshold = true;
+  const int64_t f = s.next();
+  s.script->PointerDown(f, {40, 50}, 1);
+  s.script->PointerMove(f + 1, {50, 50}, 1);
+  s.script->Tap(f + 1, {100, 140}, 2);        // Upper: down with the drag's move, up with the next
+  s.script->PointerMove(f + 2, {60, 50}, 1);
+  s.Frames(3);
+  EXPECT_EQ(LogText(), "Pad down | Pad begindrag | Pad drag | Upper clicked | Pad drag");
+  Log().clear();
+  // Across frames: finger 2 holds Lower while finger 1 drags on and is lifted off the screen.
+  s.script->PointerDown(f + 3, {60, 180}, 2);
+  s.script->PointerMove(f + 4, {65, 50}, 1);
+  s.script->PointerUp(f + 5, {-30, 400}, 1);
+  s.Frames(3);
+  EXPECT_EQ(LogText(), "Pad drag | Pad drag | Pad up | Pad enddrag");
+  EXPECT_EQ(s.Get<Recorder>("Front/Pad")->lastDragPosition, Vec2(-30, 400));
+  EXPECT_TRUE(s.Get<eng::ui::Button>("Back/Lower")->isPressed());
+  s.script->PointerUp(f + 6, {60, 180}, 2);
+  s.Frames(1);
+  EXPECT_EQ(LogText(), "Pad drag | Pad drag | Pad up | Pad enddrag | Lower clicked");
+  EXPECT_EQ(s.ui->pressedObject(), nullptr);
+}
+
 }  // namespace
