@@ -638,7 +638,25 @@ void World::RunPhase(Phase p) {
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnPhase(p);
 }
 
+void World::EnterBackground() {
+  if (background_) return;
+  background_ = true;
+  for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnEnterBackground();
+}
+
+void World::EnterForeground() {
+  if (!background_) return;
+  background_ = false;
+  for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnEnterForeground();
+}
+
 void World::Frame(double realDeltaSeconds) {
+  if (background_) {
+    clock_.BeginIdleFrame();
+    RunPhase(Phase::Input);
+    phase_.reset();
+    return;
+  }
   clock_.BeginFrame(realDeltaSeconds);
   RunPhase(Phase::Input);
   RunPhase(Phase::NativeMessages);

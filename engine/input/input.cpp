@@ -10,6 +10,7 @@
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/render/render.h"
+#include "engine/settings/settings.h"
 
 namespace eng {
 
@@ -100,6 +101,7 @@ bool Input::GetKeyDown(Key k) const { return std::find(down_.begin(), down_.end(
 bool Input::GetKeyUp(Key k) const { return std::find(up_.begin(), up_.end(), k) != up_.end(); }
 
 void Input::Press(Key k) {
+  if (world_.inBackground()) return;
   keyboard_ = true;
   if (GetKey(k)) return;
   held_.push_back(k);
@@ -116,6 +118,7 @@ void Input::Release(Key k) {
 }
 
 void Input::Pointer(PointerPhase phase, Vec2 p) {
+  if (world_.inBackground() && phase != PointerPhase::Up) return;
   switch (phase) {
     case PointerPhase::Down:
       if (pointerHeld_) {
@@ -130,7 +133,9 @@ void Input::Pointer(PointerPhase phase, Vec2 p) {
       break;
     case PointerPhase::Up:
       if (!pointerHeld_) return;
-      if (p != pointerPos_) Pointer(PointerPhase::Move, p);
+      // While away the move is dropped, and the release lands where the pointer was.
+      if (p != pointerPos_ && !world_.inBackground()) Pointer(PointerPhase::Move, p);
+      if (world_.inBackground()) p = pointerPos_;
       pointerHeld_ = false;
       pointerUp_ = true;
       break;
@@ -138,6 +143,18 @@ void Input::Pointer(PointerPhase phase, Vec2 p) {
   pointerPos_ = p;
   events_.push_back({phase, p});
   changeListeners_.Call(InputChange{InputChange::Kind::Pointer, Key::None, phase, p});
+}
+
+void Input::EnterBackground() {
+  if (world_.inBackground()) return;
+  world_.EnterBackground();
+  changeListeners_.Call(InputChange{InputChange::Kind::Background});
+}
+
+void Input::EnterForeground() {
+  if (!world_.inBackground()) return;
+  world_.EnterForeground();
+  changeListeners_.Call(InputChange{InputChange::Kind::Foreground});
 }
 
 Connection Input::AddChangeListener(std::function<void(const InputChange&)> listener) {
@@ -154,6 +171,10 @@ void Input::DispatchRaw(const SDL_Event& e) { rawListeners_.Call(e); }
 
 namespace {
 
+const Setting<bool> kPauseOnFocusLoss{"app.pause_on_focus_loss", false,
+                                      "a window that loses the keyboard focus sends the game to the background "
+                                      "(as a minimised one always does) until it has the focus again"};
+
 class SdlInputSource final : public InputSource {
  public:
   ~SdlInputSource() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
@@ -164,6 +185,20 @@ class SdlInputSource final : public InputSource {
       in.DispatchRaw(e);
       switch (e.type) {
         case SDL_QUIT: in.world().RequestQuit(); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND: SetAway(in, kSystem, true); break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND: SetAway(in, kSystem, false); break;
+        case SDL_WINDOWEVENT:
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED: SetAway(in, kMinimised, true); break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED: SetAway(in, kMinimised, false); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: SetAway(in, kUnfocused, true); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: SetAway(in, kUnfocused, false); break;
+            default: break;
+          }
+          break;
         case SDL_KEYDOWN:
           if (!e.key.repeat) in.Press(static_cast<Key>(e.key.keysym.sym));
           break;
@@ -248,7 +283,27 @@ class SdlInputSource final : public InputSource {
     return ToView(in, {x * static_cast<float>(dw), (1.0f - y) * static_cast<float>(dh)}, dw, dh, onView);
   }
 
+  // Why the app is away: the system sent it to the background (a phone), the window is
+  // minimised, or it lost the focus (which counts only with the setting). It comes back when
+  // every reason is gone: a phone restores and focuses its window after its foreground events.
+  static constexpr unsigned kSystem = 1, kMinimised = 2, kUnfocused = 4;
+  void SetAway(Input& in, unsigned reason, bool on) {
+    away_ = on ? away_ | reason : away_ & ~reason;
+    const Settings* settings = in.world().service<Settings>();
+    const bool focusCounts = settings ? settings->Get(kPauseOnFocusLoss) : kPauseOnFocusLoss.defaultValue();
+    const bool away = (away_ & ~(focusCounts ? 0u : kUnfocused)) != 0;
+    // Only its own changes: a script may have sent the app away meanwhile.
+    if (away == reportedAway_) return;
+    reportedAway_ = away;
+    if (away)
+      in.EnterBackground();
+    else
+      in.EnterForeground();
+  }
+
   SDL_FingerID finger_ = -1;
+  unsigned away_ = 0;
+  bool reportedAway_ = false;
 };
 
 }  // namespace
@@ -312,6 +367,8 @@ ScriptedInput& ScriptedInput::Drag(int64_t frame, Vec2 from, Vec2 to, int frames
   return PointerUp(frame + frames + 1, to);
 }
 ScriptedInput& ScriptedInput::Quit(int64_t frame) { return Add({frame, Action::Kind::Quit}); }
+ScriptedInput& ScriptedInput::Background(int64_t frame) { return Add({frame, Action::Kind::Background}); }
+ScriptedInput& ScriptedInput::Foreground(int64_t frame) { return Add({frame, Action::Kind::Foreground}); }
 
 int64_t ScriptedInput::lastFrame() const { return empty() ? 0 : actions_.back().frame; }
 
@@ -327,6 +384,8 @@ void ScriptedInput::Poll(Input& input) {
       case Action::Kind::Move: input.Pointer(PointerPhase::Move, a.position); break;
       case Action::Kind::Up: input.Pointer(PointerPhase::Up, a.position); break;
       case Action::Kind::Quit: input.world().RequestQuit(); break;
+      case Action::Kind::Background: input.EnterBackground(); break;
+      case Action::Kind::Foreground: input.EnterForeground(); break;
     }
   }
   // Dropping the played actions moves no more of those left than were played since the last
@@ -340,6 +399,8 @@ void ScriptedInput::Poll(Input& input) {
 namespace {
 const std::set<std::string, std::less<>> kActionFields = {"key", "hold", "release", "down", "move",
                                                            "up",  "tap",  "quit"};
+// The app's going away and coming back, each with the value true.
+const std::set<std::string, std::less<>> kAppFields = {"background", "foreground"};
 }  // namespace
 
 bool ScriptedInput::IsStoreRecord(const nlohmann::json& action) {
@@ -374,7 +435,7 @@ bool ScriptedInput::ParseList(const nlohmann::json& j, std::string& error, bool 
     const int64_t frame = a["frame"].get<int64_t>();
     if (exact && a.size() != 2) {
       for (const auto& [field, value] : a.items())
-        if (field != "frame" && !kActionFields.contains(field)) {
+        if (field != "frame" && !kActionFields.contains(field) && !kAppFields.contains(field)) {
           error = where + "unknown field \"" + field + "\"";
           return false;
         }
@@ -424,8 +485,15 @@ bool ScriptedInput::ParseList(const nlohmann::json& j, std::string& error, bool 
       parsed.push_back({frame + 1, Action::Kind::Up, Key::None, p});
     } else if (a.contains("quit")) {
       parsed.push_back({frame, Action::Kind::Quit});
+    } else if (a.contains("background") || a.contains("foreground")) {
+      const char* name = a.contains("background") ? "background" : "foreground";
+      if (a[name] != true) {
+        error = where + "\"" + name + "\" needs true";
+        return false;
+      }
+      parsed.push_back({frame, a.contains("background") ? Action::Kind::Background : Action::Kind::Foreground});
     } else {
-      error = where + "needs one of key, hold, release, down, move, up, tap, quit";
+      error = where + "needs one of key, hold, release, down, move, up, tap, quit, background, foreground";
       return false;
     }
   }
@@ -462,6 +530,8 @@ std::string InputRecorder::ScriptText(int64_t endFrame, std::string_view firstRe
       case InputChange::Kind::Pointer:
         a[c.phase == PointerPhase::Down ? "down" : c.phase == PointerPhase::Up ? "up" : "move"] = point(c.position);
         break;
+      case InputChange::Kind::Background: a["background"] = true; break;
+      case InputChange::Kind::Foreground: a["foreground"] = true; break;
     }
     out += a.dump() + ",\n";
   }
