@@ -641,12 +641,16 @@ void World::RunPhase(Phase p) {
 void World::EnterBackground() {
   if (background_) return;
   background_ = true;
+  awaySince_ = clock_.frameCount();
+  log::Info("World: in the background from frame " + std::to_string(awaySince_) + "; time stands still");
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnEnterBackground();
 }
 
 void World::EnterForeground() {
   if (!background_) return;
   background_ = false;
+  log::Info("World: back from the background at frame " + std::to_string(clock_.frameCount()) + ", after " +
+            std::to_string(clock_.frameCount() - awaySince_) + " idle frames");
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnEnterForeground();
 }
 

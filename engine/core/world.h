@@ -329,6 +329,7 @@ class World {
   bool switching_ = false;
   bool quitRequested_ = false;
   bool background_ = false;
+  int64_t awaySince_ = 0;  // the frame in which the app went away
   bool tearingDown_ = false;
   std::optional<Phase> phase_;
 };
