@@ -192,8 +192,11 @@ class SdlInputSource final : public InputSource {
         case SDL_WINDOWEVENT:
           switch (e.window.event) {
             case SDL_WINDOWEVENT_MINIMIZED: SetAway(in, kMinimised, true); break;
+            // A window shown again is no longer minimised, whichever of these its window
+            // manager sends.
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED: SetAway(in, kMinimised, false); break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN: SetAway(in, kMinimised, false); break;
             case SDL_WINDOWEVENT_FOCUS_LOST: SetAway(in, kUnfocused, true); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED: SetAway(in, kUnfocused, false); break;
             default: break;

@@ -44,6 +44,7 @@ TEST(BackgroundFromSdl, PhoneEventsAndAMinimisedOrUnfocusedWindowSendTheAppAwayA
        false,
        true},
       {"minimised window", {WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}, {WindowEvent(SDL_WINDOWEVENT_RESTORED)}, false, true},
+      {"minimised window shown again", {WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}, {WindowEvent(SDL_WINDOWEVENT_SHOWN)}, false, true},
       {"focus loss with the setting",
        {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)},
        {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
