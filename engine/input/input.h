@@ -63,7 +63,8 @@ struct PointerEvent {
   Vec2 position{0.0f};  ///< screen pixels, origin bottom left
 };
 
-/// One change fed into the input: a key going down or up, or a pointer event. Only changes that
+/// One change fed into the input: a key going down or up, a pointer event, or the app going to
+/// the background or coming back (Background, Foreground: no other field). Only changes that
 /// take effect are reported (a press of a key already held is not), so playing the reported
 /// changes again in the same order leaves the input in the same states.
 struct InputChange {
