@@ -20,6 +20,9 @@ const eng::Setting<int> kTargetFps{"window.target_fps", 60,
                                    "does not pace the window (0: as fast as it can)",
                                    {.min = 0, .max = 1000}};
 
+// The length of a frame while the app is in the background.
+constexpr std::chrono::milliseconds kBackgroundFrame{50};
+
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 std::string Millis(double seconds) {
@@ -41,6 +44,14 @@ void RunWindow(eng::World& world, eng::Renderer& renderer, long frames, const st
   double overshoot = 0.0;
   for (long i = 0; (frames == 0 || i < frames) && !world.quitRequested() && !stop(); ++i) {
     const auto start = Clock::now();
+    if (world.inBackground()) {
+      // Nothing is drawn while away; a slow idle frame keeps the machine quiet, and the pacer
+      // and the frame times see only the game's own frames.
+      world.Frame(delta);
+      std::this_thread::sleep_for(kBackgroundFrame);
+      last = Clock::now();
+      continue;
+    }
     world.Frame(delta);
     if (input && (input->GetKeyDown(eng::Key::F11) ||
                   (input->GetKey(eng::Key::LeftAlt) && input->GetKeyDown(eng::Key::Return))))

@@ -46,6 +46,17 @@ Audio::~Audio() {
 
 double Audio::now() const { return world_.time().realtimeSinceStartup(); }
 
+void Audio::OnEnterBackground() {
+  paused_ = true;
+  // Every channel: the music is a looping clip on one of them.
+  if (open_) Mix_Pause(-1);
+}
+
+void Audio::OnEnterForeground() {
+  paused_ = false;
+  if (open_) Mix_Resume(-1);
+}
+
 Audio::Loaded& Audio::Load(const AudioClip& clip) {
   const std::string rp = clip.file.empty() ? clip.resourcePath() : clip.file;
   auto it = clips_.find(rp);
@@ -84,6 +95,7 @@ int Audio::Start(const AudioClip& clip, float volume, int loops, float& seconds)
   if (!open_ || !l.chunk) return -1;
   const int channel = Mix_PlayChannel(-1, l.chunk, loops);
   if (channel < 0) return -1;  // every channel busy: this one is not heard
+  if (paused_) Mix_Pause(channel);  // started while away: heard from the return on
   Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
   return channel;
 }

@@ -10,6 +10,10 @@
 /// everything else stays the same: sources still know for how long their clips play, on the
 /// world's clock of real time (the virtual clock when headless), so `isPlaying` is the same
 /// with and without a device.
+///
+/// While the app is in the background every sound and the music pause, and they go on from
+/// where they were when it comes back; the world's real-time clock stops meanwhile, so a clip
+/// that was playing still plays after the return for the time it had left.
 
 #include <map>
 #include <memory>
@@ -61,6 +65,11 @@ class Audio final : public Service {
   void Halt(int channel, const AudioClip& clip);
   /// Seconds on the clock that sound runs on (real time; the virtual clock when headless).
   double now() const;
+  /// True while the app is in the background and the sound paused.
+  bool paused() const { return paused_; }
+
+  void OnEnterBackground() override;
+  void OnEnterForeground() override;
 
  private:
   struct Loaded {
@@ -73,6 +82,7 @@ class Audio final : public Service {
   World& world_;
   AudioOptions options_;
   bool open_ = false;
+  bool paused_ = false;
   std::map<std::string, Loaded, std::less<>> clips_;
 };
 

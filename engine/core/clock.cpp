@@ -15,6 +15,12 @@ void Clock::BeginFrame(double realDelta) {
   ++frameCount_;
 }
 
+void Clock::BeginIdleFrame() {
+  delta_ = 0;
+  unscaledDelta_ = 0;
+  ++frameCount_;
+}
+
 bool Clock::TakeFixedStep() {
   // A small tolerance keeps steps of exactly the frame length from slipping a frame to rounding.
   const double step = fixedDeltaTime_;

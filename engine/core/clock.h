@@ -20,7 +20,8 @@ class Clock {
   float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
   float unscaledTime() const { return static_cast<float>(unscaledTime_); }
   double unscaledTimeAsDouble() const { return unscaledTime_; }
-  /// Real seconds since start, uncapped (the virtual clock's in headless runs).
+  /// Real seconds since start, uncapped (the virtual clock's in headless runs), not counting the
+  /// frames the app spent in the background (World::EnterBackground).
   double realtimeSinceStartup() const { return realtime_; }
 
   float timeScale() const { return timeScale_; }
@@ -35,6 +36,8 @@ class Clock {
 
   // Driven by the World.
   void BeginFrame(double realDelta);
+  /// A frame of the app in the background: counted, and no time of any kind passes.
+  void BeginIdleFrame();
   /// True while another fixed step is due; consumes it.
   bool TakeFixedStep();
   void SetInFixedStep(bool b) { inFixedStep_ = b; }

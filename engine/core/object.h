@@ -18,6 +18,8 @@
 /// |10 | Tweens           | position tweens                                                       |
 /// |11 | Render           | cameras, canvases, OnGUI panels                                       |
 /// |12 | EndOfFrame       | doomed objects: OnDisable, OnDestroy, free; then the scene switch     |
+/// While the app is in the background (World::EnterBackground) a frame runs phase 1 only and no
+/// time passes; everything else waits for the return (see World::Frame).
 ///
 /// LIFECYCLE RULES (per component)
 /// | hook       | when                                                                       |

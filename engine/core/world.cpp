@@ -638,7 +638,29 @@ void World::RunPhase(Phase p) {
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnPhase(p);
 }
 
+void World::EnterBackground() {
+  if (background_) return;
+  background_ = true;
+  awaySince_ = clock_.frameCount();
+  log::Info("World: in the background from frame " + std::to_string(awaySince_) + "; time stands still");
+  for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnEnterBackground();
+}
+
+void World::EnterForeground() {
+  if (!background_) return;
+  background_ = false;
+  log::Info("World: back from the background at frame " + std::to_string(clock_.frameCount()) + ", after " +
+            std::to_string(clock_.frameCount() - awaySince_) + " idle frames");
+  for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnEnterForeground();
+}
+
 void World::Frame(double realDeltaSeconds) {
+  if (background_) {
+    clock_.BeginIdleFrame();
+    RunPhase(Phase::Input);
+    phase_.reset();
+    return;
+  }
   clock_.BeginFrame(realDeltaSeconds);
   RunPhase(Phase::Input);
   RunPhase(Phase::NativeMessages);

@@ -53,8 +53,14 @@ class Service {
   /// Called after a scene switch, once the new scene's Awake/OnEnable hooks have run.
   virtual void OnSceneSwitched() {}
   /// Called last in every frame, after end-of-frame destruction and the scene switch (writes
-  /// made by their hooks belong to the frame too).
+  /// made by their hooks belong to the frame too). Not called in background frames.
   virtual void OnFrameEnd() {}
+  /// Called at once when the app goes to the background (World::EnterBackground), in the order
+  /// the services were added: the system may end the process from here on without a word, so
+  /// what must not be lost is written now.
+  virtual void OnEnterBackground() {}
+  /// Called at once when the app comes back (World::EnterForeground), in the order added.
+  virtual void OnEnterForeground() {}
 };
 
 struct WorldOptions {
@@ -190,7 +196,23 @@ class World {
 
   // Frame ---------------------------------------------------------------------------------------
   /// Runs one frame whose real length is `realDeltaSeconds`.
+  ///
+  /// BACKGROUND: while the app is away from the screen (a phone's background, a minimised
+  /// window), a frame is an idle one: it is counted (frameCount) and runs the Input phase only,
+  /// so that input sources can see the return and a quit; no time passes on any of the clock's
+  /// counts, and nothing else runs (no physics, hooks, routines, delayed calls, tweens,
+  /// animation, native replies, loads or HTTP polling, rendering, destruction, scene switch or
+  /// OnFrameEnd). What was under way resumes where it was with the first frame after the
+  /// return. A frame takes its kind when it begins: the frame in which the app goes away
+  /// finishes as a full frame, and the one in which it comes back as an idle one.
   void Frame(double realDeltaSeconds);
+  /// The app goes to the background: every service's OnEnterBackground runs now, and the frames
+  /// from the next one on are idle. Nothing when it is already away.
+  void EnterBackground();
+  /// The app comes back: every service's OnEnterForeground runs now, and the next frame is a
+  /// full one again. Nothing when it is not away.
+  void EnterForeground();
+  bool inBackground() const { return background_; }
   /// Runs `count` frames of `frameSeconds` each on the virtual clock, unpaced.
   void RunFrames(int count, double frameSeconds = 1.0 / 60.0);
   void RequestQuit() { quitRequested_ = true; }
@@ -313,6 +335,8 @@ class World {
   std::vector<std::shared_ptr<SceneLoadOperation>> pendingAsyncOps_;  // built, awaiting the switch
   bool switching_ = false;
   bool quitRequested_ = false;
+  bool background_ = false;
+  int64_t awaySince_ = 0;  // the frame in which the app went away
   bool tearingDown_ = false;
   std::optional<Phase> phase_;
 };

@@ -10,6 +10,7 @@
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/render/render.h"
+#include "engine/settings/settings.h"
 
 namespace eng {
 
@@ -100,6 +101,7 @@ bool Input::GetKeyDown(Key k) const { return std::find(down_.begin(), down_.end(
 bool Input::GetKeyUp(Key k) const { return std::find(up_.begin(), up_.end(), k) != up_.end(); }
 
 void Input::Press(Key k) {
+  if (world_.inBackground()) return;
   keyboard_ = true;
   if (GetKey(k)) return;
   held_.push_back(k);
@@ -125,6 +127,7 @@ int Input::pointersHeld() const {
 
 void Input::Pointer(PointerPhase phase, Vec2 p, int id) {
   if (id < kMousePointer || id > kMaxFingers) return;
+  if (world_.inBackground() && phase != PointerPhase::Up) return;
   auto it = std::find_if(pointers_.begin(), pointers_.end(), [id](const PointerState& s) { return s.id == id; });
   if (it == pointers_.end()) {
     // A pointer not seen before starts where it first shows (at most 1 + kMaxFingers of them).
@@ -155,10 +158,15 @@ void Input::Pointer(PointerPhase phase, Vec2 p, int id) {
       break;
     case PointerPhase::Up:
       if (!it->held) return;
-      if (p != it->position) Pointer(PointerPhase::Move, p, id);
-      // The move's listeners may have fed more of this pointer: look it up again.
-      it = std::find_if(pointers_.begin(), pointers_.end(), [id](const PointerState& s) { return s.id == id; });
-      if (!it->held) return;
+      // While away the move is dropped, and the release lands where the pointer was.
+      if (world_.inBackground()) {
+        p = it->position;
+      } else if (p != it->position) {
+        Pointer(PointerPhase::Move, p, id);
+        // The move's listeners may have fed more of this pointer: look it up again.
+        it = std::find_if(pointers_.begin(), pointers_.end(), [id](const PointerState& s) { return s.id == id; });
+        if (!it->held) return;
+      }
       it->held = false;
       if (primary_ == id) {
         pointerPos_ = p;
@@ -172,6 +180,18 @@ void Input::Pointer(PointerPhase phase, Vec2 p, int id) {
   if (primary_ < 0 || primary_ == id) pointerPos_ = p;
   events_.push_back({phase, p, id});
   changeListeners_.Call(InputChange{InputChange::Kind::Pointer, Key::None, phase, p, id});
+}
+
+void Input::EnterBackground() {
+  if (world_.inBackground()) return;
+  world_.EnterBackground();
+  changeListeners_.Call(InputChange{InputChange::Kind::Background});
+}
+
+void Input::EnterForeground() {
+  if (!world_.inBackground()) return;
+  world_.EnterForeground();
+  changeListeners_.Call(InputChange{InputChange::Kind::Foreground});
 }
 
 Connection Input::AddChangeListener(std::function<void(const InputChange&)> listener) {
@@ -188,6 +208,10 @@ void Input::DispatchRaw(const SDL_Event& e) { rawListeners_.Call(e); }
 
 namespace {
 
+const Setting<bool> kPauseOnFocusLoss{"app.pause_on_focus_loss", false,
+                                      "a window that loses the keyboard focus sends the game to the background "
+                                      "(as a minimised one always does) until it has the focus again"};
+
 class SdlInputSource final : public InputSource {
  public:
   ~SdlInputSource() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
@@ -198,6 +222,23 @@ class SdlInputSource final : public InputSource {
       in.DispatchRaw(e);
       switch (e.type) {
         case SDL_QUIT: in.world().RequestQuit(); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND: SetAway(in, kSystem, true); break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND: SetAway(in, kSystem, false); break;
+        case SDL_WINDOWEVENT:
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED: SetAway(in, kMinimised, true); break;
+            // A window shown again is no longer minimised, whichever of these its window
+            // manager sends.
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN: SetAway(in, kMinimised, false); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: SetAway(in, kUnfocused, true); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: SetAway(in, kUnfocused, false); break;
+            default: break;
+          }
+          break;
         case SDL_KEYDOWN:
           if (!e.key.repeat) in.Press(static_cast<Key>(e.key.keysym.sym));
           break;
@@ -303,6 +344,27 @@ class SdlInputSource final : public InputSource {
   }
 
   std::vector<std::pair<SDL_FingerID, int>> fingers_;  // fingers followed, with their pointers
+
+  // Why the app is away: the system sent it to the background (a phone), the window is
+  // minimised, or it lost the focus (which counts only with the setting). It comes back when
+  // every reason is gone: a phone restores and focuses its window after its foreground events.
+  static constexpr unsigned kSystem = 1, kMinimised = 2, kUnfocused = 4;
+  void SetAway(Input& in, unsigned reason, bool on) {
+    away_ = on ? away_ | reason : away_ & ~reason;
+    const Settings* settings = in.world().service<Settings>();
+    const bool focusCounts = settings ? settings->Get(kPauseOnFocusLoss) : kPauseOnFocusLoss.defaultValue();
+    const bool away = (away_ & ~(focusCounts ? 0u : kUnfocused)) != 0;
+    // Only its own changes: a script may have sent the app away meanwhile.
+    if (away == reportedAway_) return;
+    reportedAway_ = away;
+    if (away)
+      in.EnterBackground();
+    else
+      in.EnterForeground();
+  }
+
+  unsigned away_ = 0;
+  bool reportedAway_ = false;
 };
 
 }  // namespace
@@ -371,6 +433,8 @@ ScriptedInput& ScriptedInput::Drag(int64_t frame, Vec2 from, Vec2 to, int frames
   return PointerUp(frame + frames + 1, to, id);
 }
 ScriptedInput& ScriptedInput::Quit(int64_t frame) { return Add({frame, Action::Kind::Quit}); }
+ScriptedInput& ScriptedInput::Background(int64_t frame) { return Add({frame, Action::Kind::Background}); }
+ScriptedInput& ScriptedInput::Foreground(int64_t frame) { return Add({frame, Action::Kind::Foreground}); }
 
 int64_t ScriptedInput::lastFrame() const { return empty() ? 0 : actions_.back().frame; }
 
@@ -386,6 +450,8 @@ void ScriptedInput::Poll(Input& input) {
       case Action::Kind::Move: input.Pointer(PointerPhase::Move, a.position, a.pointer); break;
       case Action::Kind::Up: input.Pointer(PointerPhase::Up, a.position, a.pointer); break;
       case Action::Kind::Quit: input.world().RequestQuit(); break;
+      case Action::Kind::Background: input.EnterBackground(); break;
+      case Action::Kind::Foreground: input.EnterForeground(); break;
     }
   }
   // Dropping the played actions moves no more of those left than were played since the last
@@ -401,6 +467,8 @@ const std::set<std::string, std::less<>> kActionFields = {"key", "hold", "releas
                                                            "up",  "tap",  "quit", "finger"};
 // A finger's action: {"id": 1 to kMaxFingers, and one of these}.
 constexpr const char* kFingerPhases[] = {"down", "move", "up", "tap"};
+// The app's going away and coming back, each with the value true.
+const std::set<std::string, std::less<>> kAppFields = {"background", "foreground"};
 }  // namespace
 
 bool ScriptedInput::IsStoreRecord(const nlohmann::json& action) {
@@ -435,7 +503,7 @@ bool ScriptedInput::ParseList(const nlohmann::json& j, std::string& error, bool 
     const int64_t frame = a["frame"].get<int64_t>();
     if (exact && a.size() != 2) {
       for (const auto& [field, value] : a.items())
-        if (field != "frame" && !kActionFields.contains(field)) {
+        if (field != "frame" && !kActionFields.contains(field) && !kAppFields.contains(field)) {
           error = where + "unknown field \"" + field + "\"";
           return false;
         }
@@ -522,8 +590,15 @@ bool ScriptedInput::ParseList(const nlohmann::json& j, std::string& error, bool 
       parsed.push_back({frame + 1, Action::Kind::Up, Key::None, p});
     } else if (a.contains("quit")) {
       parsed.push_back({frame, Action::Kind::Quit});
+    } else if (a.contains("background") || a.contains("foreground")) {
+      const char* name = a.contains("background") ? "background" : "foreground";
+      if (a[name] != true) {
+        error = where + "\"" + name + "\" needs true";
+        return false;
+      }
+      parsed.push_back({frame, a.contains("background") ? Action::Kind::Background : Action::Kind::Foreground});
     } else {
-      error = where + "needs one of key, hold, release, down, move, up, tap, finger, quit";
+      error = where + "needs one of key, hold, release, down, move, up, tap, finger, quit, background, foreground";
       return false;
     }
   }
@@ -565,6 +640,8 @@ std::string InputRecorder::ScriptText(int64_t endFrame, std::string_view firstRe
           a["finger"] = nlohmann::ordered_json{{"id", c.pointer}, {phase, point(c.position)}};
         break;
       }
+      case InputChange::Kind::Background: a["background"] = true; break;
+      case InputChange::Kind::Foreground: a["foreground"] = true; break;
     }
     out += a.dump() + ",\n";
   }

@@ -12,6 +12,13 @@
 /// Where the input comes from is an `InputSource`: the SDL source reads the window's events
 /// (and asks the world to quit when the window closes); a `ScriptedInput` plays keys and
 /// pointer moves at given frames for headless runs and tests. Both can be on at once.
+///
+/// The app going to the background and coming back is input too (`EnterBackground`,
+/// `EnterForeground`): the SDL source reports a phone's background events, a minimised window
+/// and, with the setting "app.pause_on_focus_loss", a window that lost the focus; scripts have
+/// the actions "background" and "foreground". While the app is away, presses, pointer downs and
+/// moves are dropped (a phone sends none; the game does not act on them while it is stopped),
+/// and releases still land, so that nothing is held after the return that was let go.
 
 #include <cstdint>
 #include <functional>
@@ -66,11 +73,12 @@ struct PointerEvent {
   int pointer = kMousePointer;
 };
 
-/// One change fed into the input: a key going down or up, or a pointer event. Only changes that
+/// One change fed into the input: a key going down or up, a pointer event, or the app going to
+/// the background or coming back (Background, Foreground: no other field). Only changes that
 /// take effect are reported (a press of a key already held is not), so playing the reported
 /// changes again in the same order leaves the input in the same states.
 struct InputChange {
-  enum class Kind { Press, Release, Pointer };
+  enum class Kind { Press, Release, Pointer, Background, Foreground };
   Kind kind = Kind::Press;
   Key key = Key::None;                      ///< Press and Release
   PointerPhase phase = PointerPhase::Move;  ///< Pointer
@@ -144,8 +152,16 @@ class Input final : public Service {
   /// An event of pointer `id` (kMousePointer, or a finger 1 to kMaxFingers; others are
   /// dropped). A down of a pointer already held is a move, an up of one not held nothing.
   void Pointer(PointerPhase phase, Vec2 position, int id = kMousePointer);
-  void Scroll(float steps) { scroll_ += steps; }
-  void Type(std::string_view utf8) { text_ += utf8; }
+  void Scroll(float steps) {
+    if (!world_.inBackground()) scroll_ += steps;
+  }
+  void Type(std::string_view utf8) {
+    if (!world_.inBackground()) text_ += utf8;
+  }
+  /// The app goes to the background (World::EnterBackground) or comes back; reported to the
+  /// change listeners when it changes the World's state.
+  void EnterBackground();
+  void EnterForeground();
 
   /// Listeners that see every change as it is fed (from any source or a direct call), in order;
   /// the world's frame count tells the frame. The listener stays while the connection lives.
@@ -201,12 +217,15 @@ class Input final : public Service {
 ///
 /// Script file form (JSON): [{"frame": 10, "key": "G"}, {"frame": 20, "down": [100, 200]},
 ///   {"frame": 21, "move": [140, 200]}, {"frame": 22, "up": [140, 200]},
-///   {"frame": 30, "tap": [50, 60]}, {"frame": 40, "quit": true}]
+///   {"frame": 30, "tap": [50, 60]}, {"frame": 32, "background": true},
+///   {"frame": 92, "foreground": true}, {"frame": 140, "quit": true}]
 /// "key" presses a key for one frame; "hold"/"release" keep it down; "tap" is a down and, a
 /// frame later, an up at the same point. Those pointer actions are the mouse's; a finger's are
 /// {"frame": 20, "finger": {"id": 1, "down": [100, 200]}} with "id" from 1 to kMaxFingers and
 /// one of "down", "move", "up", "tap", so that two fingers can hold, drag and tap at once.
-/// Frames run from 1 to kMaxScriptFrame (2^31, over a year at 60 frames a second). A recording may start with a record of the stored values its
+/// "background" sends the app to the background and "foreground" brings it back (the frames
+/// between are idle: see World::Frame). Frames run from 1 to kMaxScriptFrame (2^31, over a
+/// year at 60 frames a second). A recording may start with a record of the stored values its
 /// run started from, {"store": {...}}; it is not input, and the script skips it (its reader
 /// takes it from the parsed list).
 class ScriptedInput final : public InputSource {
@@ -225,6 +244,8 @@ class ScriptedInput final : public InputSource {
   /// Down at `from` in `frame`, moves in equal steps over `frames` frames, up at the end.
   ScriptedInput& Drag(int64_t frame, Vec2 from, Vec2 to, int frames, int id = kMousePointer);
   ScriptedInput& Quit(int64_t frame);
+  ScriptedInput& Background(int64_t frame);
+  ScriptedInput& Foreground(int64_t frame);
 
   /// Parses the script file form; false with `error` set on a malformed script. With `exact`,
   /// an action that carries a field besides "frame" and its one action is malformed too (a
@@ -244,7 +265,7 @@ class ScriptedInput final : public InputSource {
  private:
   struct Action {
     int64_t frame;
-    enum class Kind { Press, Release, Down, Move, Up, Quit } kind;
+    enum class Kind { Press, Release, Down, Move, Up, Quit, Background, Foreground } kind;
     Key key = Key::None;
     Vec2 position{0.0f};
     int pointer = kMousePointer;
@@ -262,8 +283,9 @@ class ScriptedInput final : public InputSource {
 /// way, the script feeds the same changes in the same order at the same frames.
 ///
 /// Keys become "hold" and "release", pointer events "down", "move" and "up" (a finger's inside
-/// its "finger" action); the script ends with a "quit" at the frame the recording ends, so that
-/// its playback stops after that frame.
+/// its "finger" action), the app's going away and coming back "background" and "foreground";
+/// the script ends with a "quit" at the frame the recording ends, so that its playback stops
+/// after that frame.
 /// Positions are written exactly (a float read back is the float written). Scroll steps and
 /// typed text (read by the developer panels only) are not kept.
 class InputRecorder {

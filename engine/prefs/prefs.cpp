@@ -451,6 +451,8 @@ bool Prefs::Save() {
   return Write(impl_->locked ? kFrameWaitMs : kSaveWaitMs, Attempt::Save);
 }
 
+void Prefs::OnEnterBackground() { Save(); }
+
 void Prefs::OnFrameEnd() {
   Impl& m = *impl_;
   if (m.locked && std::chrono::steady_clock::now() < m.retryAt) return;

@@ -19,6 +19,8 @@
 ///   store already knows the file is locked (a game that saves often would stall every time).
 ///   A save that fails on a lock is an error, said once per lock (its caller wanted the file
 ///   written now); the changes still wait and land like the frame's.
+/// - Going to the background (World::EnterBackground) commits at once, like Save(): the system
+///   may end the app there without a word.
 /// - Destroying the store (quitting) commits what is pending, waiting up to 1 s for a locked
 ///   file; changes it cannot write are lost, and an error names them.
 /// - While the file is free, a change is in it by the end of the frame it was made in; after a
@@ -98,6 +100,8 @@ class Prefs final : public Service {
 
   /// Commits the frame's writes without waiting (see Rules).
   void OnFrameEnd() override;
+  /// Commits at once, as Save() does.
+  void OnEnterBackground() override;
 
  private:
   enum class Attempt { Frame, Save, Quit };

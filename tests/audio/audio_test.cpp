@@ -11,8 +11,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include <SDL_mixer.h>
+
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 
 namespace {
 
@@ -172,6 +175,45 @@ TEST(AudioDevice, SoundReachesTheDeviceWhenThereIsOne) {
     if (std::abs(v) > 3000) ++loud;
   }
   EXPECT_GT(loud, 100) << "the mix written by the device holds the shot";
+}
+
+// Sent to the background by a script, sound pauses on the device and on the clock that sources
+// end on, and both go on from where they were on the return.
+TEST(AudioBackground, SoundPausesWhileAwayAndGoesOnForTheTimeItHadLeft) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (const bool device : {false, true}) {
+    SCOPED_TRACE(device ? "with a device" : "silent");
+    eng::World world{{SCOPESHOT_ASSETS, 1}};
+    eng::AudioOptions o;
+    o.silent = !device;
+    auto& audio = world.AddService<eng::Audio>(world, o);
+    ASSERT_EQ(audio.deviceOpen(), device);
+    auto& input = world.AddService<eng::Input>(world);
+    auto& script = static_cast<eng::ScriptedInput&>(input.AddSource(std::make_unique<eng::ScriptedInput>()));
+    auto* src = world.CreateObject("Sound")->AddComponent<eng::AudioSource>();
+    src->clip = world.assets().Load<eng::AudioClip>("Audio/music");
+    src->loop = true;
+    src->Play();
+    src->PlayOneShot(world.assets().Load<eng::AudioClip>("Audio/bomb"));  // 1.2 s
+    script.Background(30).Foreground(30 + 600);  // half a second in, ten seconds away
+
+    world.RunFrames(30);
+    EXPECT_TRUE(audio.paused());
+    if (device) {
+      EXPECT_EQ(Mix_Playing(-1), 2);
+      EXPECT_EQ(Mix_Paused(-1), 2) << "every sound, the music among them";
+    }
+    world.RunFrames(600);
+    EXPECT_FALSE(audio.paused());
+    if (device) {
+      EXPECT_EQ(Mix_Paused(-1), 0);
+    }
+    EXPECT_TRUE(src->IsPlaying(*world.assets().Load<eng::AudioClip>("Audio/bomb")));
+    world.RunFrames(45);  // 0.75 s more: the bomb's 1.2 s have gone by
+    EXPECT_FALSE(src->IsPlaying(*world.assets().Load<eng::AudioClip>("Audio/bomb")));
+    EXPECT_TRUE(src->isPlaying()) << "the music goes on";
+  }
+  ::unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #   broken-store       a recording whose record of stored values is damaged is refused
 #   screenshots        G and H pressed in a recorded run write their pictures there, and not in
 #                      its replay (which ends in the same state) unless dev.screenshots asks
+#   background         a headless autoplay sent to the background twice by its input script
+#                      clears its levels as one that stayed, and its recording, which holds both
+#                      actions, replays to its digest
 set -u
 game=$1 case=$2
 work=$(mktemp -d) || exit 1
@@ -73,6 +76,16 @@ case $case in
     run 0 "$work/half.out" --replay "$work/half.json"
     [ "$(digest "$work/half.out")" != "$recorded" ] || fail "half the input ended in the same state"
     echo "ok: recorded and replayed to state digest $recorded ($(wc -l <"$rec") lines, $last frames)" ;;
+  background)
+    printf '[{"frame": 900, "background": true}, {"frame": 1300, "foreground": true},\n {"frame": 1700, "background": true}, {"frame": 1710, "foreground": true}]\n' >"$work/away.json"
+    run 0 "$work/away.out" --set autoplay.levels=2 --set "input.script=$work/away.json" --record "$rec"
+    grep -q '^cleared 2 of 2 levels$' "$work/away.out" || fail "the autoplay sent away did not clear both levels"
+    [ "$(grep -c -e '"background":true' -e '"foreground":true' "$rec")" -eq 4 ] ||
+      fail "the recording does not hold the four actions"
+    recorded=$(digest "$work/away.out")
+    run 0 "$work/replay.out" --replay "$rec"
+    [ "$(digest "$work/replay.out")" = "$recorded" ] || fail "the replay ended elsewhere"
+    echo "ok: sent away twice, cleared and replayed to state digest $recorded" ;;
   broken-json)
     printf '[{"frame": 1, "hold": "G"},\n' >"$rec"
     run 3 "$work/out" --replay "$rec"

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "engine/core/type_builder.h"
+#include "engine/input/input.h"
 #include "engine/prefs/prefs.h"
 #include "engine/settings/settings.h"
 #include "tests/services/services_world.h"
@@ -591,3 +592,48 @@ TEST(PrefsDurability, CommittedValuesSurviveSigkillAtRandomMoments) {
 }
 
 }  // namespace
+
+/// Runs `check` when the app goes to the background, after the services added before it.
+struct AwayWitness final : eng::Service {
+  std::function<void()> check;
+  void OnEnterBackground() override { check(); }
+};
+
+TEST(PrefsBackground, EveryValueWrittenIsInTheFileAtTheMomentTheAppGoesAway) {
+  struct Case {
+    const char* name;
+    bool lockedUntilJustBefore;  // the last frame's commit met a lock that has let go since
+  };
+  for (const Case c : {Case{"written since the last frame", false}, Case{"kept back by a lock", true}}) {
+    SCOPED_TRACE(c.name);
+    test::QuietLog quiet;
+    TempDir dir;
+    const std::string file = dir.File("prefs.db");
+    LockHolder other(file);
+    eng::World world;
+    eng::Prefs& p = world.AddService<eng::Prefs>(file);
+    ASSERT_TRUE(p.persistent()) << p.openError();
+    auto& witness = world.AddService<AwayWitness>();
+    auto& input = world.AddService<eng::Input>(world);
+    auto& script = static_cast<eng::ScriptedInput&>(input.AddSource(std::make_unique<eng::ScriptedInput>()));
+    script.Background(3);
+    std::optional<std::string> atTheEvent;
+    witness.check = [&] { atTheEvent = Stored(file, "level"); };
+
+    world.Frame(1.0 / 60);
+    if (c.lockedUntilJustBefore) {
+      ASSERT_TRUE(other.Lock());
+      p.SetInt("level", 5);
+      world.Frame(1.0 / 60);
+      ASSERT_TRUE(p.dirty());
+      ASSERT_TRUE(other.Release());
+    } else {
+      world.Frame(1.0 / 60);
+      p.SetInt("level", 5);
+    }
+    world.Frame(1.0 / 60);
+    ASSERT_TRUE(world.inBackground());
+    EXPECT_EQ(atTheEvent, "5");
+    EXPECT_FALSE(p.dirty());
+  }
+}
