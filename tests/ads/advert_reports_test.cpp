@@ -10,7 +10,7 @@
 #include "ads/game_behavior.h"
 #include "ads_world.h"
 #include "engine/core/type_builder.h"
-#include "tests/http/local_server.h"
+#include "tests/support/local_server.h"
 
 using namespace adstest;
 using desktop::ReplyFault;

@@ -16,7 +16,7 @@
 #include "ads/game_behavior.h"
 #include "ads_world.h"
 #include "gameplay/ingamemanager.h"
-#include "tests/http/local_server.h"
+#include "tests/support/local_server.h"
 
 using namespace adstest;
 using httptest::LocalServer;

@@ -7,7 +7,7 @@
 
 #include "ads/switch_limits.h"
 #include "ads_world.h"
-#include "tests/http/local_server.h"
+#include "tests/support/local_server.h"
 
 using namespace adstest;
 using httptest::LocalServer;

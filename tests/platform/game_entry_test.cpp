@@ -14,7 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "../http/local_server.h"
+#include "tests/support/local_server.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/http/http.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "../http/local_server.h"
+#include "tests/support/local_server.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
