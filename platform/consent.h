@@ -34,6 +34,7 @@
 #include "engine/core/reflect.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "framework/per_world.h"
 #include "platform/start_up_data.h"
 #include "ui/ui_window_entity.h"
 
@@ -124,7 +125,7 @@ class PrivacyWnd : public ui::UIWindowEntity {
   void Open(bool firstConsent);
   void FitText();
 
-  static inline eng::Ref<PrivacyWnd> instance;
+  static inline fw::PerWorld<eng::Ref<PrivacyWnd>> instance;
   static inline std::recursive_mutex instanceLock;
   bool closing_ = false;
 };

@@ -151,7 +151,7 @@ TEST(ADMgrInit, TheAdapterFollowsThePlatformAndTheStrategyTheLimitType) {
     ASSERT_TRUE(ADMgr::CurLimit);
     EXPECT_EQ(ADMgr::CurLimit->typeInfo().qualifiedName, l.strategy);
     EXPECT_TRUE(quiet.log.Contains(l.strategy));
-    EXPECT_EQ(static_cast<int>(ADMgr::ADLimitType), l.type);
+    EXPECT_EQ(static_cast<int>(*ADMgr::ADLimitType), l.type);
   }
 }
 
@@ -273,8 +273,8 @@ TEST(ADMgrEvents, RaisersCallTheSubscribersInOrderAndUnsubscribeRemovesOne) {
   ADMgr::OnRewardFinish -= fw::EventAction<>(a, &EventProbe::First);
   ADMgr::OnRewardFinish -= fw::EventAction<>(a, &EventProbe::Second);
   ADMgr::OnNativeShow -= fw::EventAction<>(b, &EventProbe::First);
-  EXPECT_EQ(ADMgr::OnRewardFinish.count(), 0);
-  EXPECT_EQ(ADMgr::OnNativeShow.count(), 0);
+  EXPECT_EQ(ADMgr::OnRewardFinish->count(), 0);
+  EXPECT_EQ(ADMgr::OnNativeShow->count(), 0);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ struct Strategy {
     w.world.wallClock().Fix(now);
     mgr = w.MakeManager(params);
   }
-  ADLimit& limit() const { return *ADMgr::CurLimit; }
+  ADLimit& limit() const { return *ADMgr::CurLimit.get(); }
   QuietLog quiet;
   AdsWorld w;
   ADMgr* mgr = nullptr;

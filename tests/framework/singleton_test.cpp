@@ -54,7 +54,9 @@ class FwLocalMgr : public fw::SingletonMonoDontDestory<FwLocalMgr> {
 class FwCounted : public fw::SingletonClass<FwCounted> {
  public:
   FwCounted() { ++constructed; }
+  ~FwCounted() { ++destroyed; }
   static inline int constructed = 0;
+  static inline int destroyed = 0;
 };
 
 // Two assets of this type under "Data".
@@ -137,23 +139,20 @@ TEST_F(SingletonTest, MonoMadeAgainAfterItsObjectIsDestroyed) {
   EXPECT_EQ(world.FindObjectsOfType<FwBareMgr>(), std::vector<FwBareMgr*>{second});
 }
 
-TEST_F(SingletonTest, MonoOfAGoneWorldIsNotReused) {
+TEST_F(SingletonTest, MonoIsOnePerWorldAndOutlivesNoneOfThem) {
   FwBareMgr* inThis = FwBareMgr::Instance();
   ASSERT_NE(inThis, nullptr);
   {
     eng::World later{eng::WorldOptions{SCOPESHOT_FIXTURES}};
     EXPECT_EQ(eng::World::Current(), &later);
-    // Still the live instance of this world.
-    EXPECT_EQ(FwBareMgr::Instance(), inThis);
-    eng::DestroyImmediate(inThis->gameObject());
     FwBareMgr* inLater = FwBareMgr::Instance();
     ASSERT_NE(inLater, nullptr);
+    EXPECT_NE(inLater, inThis);
     EXPECT_EQ(&inLater->world(), &later);
+    EXPECT_EQ(FwBareMgr::Instance(world), inThis) << "the first World keeps its own";
   }
   EXPECT_EQ(eng::World::Current(), &world);
-  FwBareMgr* again = FwBareMgr::Instance();
-  ASSERT_NE(again, nullptr);
-  EXPECT_EQ(&again->world(), &world);
+  EXPECT_EQ(FwBareMgr::Instance(), inThis);
 }
 
 TEST_F(SingletonTest, MonoCopiesItsTemplateWhenNoSceneCarriesIt) {
@@ -222,13 +221,19 @@ TEST_F(SingletonTest, DontDestoryTwoCarriersInOneSceneKeepTheFirst) {
   EXPECT_FALSE(log.Contains("Singleton===临时创建的单例==="));
 }
 
-TEST(SingletonClassTest, ConstructsOnceOnFirstUse) {
-  EXPECT_EQ(FwCounted::constructed, 0);
-  FwCounted* a = FwCounted::Instance();
-  FwCounted* b = FwCounted::Instance();
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a, b);
-  EXPECT_EQ(FwCounted::constructed, 1);
+TEST(SingletonClassTest, ConstructsOncePerWorldOnFirstUseAndEndsWithIt) {
+  const int made = FwCounted::constructed, gone = FwCounted::destroyed;
+  {
+    eng::World first{eng::WorldOptions{SCOPESHOT_FIXTURES}};
+    FwCounted* a = FwCounted::Instance();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(FwCounted::Instance(), a);
+    EXPECT_EQ(FwCounted::constructed, made + 1);
+  }
+  EXPECT_EQ(FwCounted::destroyed, gone + 1);
+  eng::World second{eng::WorldOptions{SCOPESHOT_FIXTURES}};
+  ASSERT_NE(FwCounted::Instance(), nullptr);
+  EXPECT_EQ(FwCounted::constructed, made + 2);
 }
 
 TEST_F(SingletonTest, AssetTakesTheFirstUnderData) {
