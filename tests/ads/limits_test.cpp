@@ -320,6 +320,9 @@ TEST_F(RemoteSwitch, TheRepliedLevelOutlivesStrategiesMadeAfterIt) {
 
 TEST_F(RemoteSwitch, TheAddressesCarryTheKeysPercentEncoded) {
   ASSERT_TRUE(server->ok());
+  // Replies of its own: the server keeps what earlier tests set (a body past the cap, say).
+  for (const char* path : {"/tools/BraskSwitch", "/api/index/params"})
+    ASSERT_TRUE(server->SetReply({{"path", path}, {"body", "GG1"}}));
   for (ADLimitType type : {ADLimitType::Brask开关屏蔽, ADLimitType::Kenmu开关屏蔽}) {
     Strategy s(SwitchParams(type), LocalTime(2024, 5, kWednesday, 12, 0), Services());
     ASSERT_TRUE(s.w.RunUntilAnswered([&] { return s.quiet.log.Contains("请求返回: "); }));
