@@ -59,10 +59,11 @@ eng::World* SingletonWorld(const char* base);
 /// `logged` is false) logs a warning naming the base and the type, and sets `logged`.
 bool RefusedInEndingWorld(eng::World& world, const char* base, const std::string& typeName,
                           bool& logged);
-/// The name of a plain class for log lines.
+/// The name of a type for log lines ("ui::Toast").
+std::string TypeName(const std::type_info& type);
 template <class T>
 std::string ClassName() {
-  return typeid(T).name();
+  return TypeName(typeid(T));
 }
 }  // namespace detail
 

@@ -75,6 +75,19 @@ class FwMissingSettings : public fw::SingletonSO<FwMissingSettings> {
   int value = 7;
 };
 
+// Asks for one singleton of each base from its OnDestroy, which runs during the teardown of its
+// World; records which answers were absent.
+class FwAsksWhenDestroyed : public eng::Component {
+  ENGINE_COMPONENT(FwAsksWhenDestroyed, eng::Component)
+
+ public:
+  void OnDestroy() override {
+    absent.push_back({FwBareMgr::Instance() == nullptr, FwLocalMgr::Instance() == nullptr,
+                      FwCounted::Instance() == nullptr, FwMissingSettings::Instance() == nullptr});
+  }
+  static inline std::vector<std::vector<bool>> absent;
+};
+
 ENGINE_REGISTER(FwBareMgr)
 void FwBareMgr::Reflect(eng::TypeBuilder<FwBareMgr>&) {}
 ENGINE_REGISTER(FwTemplatedMgr)
@@ -85,6 +98,8 @@ ENGINE_REGISTER(FwSceneMgr)
 void FwSceneMgr::Reflect(eng::TypeBuilder<FwSceneMgr>& t) { t.Field("label", &FwSceneMgr::label); }
 ENGINE_REGISTER(FwLocalMgr)
 void FwLocalMgr::Reflect(eng::TypeBuilder<FwLocalMgr>&) {}
+ENGINE_REGISTER(FwAsksWhenDestroyed)
+void FwAsksWhenDestroyed::Reflect(eng::TypeBuilder<FwAsksWhenDestroyed>&) {}
 ENGINE_REGISTER(FwSettings)
 void FwSettings::Reflect(eng::TypeBuilder<FwSettings>& t) { t.Field("label", &FwSettings::label); }
 ENGINE_REGISTER(FwMissingSettings)
@@ -254,6 +269,32 @@ TEST_F(SingletonTest, AssetMissingUnderDataIsMadeEmptyInMemory) {
   EXPECT_EQ(s->resourcePath(), "");
   EXPECT_EQ(FwMissingSettings::Instance(), s);
   EXPECT_EQ(log.Count("临时创建的单例"), 1);
+}
+
+TEST(SingletonTeardownTest, NothingIsMadeInAnEndingWorldAndEachRefusalIsLoggedOnce) {
+  eng::LogCapture log;
+  const bool echo = eng::log::SetEchoToStderr(false);
+  FwAsksWhenDestroyed::absent.clear();
+  const int made = FwCounted::constructed;
+  {
+    eng::World ending{eng::WorldOptions{SCOPESHOT_FIXTURES}};
+    ASSERT_TRUE(ending.LoadSceneList("scenes"));
+    ASSERT_TRUE(ending.LoadSceneNow(kEmpty));
+    for (const char* name : {"first", "second"})
+      ending.CreateObject(name)->AddComponent<FwAsksWhenDestroyed>();
+  }
+  using Answers = std::vector<bool>;
+  EXPECT_EQ(FwAsksWhenDestroyed::absent, (std::vector<Answers>{{true, true, true, true}, {true, true, true, true}}));
+  EXPECT_EQ(FwCounted::constructed, made);
+  EXPECT_FALSE(log.Contains("Singleton===临时创建的单例==="));
+  EXPECT_FALSE(log.Contains("临时创建的单例", eng::LogLevel::Error));
+  for (const char* refusal :
+       {"SingletonMono<FwBareMgr>::Instance: the World is ending, nothing is made in it",
+        "SingletonMonoDontDestory<FwLocalMgr>::Instance: the World is ending",
+        "SingletonClass<(anonymous namespace)::FwCounted>::Instance: the World is ending",
+        "SingletonSO<FwMissingSettings>::Instance: the World is ending"})
+    EXPECT_EQ(log.Count(refusal), 1) << refusal << "\n" << log.Text();
+  eng::log::SetEchoToStderr(echo);
 }
 
 TEST(SingletonNoWorldTest, InstanceWithoutAWorldIsAbsentAndLogged) {
