@@ -71,7 +71,8 @@ class PerWorld {
   // The T's own ways, so that a static name keeps reading as the field it was ------------------
   operator T&() const { return **this; }
   template <class U>
-    requires(!std::same_as<std::remove_cvref_t<U>, PerWorld>) && std::assignable_from<T&, U&&>
+    requires(!std::same_as<std::remove_cvref_t<U>, PerWorld>) &&
+            requires(T& t, U&& u) { t = std::forward<U>(u); }
   PerWorld& operator=(U&& value) {
     **this = std::forward<U>(value);
     return *this;

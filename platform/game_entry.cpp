@@ -56,7 +56,7 @@ void GameEntry::Start() {
   GetPlatformInfoSave();
   eng::StartRoutine(this, "GetRequest");
   // The launch screen lives in another layer: reached through its registered operation.
-  if (eng::Component* ui = UI.component()) {
+  if (eng::Component* ui = (*UI).component()) {
     if (!ui->Call("OnShow")) eng::log::Error("GameEntry: the launch screen has no OnShow");
   } else {
     eng::log::Warning("GameEntry: no launch screen on \"Canvas\"; start-up goes on without it");
@@ -170,12 +170,12 @@ eng::Component* GameEntry::FindChildComponent(std::string_view childName,
 void GameEntry::InitCustomComponents() {
   // By registered type name, so that the entry does not depend on the launch screen's headers;
   // GetComponent by name matches derived types as well.
-  UI.SetComponent(FindChildComponent("Canvas", "UIComponent"));
-  CommonSDK.SetComponent(FindChildComponent("CommonSDK", "CommonSDKComponent"));
-  VIVOSDK.SetComponent(FindChildComponent("VIVOSDK", "VIVOSDKComponent"));
-  OPPOSDK.SetComponent(FindChildComponent("OPPOSDK", "OPPOSDKComponent"));
-  HUAWEISDK.SetComponent(FindChildComponent("HUAWEISDK", "HUAWEISDKComponent"));
-  OhayooSDK.SetComponent(FindChildComponent("OhayooSDK", "OhayooSDKComponent"));
-  XiaoMiSDK.SetComponent(FindChildComponent("XiaoMiSDK", "XiaoMiSDKComponent"));
-  Scene.SetComponent(FindChildComponent("SceneMgr", "SceneComponent"));
+  (*UI).SetComponent(FindChildComponent("Canvas", "UIComponent"));
+  (*CommonSDK).SetComponent(FindChildComponent("CommonSDK", "CommonSDKComponent"));
+  (*VIVOSDK).SetComponent(FindChildComponent("VIVOSDK", "VIVOSDKComponent"));
+  (*OPPOSDK).SetComponent(FindChildComponent("OPPOSDK", "OPPOSDKComponent"));
+  (*HUAWEISDK).SetComponent(FindChildComponent("HUAWEISDK", "HUAWEISDKComponent"));
+  (*OhayooSDK).SetComponent(FindChildComponent("OhayooSDK", "OhayooSDKComponent"));
+  (*XiaoMiSDK).SetComponent(FindChildComponent("XiaoMiSDK", "XiaoMiSDKComponent"));
+  (*Scene).SetComponent(FindChildComponent("SceneMgr", "SceneComponent"));
 }

@@ -15,6 +15,7 @@
 #include "framework/object_pool.h"
 #include "framework/singleton.h"
 #include "gameplay/soundmanager.h"
+#include "platform/game_entry.h"
 #include "platform/platform_message.h"
 #include "ui/currency.h"
 #include "ui/hud_mgr.h"
@@ -105,6 +106,9 @@ const Registry kRegistries[] = {
        return PlatformMessage::mChannel == 0 && !PlatformMessage::mServertype && !PlatformMessage::mQQ &&
               *PlatformMessage::url == PlatformMessage::kDefaultUrl && !PlatformMessage::mNetSwitch;
      }},
+    {"GameEntry registry",
+     [](eng::World& w) { (*GameEntry::UI).SetComponent(w.CreateObject("Canvas")->AddComponent<PooledThing>()); },
+     [] { return !GameEntry::UI; }},
     {"soundmanager::instance",
      [](eng::World& w) { gameplay::soundmanager::instance = w.CreateObject("Sound")->AddComponent<gameplay::soundmanager>(); },
      [] { return !gameplay::soundmanager::instance; }},
