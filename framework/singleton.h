@@ -6,7 +6,7 @@
 /// | SingletonMono<T>              | a component     | a T in the loaded scenes, else a copy of the        | survives scene      |
 /// |                               |                 | template "Singleton/<type name>", else a bare object| changes             |
 /// | SingletonMonoDontDestory<T>   | a component     | a T in the loaded scenes, else a bare object        | dies with its scene |
-/// | SingletonClass<T>             | a plain class   | constructed with its parameterless constructor      | the process         |
+/// | SingletonClass<T>             | a plain class   | constructed with its parameterless constructor      | its World           |
 /// | SingletonSO<T>                | a data asset    | the first T under the asset folder "Data", else an  | its World           |
 /// |                               |                 | empty asset made in memory                          |                     |
 ///
