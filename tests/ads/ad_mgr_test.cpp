@@ -277,4 +277,28 @@ TEST(ADMgrEvents, RaisersCallTheSubscribersInOrderAndUnsubscribeRemovesOne) {
   EXPECT_EQ(ADMgr::OnNativeShow->count(), 0);
 }
 
+/// Asks for the manager from its OnDestroy, which runs during the teardown of its World.
+class AsksWhenDestroyed : public eng::Component {
+  ENGINE_COMPONENT(AsksWhenDestroyed, eng::Component)
+
+ public:
+  void OnDestroy() override { answers.push_back(ADMgr::Instance()); }
+  static inline std::vector<ADMgr*> answers;
+};
+
+ENGINE_REGISTER(AsksWhenDestroyed)
+void AsksWhenDestroyed::Reflect(eng::TypeBuilder<AsksWhenDestroyed>&) {}
+
+TEST(ADMgrInstance, AnEndingWorldGetsNoNewManagerAndSaysSoOnce) {
+  QuietLog quiet;
+  AsksWhenDestroyed::answers.clear();
+  {
+    AdsWorld w(Quiet());
+    for (const char* name : {"first", "second"}) w.world.CreateObject(name)->AddComponent<AsksWhenDestroyed>();
+  }
+  EXPECT_EQ(AsksWhenDestroyed::answers, (std::vector<ADMgr*>{nullptr, nullptr}));
+  EXPECT_EQ(quiet.log.Count("ADMgr::Instance: the World is ending, nothing is made in it"), 1);
+  EXPECT_FALSE(quiet.log.Contains("获取广告参数")) << "no manager was made and initialised";
+}
+
 }  // namespace
