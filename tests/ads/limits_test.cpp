@@ -171,7 +171,7 @@ TEST_F(CityLookup, ABodyNamingABlockedCityBlocksUnderTheListsThatHoldIt) {
     // Before the reply adverts are blocked.
     EXPECT_FALSE(s.limit().CanShowBanner());
     EXPECT_TRUE(s.quiet.log.Contains("广告初始化失败"));
-    ASSERT_TRUE(s.w.RunUntilAnswered([] { return ADLimit::isAdInit; })) << s.quiet.log.Text();
+    ASSERT_TRUE(s.w.RunUntilAnswered([] { return *ADLimit::isAdInit; })) << s.quiet.log.Text();
     s.quiet.log.Clear();
     EXPECT_EQ(s.limit().CanShowBanner(), !c.blocked) << c.body;
     EXPECT_EQ(s.limit().CanShowOtherNative(), !c.blocked) << c.body;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "ads/ad_limit.h"
 #include "ads/ad_mgr.h"
 #include "ads/ad_triggers.h"
 #include "engine/core/log.h"
@@ -91,6 +92,16 @@ const Registry kRegistries[] = {
      [] {
        return !ADMgr::hasInit && !ADMgr::HasLoopBanner && ADMgr::LoopNativeTime == 30.0f &&
               ADMgr::OnRewardFinish->count() == 0 && !ADMgr::CurSDK && !ADMgr::CurLimit;
+     }},
+    {"ADLimit settings",
+     [](eng::World&) {
+       QVN::ADFrame::ADLimit::HasTreasure = true;
+       QVN::ADFrame::ADLimit::isAdInit = true;
+       QVN::ADFrame::ADLimit::isLimitLocation = true;
+     },
+     [] {
+       using QVN::ADFrame::ADLimit;
+       return !ADLimit::HasTreasure && !ADLimit::isAdInit && !ADLimit::isLimitLocation;
      }},
     {"LoopBannerBtn::hasLoop", [](eng::World&) { QVN::ADFrame::LoopBannerBtn::hasLoop = true; },
      [] { return !QVN::ADFrame::LoopBannerBtn::hasLoop; }},
