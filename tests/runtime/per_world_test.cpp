@@ -9,6 +9,7 @@
 #include "ads/ad_limit.h"
 #include "ads/ad_mgr.h"
 #include "ads/ad_triggers.h"
+#include "ads/switch_limits.h"
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
@@ -103,6 +104,12 @@ const Registry kRegistries[] = {
        using QVN::ADFrame::ADLimit;
        return !ADLimit::HasTreasure && !ADLimit::isAdInit && !ADLimit::isLimitLocation;
      }},
+    {"remote switch values",
+     [](eng::World&) {
+       BraskADLimit::getGGType = 3;
+       BraskADLimit::QDZ_PKG = std::string("com.scope shot");
+     },
+     [] { return BraskADLimit::getGGType == 0 && BraskADLimit::QDZ_PKG->empty(); }},
     {"LoopBannerBtn::hasLoop", [](eng::World&) { QVN::ADFrame::LoopBannerBtn::hasLoop = true; },
      [] { return !QVN::ADFrame::LoopBannerBtn::hasLoop; }},
     {"PlatformMessage",
