@@ -24,9 +24,9 @@
 /// Game thread only, like the World.
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <type_traits>
 #include <utility>
 
