@@ -93,7 +93,19 @@ void ADMgr::Awake() {
   OnInit();
 }
 
+void ADMgr::ForgetGoneManager() {
+  CurSDK.reset();
+  CurLimit.reset();
+  ADLimitType = ::QVN::ADFrame::ADLimitType::正常屏蔽;
+  HasLoopBanner = false;
+  HasLoopNative = false;
+  hasInit = false;
+}
+
 void ADMgr::OnInit() {
+  // The manager this World initialised was destroyed, and its adapter, strategy and loops with
+  // it: this one starts over.
+  if (!instance) ForgetGoneManager();
   if (hasInit) return;
   if (ADMgr* other = instance.get(); other && other != this) {
     eng::Destroy(gameObject());

@@ -168,6 +168,9 @@ class ADMgr : public eng::Component {
   void Start() override { GetDevices(); }
 
  private:
+  /// Back to the defaults of a new World, for a manager made after this World's one was
+  /// destroyed.
+  static void ForgetGoneManager();
   ADSDK* AttachAdapter(::QVN::ADFrame::Platform p);
   ADLimit* AttachStrategy(::QVN::ADFrame::ADLimitType type);
 

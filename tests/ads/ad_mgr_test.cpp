@@ -289,6 +289,24 @@ class AsksWhenDestroyed : public eng::Component {
 ENGINE_REGISTER(AsksWhenDestroyed)
 void AsksWhenDestroyed::Reflect(eng::TypeBuilder<AsksWhenDestroyed>&) {}
 
+TEST(ADMgrInstance, AManagerMadeAfterTheFirstWasDestroyedStartsOver) {
+  QuietLog quiet;
+  AdsWorld w(Quiet());
+  ADMgr* first = ADMgr::Instance();
+  ASSERT_NE(first, nullptr);
+  first->LoopBanner();
+  ASSERT_TRUE(ADMgr::HasLoopBanner);
+  eng::DestroyImmediate(first->gameObject());
+  EXPECT_FALSE(ADMgr::CurSDK) << "the adapter went with its manager";
+  ADMgr* second = ADMgr::Instance();
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(ADMgr::hasInit);
+  ASSERT_TRUE(ADMgr::CurSDK);
+  EXPECT_EQ(&ADMgr::CurSDK->world(), &w.world);
+  EXPECT_FALSE(ADMgr::HasLoopBanner) << "the loop went with its manager";
+  EXPECT_EQ(quiet.log.Count("获取广告参数"), 2);
+}
+
 TEST(ADMgrInstance, AnEndingWorldGetsNoNewManagerAndSaysSoOnce) {
   QuietLog quiet;
   AsksWhenDestroyed::answers.clear();
