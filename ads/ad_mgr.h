@@ -32,8 +32,10 @@
 /// while the strategy blocks; a second start makes a second chain; a cancel stops every chain.
 ///
 /// Class-wide state (the manager, adapter, strategy, loop flags and events) belongs to the
-/// current World (framework/per_world.h): a new World starts from the defaults. Nothing is made
-/// in a World that is ending: `Instance` then returns nullptr and logs it once.
+/// current World (framework/per_world.h): a new World starts from the defaults. A manager made
+/// after the World's first one was destroyed starts without adapter, strategy or loops and
+/// initialises again. Nothing is made in a World that is ending: `Instance` then returns
+/// nullptr and logs it once.
 ///
 /// Everything runs on the main thread; the event lists are besides replaced by compare-and-swap.
 
