@@ -73,8 +73,8 @@ class World {
   static World* Current();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
-  /// A number no other World of the process has had: class-wide state that belongs to one
-  /// World (say, values read from its preferences store) tells by it when a new World began.
+  /// A number no other World of the process has had. (Class-wide state that belongs to one
+  /// World is kept in it: see keptState below.)
   uint64_t serial() const { return serial_; }
   /// The serial of the most recently made World, alive or not (0 before the first).
   static uint64_t LastSerial();
