@@ -56,8 +56,10 @@ void ADLimit::ResetRunState() {
   HasTreasure = false;
   LimitLocationOpen = false;
   LimitWorkingTimeOpen = false;
-  limitTime = limitTime_treasure = Now();
-  limit_start = limit_end = time_h_m();
+  limitTime = Now();
+  limitTime_treasure = Now();
+  limit_start = time_h_m();
+  limit_end = time_h_m();
   limitLocaltionType = ADLocalEnum::少量地区屏蔽;
   selectedDatesSO.reset();
   isAdInit = false;
@@ -120,10 +122,10 @@ bool ADLimit::IsWorkingDay() {
 
 bool ADLimit::IsWorkingHour() {
   const eng::WallClock::Civil c = NowCivil();
-  if (c.hour < limit_start.hour) return false;
-  if (c.hour < limit_end.hour) return true;
-  if (c.hour != limit_end.hour) return false;
-  return c.minute <= limit_end.minute;
+  if (c.hour < limit_start->hour) return false;
+  if (c.hour < limit_end->hour) return true;
+  if (c.hour != limit_end->hour) return false;
+  return c.minute <= limit_end->minute;
 }
 
 bool ADLimit::IsWorkingTime() {

@@ -28,6 +28,7 @@
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
 #include "engine/routines/routines.h"
+#include "framework/per_world.h"
 
 namespace QVN::ADFrame {
 
@@ -49,20 +50,20 @@ class ADLimit : public eng::Component {
   /// settings. Called once by the ad manager.
   virtual void OnInit(const AdParamScriptObject* _param, const SelectedDatesScriptObject* _selectedParam);
 
-  // Class-wide settings (shared by whatever strategy runs) ---------------------------------------
-  static inline bool HasTreasure = false;
-  static inline bool LimitLocationOpen = false;
-  static inline bool LimitWorkingTimeOpen = false;
-  static inline LocalDateTime limitTime;
-  static inline LocalDateTime limitTime_treasure;
-  static inline time_h_m limit_start;
-  static inline time_h_m limit_end;
-  static inline ADLocalEnum limitLocaltionType = ADLocalEnum::少量地区屏蔽;
-  static inline eng::Ref<SelectedDatesScriptObject> selectedDatesSO;
+  // Class-wide settings (shared by whatever strategy runs), one set per World --------------------
+  static inline fw::PerWorld<bool> HasTreasure{false};
+  static inline fw::PerWorld<bool> LimitLocationOpen{false};
+  static inline fw::PerWorld<bool> LimitWorkingTimeOpen{false};
+  static inline fw::PerWorld<LocalDateTime> limitTime;
+  static inline fw::PerWorld<LocalDateTime> limitTime_treasure;
+  static inline fw::PerWorld<time_h_m> limit_start;
+  static inline fw::PerWorld<time_h_m> limit_end;
+  static inline fw::PerWorld<ADLocalEnum> limitLocaltionType{ADLocalEnum::少量地区屏蔽};
+  static inline fw::PerWorld<eng::Ref<SelectedDatesScriptObject>> selectedDatesSO;
   /// The location lookup has answered.
-  static inline bool isAdInit = false;
+  static inline fw::PerWorld<bool> isAdInit{false};
   /// The looked-up location matched the list.
-  static inline bool isLimitLocation = false;
+  static inline fw::PerWorld<bool> isLimitLocation{false};
   /// Blocked cities per list, searched in order.
   static const std::map<ADLocalEnum, std::vector<std::string>>& limitLocationDict();
 

@@ -62,24 +62,18 @@ void ADEvent::Invoke() const {
 
 // Instance and initialisation --------------------------------------------------------------------
 
-void ADMgr::ForgetGoneRun() {
-  if (instance) return;
-  CurSDK.reset();
-  CurLimit.reset();
-  ADLimitType = ::QVN::ADFrame::ADLimitType::正常屏蔽;
-  HasLoopBanner = false;
-  HasLoopNative = false;
-  hasInit = false;
-}
-
 ADMgr* ADMgr::Instance() {
   eng::World* world = eng::World::Current();
-  if (!instance) {
-    ForgetGoneRun();
-    if (!world) return nullptr;
+  if (!world) return nullptr;
+  if (!instance)
     if (ADMgr* found = world->FindObjectOfType<ADMgr>()) instance = found;
-  }
   if (!instance) {
+    if (world->tearingDown()) {
+      if (!refusedLogged)
+        eng::log::Warning("ADMgr::Instance: the World is ending, nothing is made in it");
+      refusedLogged = true;
+      return nullptr;
+    }
     // Attaching initialises it at once (Awake), which records it.
     ADMgr* made = world->CreateObject("ADMgr")->AddComponent<ADMgr>();
     if (!instance) instance = made;
@@ -99,8 +93,19 @@ void ADMgr::Awake() {
   OnInit();
 }
 
+void ADMgr::ForgetGoneManager() {
+  CurSDK.reset();
+  CurLimit.reset();
+  ADLimitType = ::QVN::ADFrame::ADLimitType::正常屏蔽;
+  HasLoopBanner = false;
+  HasLoopNative = false;
+  hasInit = false;
+}
+
 void ADMgr::OnInit() {
-  ForgetGoneRun();
+  // The manager this World initialised was destroyed, and its adapter, strategy and loops with
+  // it: this one starts over.
+  if (!instance) ForgetGoneManager();
   if (hasInit) return;
   if (ADMgr* other = instance.get(); other && other != this) {
     eng::Destroy(gameObject());

@@ -31,10 +31,13 @@
 /// seconds of game time (delayed calls of "LoopBanner" / "LoopNative" on the manager), also
 /// while the strategy blocks; a second start makes a second chain; a cancel stops every chain.
 ///
-/// Class-wide state belongs to the live manager of the run: when no live manager is recorded
-/// (a new World), the next one starts from the defaults.
+/// Class-wide state (the manager, adapter, strategy, loop flags and events) belongs to the
+/// current World (framework/per_world.h): a new World starts from the defaults. A manager made
+/// after the World's first one was destroyed starts without adapter, strategy or loops and
+/// initialises again. Nothing is made in a World that is ending: `Instance` then returns
+/// nullptr and logs it once.
 ///
-/// Everything runs on the main thread; only the event lists are replaced by compare-and-swap.
+/// Everything runs on the main thread; the event lists are besides replaced by compare-and-swap.
 
 #include <atomic>
 #include <memory>
@@ -47,6 +50,7 @@
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
 #include "framework/event_action.h"
+#include "framework/per_world.h"
 
 namespace QVN::ADFrame {
 
@@ -118,60 +122,62 @@ class ADMgr : public eng::Component {
   eng::Ref<SelectedDatesScriptObject> selectedDatesSO;
 
   // Class-wide fields --------------------------------------------------------------------------
-  static inline eng::Ref<ADSDK> CurSDK;
-  static inline eng::Ref<ADLimit> CurLimit;
-  static inline ::QVN::ADFrame::ADLimitType ADLimitType = ::QVN::ADFrame::ADLimitType::正常屏蔽;
+  static inline fw::PerWorld<eng::Ref<ADSDK>> CurSDK;
+  static inline fw::PerWorld<eng::Ref<ADLimit>> CurLimit;
+  static inline fw::PerWorld<::QVN::ADFrame::ADLimitType> ADLimitType{::QVN::ADFrame::ADLimitType::正常屏蔽};
   /// Seconds of game time between two banners / two `Other` native adverts of a loop.
-  static inline float LoopBannerTime = 30;
-  static inline float LoopNativeTime = 30;
-  static inline bool HasLoopBanner = false;
-  static inline bool HasLoopNative = false;
-  static inline bool hasInit = false;
+  static inline fw::PerWorld<float> LoopBannerTime{30};
+  static inline fw::PerWorld<float> LoopNativeTime{30};
+  static inline fw::PerWorld<bool> HasLoopBanner{false};
+  static inline fw::PerWorld<bool> HasLoopNative{false};
+  static inline fw::PerWorld<bool> hasInit{false};
 
   // Events ------------------------------------------------------------------------------------
   // The Android package bridge raises OnRewardFinish when a rewarded video pays out and
   // OnNativeShow when the native part reports a native advert shown; nothing raises the others.
-  static inline ADEvent OnLevelComplete;
-  static inline ADEvent OnBannerShow;
-  static inline ADEvent OnBannerError;
-  static inline ADEvent OnBannerClose;
-  static inline ADEvent OnBannerClick;
-  static inline ADEvent OnNativeShow;
-  static inline ADEvent OnNativeError;
-  static inline ADEvent OnNativeClose;
-  static inline ADEvent OnNativeClick;
-  static inline ADEvent OnRewardShow;
-  static inline ADEvent OnRewardError;
-  static inline ADEvent OnRewardClose;
-  static inline ADEvent OnRewardClick;
-  static inline ADEvent OnRewardFinish;
+  static inline fw::PerWorld<ADEvent> OnLevelComplete;
+  static inline fw::PerWorld<ADEvent> OnBannerShow;
+  static inline fw::PerWorld<ADEvent> OnBannerError;
+  static inline fw::PerWorld<ADEvent> OnBannerClose;
+  static inline fw::PerWorld<ADEvent> OnBannerClick;
+  static inline fw::PerWorld<ADEvent> OnNativeShow;
+  static inline fw::PerWorld<ADEvent> OnNativeError;
+  static inline fw::PerWorld<ADEvent> OnNativeClose;
+  static inline fw::PerWorld<ADEvent> OnNativeClick;
+  static inline fw::PerWorld<ADEvent> OnRewardShow;
+  static inline fw::PerWorld<ADEvent> OnRewardError;
+  static inline fw::PerWorld<ADEvent> OnRewardClose;
+  static inline fw::PerWorld<ADEvent> OnRewardClick;
+  static inline fw::PerWorld<ADEvent> OnRewardFinish;
 
-  static void InvokeOnLevelComplete() { OnLevelComplete.Invoke(); }
-  static void InvokeOnBannerShow() { OnBannerShow.Invoke(); }
-  static void InvokeOnBannerError() { OnBannerError.Invoke(); }
-  static void InvokeOnBannerClose() { OnBannerClose.Invoke(); }
-  static void InvokeOnBannerClick() { OnBannerClick.Invoke(); }
-  static void InvokeOnNativeShow() { OnNativeShow.Invoke(); }
-  static void InvokeOnNativeError() { OnNativeError.Invoke(); }
-  static void InvokeOnNativeClose() { OnNativeClose.Invoke(); }
-  static void InvokeOnNativeClick() { OnNativeClick.Invoke(); }
-  static void InvokeOnRewardShow() { OnRewardShow.Invoke(); }
-  static void InvokeOnRewardError() { OnRewardError.Invoke(); }
-  static void InvokeOnRewardClose() { OnRewardClose.Invoke(); }
-  static void InvokeOnRewardClick() { OnRewardClick.Invoke(); }
-  static void InvokeOnRewardFinish() { OnRewardFinish.Invoke(); }
+  static void InvokeOnLevelComplete() { OnLevelComplete->Invoke(); }
+  static void InvokeOnBannerShow() { OnBannerShow->Invoke(); }
+  static void InvokeOnBannerError() { OnBannerError->Invoke(); }
+  static void InvokeOnBannerClose() { OnBannerClose->Invoke(); }
+  static void InvokeOnBannerClick() { OnBannerClick->Invoke(); }
+  static void InvokeOnNativeShow() { OnNativeShow->Invoke(); }
+  static void InvokeOnNativeError() { OnNativeError->Invoke(); }
+  static void InvokeOnNativeClose() { OnNativeClose->Invoke(); }
+  static void InvokeOnNativeClick() { OnNativeClick->Invoke(); }
+  static void InvokeOnRewardShow() { OnRewardShow->Invoke(); }
+  static void InvokeOnRewardError() { OnRewardError->Invoke(); }
+  static void InvokeOnRewardClose() { OnRewardClose->Invoke(); }
+  static void InvokeOnRewardClick() { OnRewardClick->Invoke(); }
+  static void InvokeOnRewardFinish() { OnRewardFinish->Invoke(); }
 
   /// A second manager destroys its own object; the first one initialises.
   void Awake() override;
   void Start() override { GetDevices(); }
 
  private:
-  /// Clears the class-wide state when no live manager is recorded.
-  static void ForgetGoneRun();
+  /// Back to the defaults of a new World, for a manager made after this World's one was
+  /// destroyed.
+  static void ForgetGoneManager();
   ADSDK* AttachAdapter(::QVN::ADFrame::Platform p);
   ADLimit* AttachStrategy(::QVN::ADFrame::ADLimitType type);
 
-  static inline eng::Ref<ADMgr> instance;
+  static inline fw::PerWorld<eng::Ref<ADMgr>> instance;
+  static inline fw::PerWorld<bool> refusedLogged;
   bool warnedNoAdapter_ = false;
 };
 

@@ -30,6 +30,7 @@
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
 #include "engine/ui/selectable.h"
+#include "framework/per_world.h"
 
 namespace ui {
 class HUDWnd;
@@ -52,8 +53,8 @@ class LoopBannerBtn : public eng::Component {
 
  public:
   static constexpr const char* kAlreadyLooping = "已经启动Loop Banner了";
-  /// This class has started the banner loop; lasts for the run.
-  static inline bool hasLoop = false;
+  /// This class has started the banner loop; lasts for the World.
+  static inline fw::PerWorld<bool> hasLoop{false};
 
   /// The click: see the table above.
   void OnClick();

@@ -52,6 +52,7 @@
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
 #include "engine/routines/routines.h"
+#include "framework/per_world.h"
 
 namespace eng {
 class Prefs;
@@ -97,8 +98,9 @@ class GameBehaviorMgr : public eng::Component {
   /// The last play-time total (seconds) after which the counter still goes on.
   static constexpr int kGameTimeEnd = 1810;
 
-  /// The one live instance; absent before the first is created and after it is destroyed.
-  static inline eng::Ref<GameBehaviorMgr> Instance;
+  /// The one live instance of the current World; absent before the first is created and after
+  /// it is destroyed.
+  static inline fw::PerWorld<eng::Ref<GameBehaviorMgr>> Instance;
 
   // Fields -------------------------------------------------------------------------------------
   /// Package name sent as "pkg" (may be set in the scene; `OnInit` takes the parameters' one).

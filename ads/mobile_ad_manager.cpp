@@ -57,15 +57,7 @@ void AdManager::Reflect(eng::TypeBuilder<AdManager>& t) {
 
 // Creation and start -----------------------------------------------------------------------------
 
-void AdManager::ForgetGoneRun() {
-  if (instance) return;
-  rewardBasedVideo.reset();
-  bannerView.reset();
-  interstitial.reset();
-}
-
 void AdManager::Awake() {
-  ForgetGoneRun();
   if (AdManager* other = instance.get(); other && other != this) {
     // Dooms the object, its other components and its children at once: none of them runs.
     eng::Destroy(gameObject());

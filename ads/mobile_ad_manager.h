@@ -25,8 +25,9 @@
 /// A banner or interstitial replaced by a new one is let go, which takes it off the screen;
 /// only the last one can be reached.
 ///
-/// Class-wide state belongs to the live manager of the run: when none is recorded (a new
-/// World), the next one starts without ad objects.
+/// Class-wide state belongs to the current World (framework/per_world.h): a new World starts
+/// without a manager and without ad objects, and the ad objects go with their World, while its
+/// SDK service is still there.
 
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,7 @@
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
 #include "engine/mobile_ads/mobile_ads.h"
+#include "framework/per_world.h"
 
 class AdManager : public eng::Component {
   ENGINE_COMPONENT(AdManager, eng::Component)
@@ -48,13 +50,13 @@ class AdManager : public eng::Component {
 
   // Class-wide fields --------------------------------------------------------------------------
   /// The surviving manager.
-  static inline eng::Ref<AdManager> instance;
+  static inline fw::PerWorld<eng::Ref<AdManager>> instance;
   /// The SDK's single rewarded-video object (set by loadRewardVideo).
-  static inline std::shared_ptr<eng::RewardBasedVideoAd> rewardBasedVideo;
+  static inline fw::PerWorld<std::shared_ptr<eng::RewardBasedVideoAd>> rewardBasedVideo;
   /// The last banner made (by showBannerAd).
-  static inline std::shared_ptr<eng::BannerView> bannerView;
+  static inline fw::PerWorld<std::shared_ptr<eng::BannerView>> bannerView;
   /// The last interstitial made (by loadInterstitial).
-  static inline std::shared_ptr<eng::InterstitialAd> interstitial;
+  static inline fw::PerWorld<std::shared_ptr<eng::InterstitialAd>> interstitial;
 
   // Scene fields -------------------------------------------------------------------------------
   std::string bannerAdId;
@@ -111,8 +113,6 @@ class AdManager : public eng::Component {
   static std::string AmountText(double amount);
 
  private:
-  /// Drops the class-wide ad objects when no live manager is recorded.
-  static void ForgetGoneRun();
   /// The World's SDK service; null (with a warning once) without one.
   eng::MobileAds* Ads();
 

@@ -26,6 +26,7 @@
 
 #include "ads/ad_limit.h"
 #include "engine/core/log.h"
+#include "framework/per_world.h"
 
 /// What a reply sets; values not in the reply are left as they were.
 struct SwitchReply {
@@ -42,21 +43,22 @@ void ParseSwitchReply(std::string_view body, SwitchReply& values);
 template <class Derived>
 class ADSwitchLimit : public QVN::ADFrame::ADLimit {
  public:
+  // One set per World (framework/per_world.h).
   /// Switch level from the remote service (`Derived::kStartLevel` from the strategy's
   /// initialisation until the reply).
-  static inline int getGGType = 0;
+  static inline fw::PerWorld<int> getGGType{0};
   /// Second value of the reply; stored and logged, used by no check.
-  static inline int GD = 0;
+  static inline fw::PerWorld<int> GD{0};
   /// Package and channel keys, copied from the parameters.
-  static inline std::string QDZ_PKG;
-  static inline std::string Changle;
+  static inline fw::PerWorld<std::string> QDZ_PKG;
+  static inline fw::PerWorld<std::string> Changle;
 
   void ResetRunState() override {
     ADLimit::ResetRunState();
     getGGType = Derived::kStartLevel;
     GD = 0;
-    QDZ_PKG.clear();
-    Changle.clear();
+    QDZ_PKG->clear();
+    Changle->clear();
   }
 
   void OnInit(const QVN::ADFrame::AdParamScriptObject* _param,

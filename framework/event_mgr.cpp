@@ -1,6 +1,7 @@
 #include "framework/event_mgr.h"
 
 #include "engine/core/reflect.h"
+#include "framework/per_world.h"
 
 namespace fw {
 
@@ -28,8 +29,8 @@ namespace {
 }  // namespace
 
 EventMgr::Table& EventMgr::Dict() {
-  static Table table;
-  return table;
+  static PerWorld<Table> table;
+  return *table;
 }
 
 void EventMgr::ThrowWrongForm(EventIDEnum id) {

@@ -1,5 +1,5 @@
 #pragma once
-/// The process-wide publish/subscribe hub. A component registers a handler under an event id
+/// The game's publish/subscribe hub. A component registers a handler under an event id
 /// when it becomes active and removes the same handler (or an equal one made again) when it
 /// becomes inactive; whoever causes the happening raises the id, and every handler registered
 /// under it runs at once, in registration order, on the game thread.
@@ -13,6 +13,9 @@
 /// the other form (or another T) under that id afterwards throws std::logic_error and changes
 /// nothing. A missing handler throws std::invalid_argument. A handler that throws ends that
 /// dispatch and the exception reaches the caller of CallEvent.
+///
+/// The table belongs to the current World (framework/per_world.h): a new World starts with an
+/// empty one.
 
 #include <cstdint>
 #include <map>
@@ -88,8 +91,8 @@ class EventMgr {
     Call<T>(_handlerID, std::move(_info));
   }
 
-  /// The table (read-only): an entry exists for every id that ever had a handler added, even
-  /// once its list is empty again.
+  /// The table of the current World (read-only, good for the current call): an entry exists
+  /// for every id that ever had a handler added in it, even once its list is empty again.
   static const Table& eventHandlerDict() { return Dict(); }
 
  private:

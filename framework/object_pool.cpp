@@ -10,14 +10,15 @@ eng::World* PoolWorld() {
 }
 }  // namespace detail
 
-std::map<std::string, std::unique_ptr<GameObjectPool>> GameObjectPool::allPool;
+PerWorld<std::map<std::string, std::unique_ptr<GameObjectPool>>> GameObjectPool::allPool;
 int32_t GameObjectPool::poolCount = 0;
 
 GameObjectPool* GameObjectPool::CreatePool(eng::GameObject* _template, int32_t _capacity) {
   const std::string key =
       _template ? _template->name() : "GameObject - " + std::to_string(poolCount);
-  auto it = allPool.find(key);
-  if (it == allPool.end()) it = allPool.emplace(key, std::make_unique<GameObjectPool>()).first;
+  auto& pools = *allPool;
+  auto it = pools.find(key);
+  if (it == pools.end()) it = pools.emplace(key, std::make_unique<GameObjectPool>()).first;
   GameObjectPool* pool = it->second.get();
   pool->template_ = _template;
   pool->Capacity = _capacity;

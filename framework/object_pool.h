@@ -14,7 +14,9 @@
 /// normal path stops for good once `createdCount` reaches `Capacity`, also after `Clear`.
 ///
 /// Pools are plain objects used on the game thread. Objects are made in the World of the
-/// template, or in the current World (eng::World::Current()) when there is no template.
+/// template, or in the current World (eng::World::Current()) when there is no template. The
+/// registered pools (`GameObjectPool::CreatePool`, `ComponentPool<T>::pool`) belong to the
+/// current World and end with it.
 
 #include <cstdint>
 #include <map>
@@ -25,6 +27,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "framework/event_action.h"
+#include "framework/per_world.h"
 
 namespace fw {
 
@@ -129,9 +132,9 @@ class GameObjectPool : public BaseObjectPool<eng::GameObject> {
   /// when missing; its template and capacity become the arguments.
   static GameObjectPool* CreatePool(eng::GameObject* _template, int32_t _capacity);
 
-  /// The registry of pools by template name. It owns the pools, which live until the process
-  /// ends; objects of a World that has gone read as absent in them.
-  static std::map<std::string, std::unique_ptr<GameObjectPool>> allPool;
+  /// The registry of pools by template name, one for each World (framework/per_world.h): it
+  /// owns the pools, which end with their World.
+  static PerWorld<std::map<std::string, std::unique_ptr<GameObjectPool>>> allPool;
   /// Part of the registry key of pools without a template; nothing changes it.
   static int32_t poolCount;
 
@@ -163,10 +166,11 @@ class ComponentPool : public BaseObjectPool<T> {
     p.Capacity = _capacity;
     return &p;
   }
-  /// The one pool of this type, made when first used.
+  /// The one pool of this type in the current World, made when first used there; it ends with
+  /// its World.
   static ComponentPool& pool() {
-    static ComponentPool instance;
-    return instance;
+    static PerWorld<ComponentPool> pools;
+    return *pools;
   }
 
  protected:

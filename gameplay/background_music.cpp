@@ -8,7 +8,7 @@
 
 namespace gameplay {
 
-eng::Ref<BackgroundMusic> BackgroundMusic::instance;
+fw::PerWorld<eng::Ref<BackgroundMusic>> BackgroundMusic::instance;
 
 ENGINE_REGISTER(BackgroundMusic)
 

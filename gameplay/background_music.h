@@ -18,6 +18,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
+#include "framework/per_world.h"
 
 namespace gameplay {
 
@@ -25,8 +26,9 @@ class BackgroundMusic : public eng::Component {
   ENGINE_COMPONENT(BackgroundMusic, eng::Component)
 
  public:
-  /// The surviving music player; absent when there is none (or it was destroyed).
-  static eng::Ref<BackgroundMusic> instance;
+  /// The surviving music player of the current World; absent when there is none (or it was
+  /// destroyed).
+  static fw::PerWorld<eng::Ref<BackgroundMusic>> instance;
 
   /// Plays the music: its `clip` is the loop, its `loop` flag is set here.
   eng::Ref<eng::AudioSource> source;

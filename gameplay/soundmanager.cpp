@@ -7,7 +7,7 @@
 
 namespace gameplay {
 
-eng::Ref<soundmanager> soundmanager::instance;
+fw::PerWorld<eng::Ref<soundmanager>> soundmanager::instance;
 
 ENGINE_REGISTER(soundmanager)
 

@@ -10,6 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
+#include "framework/per_world.h"
 
 namespace gameplay {
 
@@ -17,8 +18,9 @@ class soundmanager : public eng::Component {
   ENGINE_COMPONENT(soundmanager, eng::Component)
 
  public:
-  /// The surviving sound manager; absent when there is none (or it was destroyed).
-  static eng::Ref<soundmanager> instance;
+  /// The surviving sound manager of the current World; absent when there is none (or it was
+  /// destroyed).
+  static fw::PerWorld<eng::Ref<soundmanager>> instance;
 
   /// Plays every clip.
   eng::Ref<eng::AudioSource> _As;

@@ -11,7 +11,7 @@ using S = StartStep;
 const Channel kChannels[] = {
     {.number = PlatformMessage::PLATFORM_OPPO,
      .word = "OPPO",
-     .entry = &GameEntry::OPPOSDK,
+     .entry = []() -> EntryRefBase& { return *GameEntry::OPPOSDK; },
      .chain = {S::ADInit, S::Splash, S::GameCenter},
      .pages = {.picture = "oppoImage", .agreement = "oppopro"},
      .adverts = {.package = "OppoApk",
@@ -21,7 +21,7 @@ const Channel kChannels[] = {
                  .video = true}},
     {.number = PlatformMessage::PLATFORM_VIVO,
      .word = "VIVO",
-     .entry = &GameEntry::VIVOSDK,
+     .entry = []() -> EntryRefBase& { return *GameEntry::VIVOSDK; },
      .chain = {S::ADInit, S::Splash, S::GameCenter},
      .pages = {.adviceVariant = 1, .picture = "vivoImage", .agreement = "vivopro"},
      .adverts = {.package = "VivoApk",
@@ -31,7 +31,7 @@ const Channel kChannels[] = {
                  .video = true}},
     {.number = PlatformMessage::PLATFORM_HUAWEI,
      .word = "HUAWEI",
-     .entry = &GameEntry::HUAWEISDK,
+     .entry = []() -> EntryRefBase& { return *GameEntry::HUAWEISDK; },
      .chain = {S::ADInit, S::GameCenter, S::Login, S::Splash},
      .pages =
          {.adviceVariant = 2, .loginPage = true, .picture = "hwImage", .agreement = "huaweipro"},
@@ -42,13 +42,13 @@ const Channel kChannels[] = {
                  .video = true}},
     {.number = PlatformMessage::PLATFORM_Ohayoo,
      .word = "Ohayoo",
-     .entry = &GameEntry::OhayooSDK,
+     .entry = []() -> EntryRefBase& { return *GameEntry::OhayooSDK; },
      .chain = {S::ADInit, S::GameCenter},
      .pages = {.picture = "ohayooImage", .agreement = "ohayoopro"},
      .commonPayload = false},
     {.number = PlatformMessage::PLATFORM_XiaoMi,
      .word = "XiaoMi",
-     .entry = &GameEntry::XiaoMiSDK,
+     .entry = []() -> EntryRefBase& { return *GameEntry::XiaoMiSDK; },
      .chain = {S::ADInit, S::GameCenter},
      .pages = {.picture = "xiaomiImage", .agreement = "xiaomipro"},
      .adverts = {.package = "XiaomiApk",
@@ -64,7 +64,7 @@ const Channel kChannels[] = {
 }  // namespace
 
 ChannelSDKComponent* Channel::component() const {
-  return entry ? dynamic_cast<ChannelSDKComponent*>(entry->component()) : nullptr;
+  return entry ? dynamic_cast<ChannelSDKComponent*>(entry().component()) : nullptr;
 }
 
 std::span<const Channel> Channel::All() {

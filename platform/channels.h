@@ -73,8 +73,9 @@ struct Channel {
   /// "OPPO", "VIVO", "HUAWEI", "Ohayoo", "XiaoMi", "HONOR": in the component's names and log
   /// lines, its registry property and child ("<word>SDK") and its type ("<word>SDKComponent").
   const char* word = nullptr;
-  /// The channel's property in the entry registry; nullptr: none, and its replies are dropped.
-  EntryRefBase* entry = nullptr;
+  /// The channel's property in this World's entry registry; nullptr: none, and its replies are
+  /// dropped.
+  EntryRefBase& (*entry)() = nullptr;
   /// The launch screen's start chain, in order, up to the first End; none at all: the screen
   /// starts nothing and stays.
   static constexpr size_t kChainSteps = 5;

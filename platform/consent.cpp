@@ -173,8 +173,14 @@ void PrivacyWnd::Reflect(eng::TypeBuilder<PrivacyWnd>& t) {
 
 PrivacyWnd* PrivacyWnd::Instance(eng::World& world) {
   std::lock_guard<std::recursive_mutex> lock(instanceLock);
-  if (PrivacyWnd* known = instance.get(); known && &known->world() == &world) return known;
+  eng::Ref<PrivacyWnd>& known = instance.in(world);
+  if (known) return known.get();
   PrivacyWnd* wnd = world.FindObjectOfType<PrivacyWnd>();
+  if (!wnd && world.tearingDown()) {
+    if (!refusedLogged.in(world)) eng::log::Warning("PrivacyWnd::Instance: the World is ending, nothing is made in it");
+    refusedLogged.in(world) = true;
+    return nullptr;
+  }
   if (!wnd) {
     eng::GameObject* tmpl = world.assets().Exists(kTemplate) ? world.LoadTemplate(kTemplate) : nullptr;
     if (!tmpl) {
@@ -190,7 +196,7 @@ PrivacyWnd* PrivacyWnd::Instance(eng::World& world) {
     }
   }
   world.DontDestroyOnLoad(wnd->gameObject());
-  instance = wnd;
+  known = wnd;
   return wnd;
 }
 

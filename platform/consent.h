@@ -34,6 +34,7 @@
 #include "engine/core/reflect.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "framework/per_world.h"
 #include "platform/start_up_data.h"
 #include "ui/ui_window_entity.h"
 
@@ -96,7 +97,8 @@ class PrivacyWnd : public ui::UIWindowEntity {
 
   /// The window of `world`: the one already made, else the first active one in the loaded
   /// scenes, else a copy of the template. Kept across scene changes. nullptr, with
-  /// "UI/Wnd/PrivacyWnd" logged, when the template is missing.
+  /// "UI/Wnd/PrivacyWnd" logged, when the template is missing; nullptr, logged once, when it
+  /// would have to be made while `world` is ending.
   static PrivacyWnd* Instance(eng::World& world);
 
   /// Shows the window with agree and decline (first consent).
@@ -124,7 +126,8 @@ class PrivacyWnd : public ui::UIWindowEntity {
   void Open(bool firstConsent);
   void FitText();
 
-  static inline eng::Ref<PrivacyWnd> instance;
+  static inline fw::PerWorld<eng::Ref<PrivacyWnd>> instance;
+  static inline fw::PerWorld<bool> refusedLogged;
   static inline std::recursive_mutex instanceLock;
   bool closing_ = false;
 };

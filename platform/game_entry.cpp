@@ -57,7 +57,7 @@ void GameEntry::Start() {
   GetPlatformInfoSave();
   eng::StartRoutine(this, "GetRequest");
   // The launch screen lives in another layer: reached through its registered operation.
-  if (eng::Component* ui = UI.component()) {
+  if (eng::Component* ui = (*UI).component()) {
     if (!ui->Call("OnShow")) eng::log::Error("GameEntry: the launch screen has no OnShow");
   } else {
     eng::log::Warning("GameEntry: no launch screen on \"Canvas\"; start-up goes on without it");
@@ -171,12 +171,12 @@ eng::Component* GameEntry::FindChildComponent(std::string_view childName,
 void GameEntry::InitCustomComponents() {
   // By registered type name, so that the entry does not depend on the launch screen's headers;
   // GetComponent by name matches derived types as well.
-  UI.SetComponent(FindChildComponent("Canvas", "UIComponent"));
-  CommonSDK.SetComponent(FindChildComponent("CommonSDK", "CommonSDKComponent"));
+  (*UI).SetComponent(FindChildComponent("Canvas", "UIComponent"));
+  (*CommonSDK).SetComponent(FindChildComponent("CommonSDK", "CommonSDKComponent"));
   // The channels of the registry, from the channel table: "<word>SDK" with a "<word>SDKComponent".
   for (const Channel& channel : Channel::All())
     if (channel.entry)
-      channel.entry->SetComponent(
+      channel.entry().SetComponent(
           FindChildComponent(channel.entryName(), channel.entryName() + "Component"));
-  Scene.SetComponent(FindChildComponent("SceneMgr", "SceneComponent"));
+  (*Scene).SetComponent(FindChildComponent("SceneMgr", "SceneComponent"));
 }

@@ -19,7 +19,8 @@
 /// | Scene     | SceneComponent     | "SceneMgr"    |
 ///
 /// The registry holds weak references only: a property reads as absent once its component has
-/// been destroyed. There is no property for the HONOR channel.
+/// been destroyed. Each World has its own registry (framework/per_world.h). There is no property
+/// for the HONOR channel.
 ///
 /// Start-up, in the entry's hooks:
 /// | hook  | what runs                                                                        |
@@ -44,6 +45,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
+#include "framework/per_world.h"
 
 namespace eng {
 class Routine;
@@ -97,14 +99,14 @@ class GameEntry : public eng::Component {
   ENGINE_COMPONENT(GameEntry, eng::Component)
 
  public:
-  static inline EntryRef<UIComponent> UI;
-  static inline EntryRef<CommonSDKComponent> CommonSDK;
-  static inline EntryRef<VIVOSDKComponent> VIVOSDK;
-  static inline EntryRef<OPPOSDKComponent> OPPOSDK;
-  static inline EntryRef<HUAWEISDKComponent> HUAWEISDK;
-  static inline EntryRef<OhayooSDKComponent> OhayooSDK;
-  static inline EntryRef<XiaoMiSDKComponent> XiaoMiSDK;
-  static inline EntryRef<SceneComponent> Scene;
+  static inline fw::PerWorld<EntryRef<UIComponent>> UI;
+  static inline fw::PerWorld<EntryRef<CommonSDKComponent>> CommonSDK;
+  static inline fw::PerWorld<EntryRef<VIVOSDKComponent>> VIVOSDK;
+  static inline fw::PerWorld<EntryRef<OPPOSDKComponent>> OPPOSDK;
+  static inline fw::PerWorld<EntryRef<HUAWEISDKComponent>> HUAWEISDK;
+  static inline fw::PerWorld<EntryRef<OhayooSDKComponent>> OhayooSDK;
+  static inline fw::PerWorld<EntryRef<XiaoMiSDKComponent>> XiaoMiSDK;
+  static inline fw::PerWorld<EntryRef<SceneComponent>> Scene;
 
   /// Fills the registry from the entry object's direct children. A child that is missing or
   /// lacks its component leaves that property absent, with an error in the log.

@@ -10,12 +10,15 @@
 #include <optional>
 #include <string>
 
+#include "framework/per_world.h"
+
 namespace eng {
 class World;
 }
 
 /// Channel numbers, server kinds and the platform state of this run. Class-wide; never
-/// instantiated for use.
+/// instantiated for use. The state belongs to the current World (framework/per_world.h): a new
+/// World starts from the values below.
 class PlatformMessage {
  public:
   static constexpr int PLATFORM_EDITOR = 0;
@@ -34,18 +37,18 @@ class PlatformMessage {
 
   /// Server kind reported by the native part ("dev_server" or "public_server"); unset until the
   /// game entry fills it.
-  static inline std::optional<std::string> mServertype;
+  static inline fw::PerWorld<std::optional<std::string>> mServertype;
   /// Channel number of this build (1..6), reported by the native part; 0 until set.
-  static inline int mChannel = 0;
+  static inline fw::PerWorld<int> mChannel{0};
   /// Company name and QQ contact reported by the native part; unset until filled.
-  static inline std::optional<std::string> mCompany;
-  static inline std::optional<std::string> mQQ;
+  static inline fw::PerWorld<std::optional<std::string>> mCompany;
+  static inline fw::PerWorld<std::optional<std::string>> mQQ;
   /// Full address of the remote start-up configuration file "qzvrplwd.txt". Taken from the
   /// setting "platform.config_url" by `LoadSettings`; the local service stand-in until then.
   static constexpr const char* kDefaultUrl = "http://127.0.0.1:18080/qzvrplwd.txt";
-  static inline std::string url = kDefaultUrl;
+  static inline fw::PerWorld<std::string> url{kDefaultUrl};
   /// This channel's remote switch from that file; false until set.
-  static inline bool mNetSwitch = false;
+  static inline fw::PerWorld<bool> mNetSwitch{false};
 
   /// Reads the settings of this class from the World's settings (defaults without them).
   static void LoadSettings(eng::World& world);

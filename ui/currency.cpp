@@ -52,17 +52,14 @@ int CurrencyRewardAmount(CurrencyType type) { return Info(type).reward; }
 // CurrencyMgr -----------------------------------------------------------------------------------
 
 struct CurrencyMgr::Amounts {
-  uint64_t world = 0;  // serial of the World the amounts were read in
   std::map<CurrencyType, int> currencyDict;
 };
 
 CurrencyMgr::Amounts& CurrencyMgr::Held() {
-  static Amounts held;
-  eng::World* world = eng::World::Current();
-  const uint64_t serial = world ? world->serial() : 0;
-  if (held.world != serial || held.currencyDict.empty()) {
-    held.world = serial;
-    held.currencyDict.clear();
+  static fw::PerWorld<Amounts> amounts;
+  Amounts& held = *amounts;
+  if (held.currencyDict.empty()) {
+    eng::World* world = eng::World::Current();
     const eng::Prefs* prefs = world ? world->service<eng::Prefs>() : nullptr;
     for (CurrencyType t : kAll)
       held.currencyDict[t] = prefs ? prefs->GetInt(CurrencyKey(t), CurrencyDefault(t)) : CurrencyDefault(t);
@@ -72,9 +69,9 @@ CurrencyMgr::Amounts& CurrencyMgr::Held() {
 
 fw::ActionList<>& CurrencyMgr::ChangeEvent(CurrencyType type) {
   switch (type) {
-    case CurrencyType::Coin: return OnCoinChange;
-    case CurrencyType::Power: return OnPowerChange;
-    case CurrencyType::Diamond: return OnDiamondChange;
+    case CurrencyType::Coin: return *OnCoinChange;
+    case CurrencyType::Power: return *OnPowerChange;
+    case CurrencyType::Diamond: return *OnDiamondChange;
   }
   throw std::invalid_argument("no currency of type " + std::to_string(static_cast<int>(type)));
 }

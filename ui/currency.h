@@ -1,8 +1,9 @@
 #pragma once
 /// The three kept currencies (coins, power, diamonds), their labels and their add buttons.
 ///
-/// `CurrencyMgr` is class-wide: it reads the amounts from the preferences store the first time
-/// it is used in a World ("CurrentCoinNum" 1000, "CurrentPowerNum" 5, "CurrentDiamondNum" 100
+/// `CurrencyMgr` is class-wide, with amounts and change events of each World
+/// (framework/per_world.h): it reads the amounts from the preferences store the first time it
+/// is used in a World ("CurrentCoinNum" 1000, "CurrentPowerNum" 5, "CurrentDiamondNum" 100
 /// when absent), writes every change back at once, and raises the currency's change event
 /// after each change. A change to the amount already held writes and raises nothing. Amounts
 /// are not bounded (they may go negative through SetCurrency and AddResource). Every coin
@@ -23,6 +24,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "framework/event_action.h"
+#include "framework/per_world.h"
 
 namespace eng {
 class World;
@@ -42,10 +44,11 @@ int CurrencyRewardAmount(CurrencyType type);
 
 class CurrencyMgr {
  public:
-  static inline fw::ActionList<> OnCoinChange;
-  static inline fw::ActionList<> OnPowerChange;
-  static inline fw::ActionList<> OnDiamondChange;
-  /// The change event of a type.
+  /// The change events of the current World.
+  static inline fw::PerWorld<fw::ActionList<>> OnCoinChange;
+  static inline fw::PerWorld<fw::ActionList<>> OnPowerChange;
+  static inline fw::PerWorld<fw::ActionList<>> OnDiamondChange;
+  /// The change event of a type in the current World.
   static fw::ActionList<>& ChangeEvent(CurrencyType type);
 
   static int GetCurrency(CurrencyType type);

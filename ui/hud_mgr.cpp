@@ -144,8 +144,8 @@ eng::Routine HUDWnd::OnHideAnimation() {
 // HUDMgr -----------------------------------------------------------------------------------------
 
 void HUDMgr::ForgetDeadWindows() {
-  std::erase_if(promptQueue, [](const eng::Ref<HUDWnd>& w) { return !w; });
-  std::erase_if(PromptWndDict, [](const auto& entry) { return !entry.second; });
+  std::erase_if(*promptQueue, [](const eng::Ref<HUDWnd>& w) { return !w; });
+  std::erase_if(*PromptWndDict, [](const auto& entry) { return !entry.second; });
 }
 
 HUDWnd* HUDMgr::ShowHUD(const HUDMessage& _hudMessage) {
@@ -170,14 +170,14 @@ HUDWnd* HUDMgr::ShowHUD(const HUDMessage& _hudMessage) {
 
   // The oldest window, once its dialog has closed, takes any title; it keeps the entry of the
   // title it was made for.
-  if (!promptQueue.empty() && !promptQueue.front()->gameObject()->activeSelf()) {
-    HUDWnd* wnd = promptQueue.front().get();
-    promptQueue.pop_front();
+  if (!promptQueue->empty() && !promptQueue->front()->gameObject()->activeSelf()) {
+    HUDWnd* wnd = promptQueue->front().get();
+    promptQueue->pop_front();
     wnd->ShowWnd(_hudMessage);
     return wnd;
   }
 
-  if (auto it = PromptWndDict.find(_hudMessage.Title); it != PromptWndDict.end()) {
+  if (auto it = PromptWndDict->find(_hudMessage.Title); it != PromptWndDict->end()) {
     HUDWnd* wnd = it->second.get();
     wnd->ShowWnd(_hudMessage);
     return wnd;
@@ -191,8 +191,8 @@ HUDWnd* HUDMgr::ShowHUD(const HUDMessage& _hudMessage) {
     return nullptr;
   }
   wnd->ShowWnd(_hudMessage);
-  PromptWndDict[_hudMessage.Title] = wnd;
-  promptQueue.emplace_back(wnd);
+  (*PromptWndDict)[_hudMessage.Title] = wnd;
+  promptQueue->emplace_back(wnd);
   return wnd;
 }
 

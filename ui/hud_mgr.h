@@ -30,6 +30,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "framework/per_world.h"
 
 namespace ui {
 
@@ -118,17 +119,18 @@ class HUDMgr {
   /// template is missing.
   static HUDWnd* ShowHUD(const HUDMessage& _hudMessage);
 
+  // Each World has its own template, root and windows (framework/per_world.h).
   /// The dialog window template ("UI/Wnd/HUDWnd"), loaded on first use.
-  static inline eng::Ref<eng::GameObject> hudWndTemplate;
+  static inline fw::PerWorld<eng::Ref<eng::GameObject>> hudWndTemplate;
   /// The placement root of every window, a copy of "UI/Wnd/HUDParent" made on first use.
-  static inline eng::Ref<eng::GameObject> hudParent;
+  static inline fw::PerWorld<eng::Ref<eng::GameObject>> hudParent;
   /// Windows in the order they were made; a window reused from here leaves it for good.
-  static inline std::deque<eng::Ref<HUDWnd>> promptQueue;
+  static inline fw::PerWorld<std::deque<eng::Ref<HUDWnd>>> promptQueue;
   /// The window made for each title.
-  static inline std::map<std::string, eng::Ref<HUDWnd>> PromptWndDict;
+  static inline fw::PerWorld<std::map<std::string, eng::Ref<HUDWnd>>> PromptWndDict;
 
  private:
-  /// Drops the entries whose window is gone.
+  /// Drops the entries whose window was destroyed (with its root, say) in this World.
   static void ForgetDeadWindows();
 };
 

@@ -19,13 +19,13 @@ void LogMissing(const eng::TypeInfo& type) { eng::log::Info("当前不包含 " +
 }  // namespace
 
 UIMgr::WindowDict& UIMgr::windowDict() {
-  static WindowDict dict;
-  return dict;
+  static fw::PerWorld<WindowDict> dict;
+  return *dict;
 }
 
 UIMgr::GroupDict& UIMgr::groupDict() {
-  static GroupDict dict;
-  return dict;
+  static fw::PerWorld<GroupDict> dict;
+  return *dict;
 }
 
 UIGroupEntity* UIMgr::FindGroup(const eng::TypeInfo& type) {

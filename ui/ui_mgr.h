@@ -5,8 +5,9 @@
 ///   ui::UIMgr::OpenWnd<PauseWnd>();     // runs its OnShow; nullptr (and a log line) if none
 ///   ui::UIMgr::CloseGroup<MenuGroup>();
 ///
-/// Everything is class-wide. The registry holds references only: an entry whose window or
-/// group is gone reads as absent, and its type is free again. Opening or closing a type that
+/// Everything is class-wide, and belongs to the current World (framework/per_world.h): a new
+/// World starts with an empty registry. The registry holds references only: an entry whose
+/// window or group is gone reads as absent, and its type is free again. Opening or closing a type that
 /// has no live entry logs "当前不包含 <type name>" and returns nullptr.
 ///
 /// `RootCanvas()` is a placement root for interface made by code: a root canvas kept across
@@ -17,6 +18,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/reflect.h"
+#include "framework/per_world.h"
 #include "framework/singleton.h"
 #include "ui/ui_group_entity.h"
 #include "ui/ui_window_entity.h"
@@ -30,6 +32,7 @@ class UIMgr : public fw::SingletonMono<UIMgr> {
   using WindowDict = std::unordered_map<const eng::TypeInfo*, eng::Ref<UIWindowEntity>>;
   using GroupDict = std::unordered_map<const eng::TypeInfo*, eng::Ref<UIGroupEntity>>;
 
+  /// The registries of the current World (good for the current call).
   static WindowDict& windowDict();
   static GroupDict& groupDict();
 
@@ -81,7 +84,7 @@ class UIMgr : public fw::SingletonMono<UIMgr> {
   static UIGroupEntity* FindGroup(const eng::TypeInfo& type);
   static UIWindowEntity* FindWindow(const eng::TypeInfo& type);
 
-  static inline eng::Ref<eng::GameObject> rootCanvas;
+  static inline fw::PerWorld<eng::Ref<eng::GameObject>> rootCanvas;
 };
 
 }  // namespace ui

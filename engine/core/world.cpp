@@ -25,11 +25,14 @@ std::vector<World*>& LiveWorlds() {
 World* World::Current() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
 
 namespace {
-uint64_t NextSerial() {
+uint64_t& LastMadeSerial() {
   static uint64_t last = 0;
-  return ++last;
+  return last;
 }
+uint64_t NextSerial() { return ++LastMadeSerial(); }
 }  // namespace
+
+uint64_t World::LastSerial() { return LastMadeSerial(); }
 
 World::World(WorldOptions options)
     : serial_(NextSerial()),
@@ -57,6 +60,15 @@ World::~World() {
   pendingSwitch_.reset();
   deferredSwitch_.reset();
   assets_.reset();
+  // Kept state may hold what a service made (an advert object, say): it goes while the
+  // services are still there. Asked for again from here on, it reads as absent.
+  keptGone_ = true;
+  while (!kept_.empty()) {
+    std::unique_ptr<KeptState> last = std::move(kept_.back());
+    kept_.pop_back();
+    last.reset();
+  }
+  keptIndex_.clear();
   while (!services_.empty()) {
     // Out of the list and out of every lookup before its destructor runs: what it looks up
     // there is alive or absent, never half-destroyed.

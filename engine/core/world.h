@@ -79,9 +79,35 @@ class World {
   static World* Current();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
-  /// A number no other World of the process has had: class-wide state that belongs to one
-  /// World (say, values read from its preferences store) tells by it when a new World began.
+  /// A number no other World of the process has had. (Class-wide state that belongs to one
+  /// World is kept in it: see keptState below.)
   uint64_t serial() const { return serial_; }
+  /// The serial of the most recently made World, alive or not (0 before the first).
+  static uint64_t LastSerial();
+  /// True from the moment the World starts to end: what is asked of it then must not make
+  /// anything new in it.
+  bool tearingDown() const { return tearingDown_; }
+
+  // Kept state ---------------------------------------------------------------------------------
+  /// One piece of the game's class-wide state kept for this World (framework/per_world.h).
+  class KeptState {
+   public:
+    virtual ~KeptState() = default;
+  };
+  /// The state kept under `key`, made by `make()` (a std::unique_ptr<KeptState>) the first time
+  /// it is asked for. The World owns it: it is destroyed after the scenes and before the
+  /// services, the last made first, so what it holds may still reach a service. From then on
+  /// the answer is nullptr and `make` is not called.
+  template <class F>
+  KeptState* keptState(const void* key, F&& make) {
+    if (keptGone_) return nullptr;
+    if (auto it = keptIndex_.find(key); it != keptIndex_.end()) return kept_[it->second].get();
+    std::unique_ptr<KeptState> made = make();
+    KeptState* p = made.get();
+    keptIndex_.emplace(key, kept_.size());
+    kept_.push_back(std::move(made));
+    return p;
+  }
 
   Clock& time() { return clock_; }
   const Clock& time() const { return clock_; }
@@ -339,6 +365,10 @@ class World {
   int64_t awaySince_ = 0;  // the frame in which the app went away
   bool tearingDown_ = false;
   std::optional<Phase> phase_;
+  // Kept state in the order it was made, and where each key's is.
+  std::vector<std::unique_ptr<KeptState>> kept_;
+  std::unordered_map<const void*, size_t> keptIndex_;
+  bool keptGone_ = false;
 };
 
 // Template members -------------------------------------------------------------------------------

@@ -151,7 +151,7 @@ TEST(ADMgrInit, TheAdapterFollowsThePlatformAndTheStrategyTheLimitType) {
     ASSERT_TRUE(ADMgr::CurLimit);
     EXPECT_EQ(ADMgr::CurLimit->typeInfo().qualifiedName, l.strategy);
     EXPECT_TRUE(quiet.log.Contains(l.strategy));
-    EXPECT_EQ(static_cast<int>(ADMgr::ADLimitType), l.type);
+    EXPECT_EQ(static_cast<int>(*ADMgr::ADLimitType), l.type);
   }
 }
 
@@ -273,8 +273,50 @@ TEST(ADMgrEvents, RaisersCallTheSubscribersInOrderAndUnsubscribeRemovesOne) {
   ADMgr::OnRewardFinish -= fw::EventAction<>(a, &EventProbe::First);
   ADMgr::OnRewardFinish -= fw::EventAction<>(a, &EventProbe::Second);
   ADMgr::OnNativeShow -= fw::EventAction<>(b, &EventProbe::First);
-  EXPECT_EQ(ADMgr::OnRewardFinish.count(), 0);
-  EXPECT_EQ(ADMgr::OnNativeShow.count(), 0);
+  EXPECT_EQ(ADMgr::OnRewardFinish->count(), 0);
+  EXPECT_EQ(ADMgr::OnNativeShow->count(), 0);
+}
+
+/// Asks for the manager from its OnDestroy, which runs during the teardown of its World.
+class AsksWhenDestroyed : public eng::Component {
+  ENGINE_COMPONENT(AsksWhenDestroyed, eng::Component)
+
+ public:
+  void OnDestroy() override { answers.push_back(ADMgr::Instance()); }
+  static inline std::vector<ADMgr*> answers;
+};
+
+ENGINE_REGISTER(AsksWhenDestroyed)
+void AsksWhenDestroyed::Reflect(eng::TypeBuilder<AsksWhenDestroyed>&) {}
+
+TEST(ADMgrInstance, AManagerMadeAfterTheFirstWasDestroyedStartsOver) {
+  QuietLog quiet;
+  AdsWorld w(Quiet());
+  ADMgr* first = ADMgr::Instance();
+  ASSERT_NE(first, nullptr);
+  first->LoopBanner();
+  ASSERT_TRUE(ADMgr::HasLoopBanner);
+  eng::DestroyImmediate(first->gameObject());
+  EXPECT_FALSE(ADMgr::CurSDK) << "the adapter went with its manager";
+  ADMgr* second = ADMgr::Instance();
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(ADMgr::hasInit);
+  ASSERT_TRUE(ADMgr::CurSDK);
+  EXPECT_EQ(&ADMgr::CurSDK->world(), &w.world);
+  EXPECT_FALSE(ADMgr::HasLoopBanner) << "the loop went with its manager";
+  EXPECT_EQ(quiet.log.Count("获取广告参数"), 2);
+}
+
+TEST(ADMgrInstance, AnEndingWorldGetsNoNewManagerAndSaysSoOnce) {
+  QuietLog quiet;
+  AsksWhenDestroyed::answers.clear();
+  {
+    AdsWorld w(Quiet());
+    for (const char* name : {"first", "second"}) w.world.CreateObject(name)->AddComponent<AsksWhenDestroyed>();
+  }
+  EXPECT_EQ(AsksWhenDestroyed::answers, (std::vector<ADMgr*>{nullptr, nullptr}));
+  EXPECT_EQ(quiet.log.Count("ADMgr::Instance: the World is ending, nothing is made in it"), 1);
+  EXPECT_FALSE(quiet.log.Contains("获取广告参数")) << "no manager was made and initialised";
 }
 
 }  // namespace

@@ -425,18 +425,18 @@ TEST(GameBehavior, ADamagedStoredRecordStartsTheCountersAgain) {
 
 TEST(GameBehavior, ASecondReporterRemovesItselfAndAGoneOneIsNeverCalled) {
   Start s("http://127.0.0.1:1", {}, [](AdsWorld& w) { w.prefs->SetInt("ismailiang", 2); });
-  const int subscribed = ADMgr::OnRewardFinish.count();
+  const int subscribed = ADMgr::OnRewardFinish->count();
   eng::GameObject* second = s.w.world.CreateObject("Second");
   second->AddComponent<GameBehaviorMgr>();
   s.w.Frame();
   EXPECT_EQ(s.w.world.Find("Second"), nullptr);
   EXPECT_EQ(GameBehaviorMgr::Instance.get(), s.mgr);
-  EXPECT_EQ(ADMgr::OnRewardFinish.count(), subscribed);
+  EXPECT_EQ(ADMgr::OnRewardFinish->count(), subscribed);
 
   eng::Destroy(s.mgr->gameObject());
   s.w.Frame();
   EXPECT_FALSE(GameBehaviorMgr::Instance);
-  EXPECT_EQ(ADMgr::OnRewardFinish.count(), subscribed - 1);
+  EXPECT_EQ(ADMgr::OnRewardFinish->count(), subscribed - 1);
   ADMgr::InvokeOnRewardFinish();
   ADMgr::InvokeOnNativeShow();
   EXPECT_EQ(s.Text("behavior_data"), kZeros);

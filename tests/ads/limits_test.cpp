@@ -25,7 +25,7 @@ struct Strategy {
     w.world.wallClock().Fix(now);
     mgr = w.MakeManager(params);
   }
-  ADLimit& limit() const { return *ADMgr::CurLimit; }
+  ADLimit& limit() const { return *ADMgr::CurLimit.get(); }
   QuietLog quiet;
   AdsWorld w;
   ADMgr* mgr = nullptr;
@@ -171,7 +171,7 @@ TEST_F(CityLookup, ABodyNamingABlockedCityBlocksUnderTheListsThatHoldIt) {
     // Before the reply adverts are blocked.
     EXPECT_FALSE(s.limit().CanShowBanner());
     EXPECT_TRUE(s.quiet.log.Contains("广告初始化失败"));
-    ASSERT_TRUE(s.w.RunUntilAnswered([] { return ADLimit::isAdInit; })) << s.quiet.log.Text();
+    ASSERT_TRUE(s.w.RunUntilAnswered([] { return *ADLimit::isAdInit; })) << s.quiet.log.Text();
     s.quiet.log.Clear();
     EXPECT_EQ(s.limit().CanShowBanner(), !c.blocked) << c.body;
     EXPECT_EQ(s.limit().CanShowOtherNative(), !c.blocked) << c.body;
@@ -320,6 +320,9 @@ TEST_F(RemoteSwitch, TheRepliedLevelOutlivesStrategiesMadeAfterIt) {
 
 TEST_F(RemoteSwitch, TheAddressesCarryTheKeysPercentEncoded) {
   ASSERT_TRUE(server->ok());
+  // Replies of its own: the server keeps what earlier tests set (a body past the cap, say).
+  for (const char* path : {"/tools/BraskSwitch", "/api/index/params"})
+    ASSERT_TRUE(server->SetReply({{"path", path}, {"body", "GG1"}}));
   for (ADLimitType type : {ADLimitType::Brask开关屏蔽, ADLimitType::Kenmu开关屏蔽}) {
     Strategy s(SwitchParams(type), LocalTime(2024, 5, kWednesday, 12, 0), Services());
     ASSERT_TRUE(s.w.RunUntilAnswered([&] { return s.quiet.log.Contains("请求返回: "); }));

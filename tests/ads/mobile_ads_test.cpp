@@ -330,7 +330,7 @@ TEST(AdManager, NotificationsFromAnotherThreadAreHandledOnTheMainThread) {
   std::vector<std::thread::id> seen;
   g.manager()->Hint = true;
   g.Frames(1);
-  auto video = AdManager::rewardBasedVideo;
+  std::shared_ptr<eng::RewardBasedVideoAd> video = *AdManager::rewardBasedVideo;
   ASSERT_NE(video, nullptr);
   auto record = [&](eng::RewardBasedVideoAd&, const auto&...) { seen.push_back(std::this_thread::get_id()); };
   eng::Connection loaded = video->OnAdLoaded.Subscribe(record);
@@ -451,7 +451,7 @@ TEST(MobileAds, TheStandInsSettingsAreChecked) {
 TEST(MobileAds, LoadsCompleteAfterTheDelayAndTheAmountIsWrittenShortest) {
   AdsGame g;
   g.Frames(1);
-  auto video = AdManager::rewardBasedVideo;
+  std::shared_ptr<eng::RewardBasedVideoAd> video = *AdManager::rewardBasedVideo;
   g.world.RunFrames(27);  // 0.45 s of the 0.5 s
   EXPECT_FALSE(video->IsLoaded());
   EXPECT_EQ(g.standIn->pendingLoads(), 3);

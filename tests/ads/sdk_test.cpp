@@ -70,7 +70,7 @@ TEST(Rotation, EachNativeKindRotatesItsOwnListButAllSetTheCurrentUnit) {
   p.PauseNativeIDS = {"P1", "P2"};
   p.ResultNativeIDS = {"R1"};
   ADMgr* mgr = w.MakeManager(p);
-  ADSDK& sdk = *ADMgr::CurSDK;
+  ADSDK& sdk = *ADMgr::CurSDK.get();
   mgr->ShowNative(NativeType::Other, false);
   mgr->ShowNative(NativeType::Pause, false);
   EXPECT_EQ(sdk.curNativeId, "P1");

@@ -363,7 +363,7 @@ TEST(TreasureBoxes, AVideoWatchedToTheEndCreditsTheBoxsCoinsOnceAndOneClosedEarl
     const int before = ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin);
     int changes = 0;
     const fw::EventAction<> counter = fw::EventAction<>::Bind(nullptr, [&changes] { ++changes; });
-    ui::CurrencyMgr::OnCoinChange.Add(counter);
+    ui::CurrencyMgr::OnCoinChange->Add(counter);
     TapUntilTheVideo(w, t);
     ASSERT_TRUE(w.standIn->videoShowing());
     EXPECT_EQ(ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin), before) << "nothing before the video ends";
@@ -373,7 +373,7 @@ TEST(TreasureBoxes, AVideoWatchedToTheEndCreditsTheBoxsCoinsOnceAndOneClosedEarl
     }
     EXPECT_TRUE(w.RunUntil([&] { return !w.standIn->videoShowing() && w.standIn->pendingReplies() == 0; }, 200));
     w.Frames(5);
-    ui::CurrencyMgr::OnCoinChange.Remove(counter);
+    ui::CurrencyMgr::OnCoinChange->Remove(counter);
     EXPECT_EQ(ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin), before + c.credited) << quiet.log.Text();
     EXPECT_EQ(w.prefs->GetInt("CurrentCoinNum", -1), c.credited ? before + c.credited : -1);
     EXPECT_EQ(changes, c.credited ? 1 : 0);

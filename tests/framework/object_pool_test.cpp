@@ -192,7 +192,7 @@ TEST_F(PoolTest, TemplateCopiesGoUnderTheParentWithTheTemplatesPlacement) {
   EXPECT_EQ(shell->transform().localPosition(), eng::Vec3(1, 2, 3));
   EXPECT_NE(shell->GetComponent<FwShell>(), nullptr);
   EXPECT_FALSE(shell->isTemplate());
-  EXPECT_EQ(GameObjectPool::allPool.at("Shell").get(), pool);
+  EXPECT_EQ(GameObjectPool::allPool->at("Shell").get(), pool);
 }
 
 TEST_F(PoolTest, CreatePoolWithTheSameTemplateNameReturnsTheSamePool) {
@@ -209,7 +209,7 @@ TEST_F(PoolTest, PoolWithoutTemplateIsRegisteredUnderOneKeyAndMakesEmptyObjects)
   GameObjectPool* p1 = GameObjectPool::CreatePool(nullptr, 3);
   GameObjectPool* p2 = GameObjectPool::CreatePool(nullptr, 4);
   EXPECT_EQ(p1, p2);
-  EXPECT_EQ(GameObjectPool::allPool.at("GameObject - 0").get(), p1);
+  EXPECT_EQ(GameObjectPool::allPool->at("GameObject - 0").get(), p1);
   EXPECT_EQ(p1->Capacity, 4);
 
   eng::GameObject* parent = world.CreateObject("Parent");

@@ -54,7 +54,9 @@ class FwLocalMgr : public fw::SingletonMonoDontDestory<FwLocalMgr> {
 class FwCounted : public fw::SingletonClass<FwCounted> {
  public:
   FwCounted() { ++constructed; }
+  ~FwCounted() { ++destroyed; }
   static inline int constructed = 0;
+  static inline int destroyed = 0;
 };
 
 // Two assets of this type under "Data".
@@ -73,6 +75,19 @@ class FwMissingSettings : public fw::SingletonSO<FwMissingSettings> {
   int value = 7;
 };
 
+// Asks for one singleton of each base from its OnDestroy, which runs during the teardown of its
+// World; records which answers were absent.
+class FwAsksWhenDestroyed : public eng::Component {
+  ENGINE_COMPONENT(FwAsksWhenDestroyed, eng::Component)
+
+ public:
+  void OnDestroy() override {
+    absent.push_back({FwBareMgr::Instance() == nullptr, FwLocalMgr::Instance() == nullptr,
+                      FwCounted::Instance() == nullptr, FwMissingSettings::Instance() == nullptr});
+  }
+  static inline std::vector<std::vector<bool>> absent;
+};
+
 ENGINE_REGISTER(FwBareMgr)
 void FwBareMgr::Reflect(eng::TypeBuilder<FwBareMgr>&) {}
 ENGINE_REGISTER(FwTemplatedMgr)
@@ -83,6 +98,8 @@ ENGINE_REGISTER(FwSceneMgr)
 void FwSceneMgr::Reflect(eng::TypeBuilder<FwSceneMgr>& t) { t.Field("label", &FwSceneMgr::label); }
 ENGINE_REGISTER(FwLocalMgr)
 void FwLocalMgr::Reflect(eng::TypeBuilder<FwLocalMgr>&) {}
+ENGINE_REGISTER(FwAsksWhenDestroyed)
+void FwAsksWhenDestroyed::Reflect(eng::TypeBuilder<FwAsksWhenDestroyed>&) {}
 ENGINE_REGISTER(FwSettings)
 void FwSettings::Reflect(eng::TypeBuilder<FwSettings>& t) { t.Field("label", &FwSettings::label); }
 ENGINE_REGISTER(FwMissingSettings)
@@ -137,23 +154,20 @@ TEST_F(SingletonTest, MonoMadeAgainAfterItsObjectIsDestroyed) {
   EXPECT_EQ(world.FindObjectsOfType<FwBareMgr>(), std::vector<FwBareMgr*>{second});
 }
 
-TEST_F(SingletonTest, MonoOfAGoneWorldIsNotReused) {
+TEST_F(SingletonTest, MonoIsOnePerWorldAndOutlivesNoneOfThem) {
   FwBareMgr* inThis = FwBareMgr::Instance();
   ASSERT_NE(inThis, nullptr);
   {
     eng::World later{eng::WorldOptions{SCOPESHOT_FIXTURES}};
     EXPECT_EQ(eng::World::Current(), &later);
-    // Still the live instance of this world.
-    EXPECT_EQ(FwBareMgr::Instance(), inThis);
-    eng::DestroyImmediate(inThis->gameObject());
     FwBareMgr* inLater = FwBareMgr::Instance();
     ASSERT_NE(inLater, nullptr);
+    EXPECT_NE(inLater, inThis);
     EXPECT_EQ(&inLater->world(), &later);
+    EXPECT_EQ(FwBareMgr::Instance(world), inThis) << "the first World keeps its own";
   }
   EXPECT_EQ(eng::World::Current(), &world);
-  FwBareMgr* again = FwBareMgr::Instance();
-  ASSERT_NE(again, nullptr);
-  EXPECT_EQ(&again->world(), &world);
+  EXPECT_EQ(FwBareMgr::Instance(), inThis);
 }
 
 TEST_F(SingletonTest, MonoCopiesItsTemplateWhenNoSceneCarriesIt) {
@@ -222,13 +236,19 @@ TEST_F(SingletonTest, DontDestoryTwoCarriersInOneSceneKeepTheFirst) {
   EXPECT_FALSE(log.Contains("Singleton===临时创建的单例==="));
 }
 
-TEST(SingletonClassTest, ConstructsOnceOnFirstUse) {
-  EXPECT_EQ(FwCounted::constructed, 0);
-  FwCounted* a = FwCounted::Instance();
-  FwCounted* b = FwCounted::Instance();
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a, b);
-  EXPECT_EQ(FwCounted::constructed, 1);
+TEST(SingletonClassTest, ConstructsOncePerWorldOnFirstUseAndEndsWithIt) {
+  const int made = FwCounted::constructed, gone = FwCounted::destroyed;
+  {
+    eng::World first{eng::WorldOptions{SCOPESHOT_FIXTURES}};
+    FwCounted* a = FwCounted::Instance();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(FwCounted::Instance(), a);
+    EXPECT_EQ(FwCounted::constructed, made + 1);
+  }
+  EXPECT_EQ(FwCounted::destroyed, gone + 1);
+  eng::World second{eng::WorldOptions{SCOPESHOT_FIXTURES}};
+  ASSERT_NE(FwCounted::Instance(), nullptr);
+  EXPECT_EQ(FwCounted::constructed, made + 2);
 }
 
 TEST_F(SingletonTest, AssetTakesTheFirstUnderData) {
@@ -249,6 +269,32 @@ TEST_F(SingletonTest, AssetMissingUnderDataIsMadeEmptyInMemory) {
   EXPECT_EQ(s->resourcePath(), "");
   EXPECT_EQ(FwMissingSettings::Instance(), s);
   EXPECT_EQ(log.Count("临时创建的单例"), 1);
+}
+
+TEST(SingletonTeardownTest, NothingIsMadeInAnEndingWorldAndEachRefusalIsLoggedOnce) {
+  eng::LogCapture log;
+  const bool echo = eng::log::SetEchoToStderr(false);
+  FwAsksWhenDestroyed::absent.clear();
+  const int made = FwCounted::constructed;
+  {
+    eng::World ending{eng::WorldOptions{SCOPESHOT_FIXTURES}};
+    ASSERT_TRUE(ending.LoadSceneList("scenes"));
+    ASSERT_TRUE(ending.LoadSceneNow(kEmpty));
+    for (const char* name : {"first", "second"})
+      ending.CreateObject(name)->AddComponent<FwAsksWhenDestroyed>();
+  }
+  using Answers = std::vector<bool>;
+  EXPECT_EQ(FwAsksWhenDestroyed::absent, (std::vector<Answers>{{true, true, true, true}, {true, true, true, true}}));
+  EXPECT_EQ(FwCounted::constructed, made);
+  EXPECT_FALSE(log.Contains("Singleton===临时创建的单例==="));
+  EXPECT_FALSE(log.Contains("临时创建的单例", eng::LogLevel::Error));
+  for (const char* refusal :
+       {"SingletonMono<FwBareMgr>::Instance: the World is ending, nothing is made in it",
+        "SingletonMonoDontDestory<FwLocalMgr>::Instance: the World is ending",
+        "SingletonClass<(anonymous namespace)::FwCounted>::Instance: the World is ending",
+        "SingletonSO<FwMissingSettings>::Instance: the World is ending"})
+    EXPECT_EQ(log.Count(refusal), 1) << refusal << "\n" << log.Text();
+  eng::log::SetEchoToStderr(echo);
 }
 
 TEST(SingletonNoWorldTest, InstanceWithoutAWorldIsAbsentAndLogged) {

@@ -314,14 +314,14 @@ TEST(PlatformMessageSettings, TheConfigurationAddressIsASetting) {
   eng::World world;
   world.AddService<eng::Settings>();
   PlatformMessage::LoadSettings(world);
-  EXPECT_EQ(PlatformMessage::url, "http://127.0.0.1:18080/qzvrplwd.txt");
+  EXPECT_EQ(*PlatformMessage::url, "http://127.0.0.1:18080/qzvrplwd.txt");
   eng::World other;
   eng::SettingValues values;
   std::string error;
   ASSERT_TRUE(values.Set("platform.config_url", "https://config.example/qzvrplwd.txt", error));
   other.AddService<eng::Settings>(values);
   PlatformMessage::LoadSettings(other);
-  EXPECT_EQ(PlatformMessage::url, "https://config.example/qzvrplwd.txt");
+  EXPECT_EQ(*PlatformMessage::url, "https://config.example/qzvrplwd.txt");
   PlatformMessage::url = PlatformMessage::kDefaultUrl;
 }
 

@@ -151,8 +151,8 @@ bool Shown(const PrivacyWnd* w) { return w && w->gameObject()->activeInHierarchy
 
 /// The dialog shown under `title`, or nullptr when it is not showing.
 ui::HUDWnd* Dialog(const std::string& title) {
-  auto it = ui::HUDMgr::PromptWndDict.find(title);
-  ui::HUDWnd* w = it == ui::HUDMgr::PromptWndDict.end() ? nullptr : it->second.get();
+  auto it = ui::HUDMgr::PromptWndDict->find(title);
+  ui::HUDWnd* w = it == ui::HUDMgr::PromptWndDict->end() ? nullptr : it->second.get();
   return w && w->gameObject()->activeInHierarchy() && !w->isFading ? w : nullptr;
 }
 

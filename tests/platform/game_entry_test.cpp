@@ -122,14 +122,14 @@ TEST_F(EntryStart, ReadsThePlatformInfoAtItsFirstFrameAndFetchesTheConfiguration
   ASSERT_NE(w.root, nullptr);
   ASSERT_TRUE(GameEntry::CommonSDK);
   // Created, not yet started: nothing is read before the first frame.
-  EXPECT_EQ(PlatformMessage::mChannel, 0);
+  EXPECT_EQ(*PlatformMessage::mChannel, 0);
   EXPECT_FALSE(PlatformMessage::mServertype);
 
   w.world.Frame(1.0 / 60.0);
-  EXPECT_EQ(PlatformMessage::mChannel, 3);
-  EXPECT_EQ(PlatformMessage::mServertype, "public_server");
-  EXPECT_EQ(PlatformMessage::mCompany, "某某网络科技有限公司");
-  EXPECT_EQ(PlatformMessage::mQQ, "12345");
+  EXPECT_EQ(*PlatformMessage::mChannel, 3);
+  EXPECT_EQ(*PlatformMessage::mServertype, "public_server");
+  EXPECT_EQ(*PlatformMessage::mCompany, "某某网络科技有限公司");
+  EXPECT_EQ(*PlatformMessage::mQQ, "12345");
   // The launch screen of this root takes over once: its advert SDK start goes out.
   EXPECT_FALSE(quiet.log.Contains("no launch screen")) << quiet.log.Text();
   EXPECT_EQ(quiet.log.Count("HUAWEI AD init =>"), 1) << quiet.log.Text();
@@ -165,8 +165,8 @@ TEST_F(EntryStart, TheSwitchIsTheMemberOfTheReportedChannel) {
     ASSERT_TRUE(server->SetReply({{"path", kConfigPath}, {"body", c.body}}));
     EntryWorld w(Native(c.channel), server->Url(kConfigPath));
     ASSERT_TRUE(w.RunUntilFetched()) << c.channel;
-    EXPECT_EQ(PlatformMessage::mChannel, c.channel);
-    EXPECT_EQ(PlatformMessage::mNetSwitch, c.expected) << "channel " << c.channel << ", " << c.body;
+    EXPECT_EQ(*PlatformMessage::mChannel, c.channel);
+    EXPECT_EQ(*PlatformMessage::mNetSwitch, c.expected) << "channel " << c.channel << ", " << c.body;
     EXPECT_FALSE(quiet.log.Contains("start-up configuration", eng::LogLevel::Error)) << quiet.log.Text();
   }
 }
@@ -197,7 +197,7 @@ TEST_F(EntryStart, AFailedOrUnusableConfigurationIsLoggedAndLeavesTheSwitchOff) 
     EXPECT_FALSE(PlatformMessage::mNetSwitch) << c.name;
     EXPECT_TRUE(quiet.log.Contains(c.error, eng::LogLevel::Error)) << c.name << "\n" << quiet.log.Text();
     // The start itself is not affected.
-    EXPECT_EQ(PlatformMessage::mChannel, 3) << c.name;
+    EXPECT_EQ(*PlatformMessage::mChannel, 3) << c.name;
     EXPECT_EQ(quiet.log.Count("HUAWEI AD init =>"), 1) << c.name;
   }
 }
@@ -209,7 +209,7 @@ TEST(EntryStartOffline, AnUnreachableServerIsAnErrorWhileSending) {
   EXPECT_FALSE(PlatformMessage::mNetSwitch);
   EXPECT_TRUE(quiet.log.Contains("Error While Sending: Failed to connect", eng::LogLevel::Error))
       << quiet.log.Text();
-  EXPECT_EQ(PlatformMessage::mChannel, 2);
+  EXPECT_EQ(*PlatformMessage::mChannel, 2);
 }
 
 TEST_F(EntryStart, WithoutANativePartTheSettingsGiveThePlatformAndTheServerIsTheDevelopers) {
@@ -221,10 +221,10 @@ TEST_F(EntryStart, WithoutANativePartTheSettingsGiveThePlatformAndTheServerIsThe
   EXPECT_TRUE(quiet.log.Contains("no platform info", eng::LogLevel::Warning)) << quiet.log.Text();
   // The stand-in's defaults (no settings here): Huawei, its company and QQ, and "dev_server",
   // so that the launch screen goes to the menu without waiting for replies.
-  EXPECT_EQ(PlatformMessage::mChannel, 3);
-  EXPECT_EQ(PlatformMessage::mServertype, std::optional<std::string>("dev_server"));
-  EXPECT_EQ(PlatformMessage::mCompany, std::optional<std::string>("本地测试公司"));
-  EXPECT_EQ(PlatformMessage::mQQ, std::optional<std::string>("10000"));
+  EXPECT_EQ(*PlatformMessage::mChannel, 3);
+  EXPECT_EQ(*PlatformMessage::mServertype, std::optional<std::string>("dev_server"));
+  EXPECT_EQ(*PlatformMessage::mCompany, std::optional<std::string>("本地测试公司"));
+  EXPECT_EQ(*PlatformMessage::mQQ, std::optional<std::string>("10000"));
   // Channel 3 reads "hw".
   EXPECT_TRUE(PlatformMessage::mNetSwitch);
 }

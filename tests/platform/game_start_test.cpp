@@ -107,7 +107,7 @@ class ShippedGame {
     ASSERT_NE(entry, nullptr);
     const eng::Routines* routines = world.service<eng::Routines>();
     ASSERT_TRUE(RunUntil([&] { return entry->started() && routines->CountOf(entry, "GetRequest") == 0; }, 5000));
-    ASSERT_EQ(PlatformMessage::mChannel, standIn->config().channel);
+    ASSERT_EQ(*PlatformMessage::mChannel, standIn->config().channel);
     ASSERT_GT(world.sceneCount(), kFirstLevel + 1);
     ASSERT_TRUE(world.LoadSceneNow(kFirstLevel));
     ASSERT_NE(manager(), nullptr);
@@ -141,8 +141,8 @@ class GameStart : public ::testing::Test {
 TEST_F(GameStart, TheStartUpSceneReadsThePlatformAndItsRegistryServesTheLevels) {
   ShippedGame g(server->Url("/qzvrplwd.txt"));
   ASSERT_NO_FATAL_FAILURE(g.StartAndEnterTheFirstLevel()) << log.Text();
-  EXPECT_EQ(PlatformMessage::mServertype, g.standIn->config().serverType);
-  EXPECT_EQ(PlatformMessage::mCompany, g.standIn->config().company);
+  EXPECT_EQ(*PlatformMessage::mServertype, g.standIn->config().serverType);
+  EXPECT_EQ(*PlatformMessage::mCompany, g.standIn->config().company);
   EXPECT_TRUE(PlatformMessage::mNetSwitch);  // the local server's file says true for every channel
   EXPECT_FALSE(log.Contains("Error While Sending")) << log.Text();
   // The SDK root came along into the level.

@@ -43,8 +43,8 @@ struct ChangeCount {
 };
 
 ui::HUDWnd* Dialog(const std::string& title) {
-  auto it = ui::HUDMgr::PromptWndDict.find(title);
-  ui::HUDWnd* w = it == ui::HUDMgr::PromptWndDict.end() ? nullptr : it->second.get();
+  auto it = ui::HUDMgr::PromptWndDict->find(title);
+  ui::HUDWnd* w = it == ui::HUDMgr::PromptWndDict->end() ? nullptr : it->second.get();
   return w && w->gameObject()->activeInHierarchy() ? w : nullptr;
 }
 

@@ -424,8 +424,8 @@ TEST(HudDialog, WindowsOutliveSceneChangesAndStartOverInANewWorld) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(&w->world(), &h.world);
   EXPECT_EQ(HUDMgr::hudParent->childCount(), 1);
-  EXPECT_EQ(HUDMgr::promptQueue.size(), 1u);
-  EXPECT_EQ(HUDMgr::PromptWndDict.size(), 1u);
+  EXPECT_EQ(HUDMgr::promptQueue->size(), 1u);
+  EXPECT_EQ(HUDMgr::PromptWndDict->size(), 1u);
 }
 
 // Capture ----------------------------------------------------------------------------------------
