@@ -44,7 +44,9 @@ size_t Feed(char* out, size_t size, size_t n, void* in) {
 }
 
 /// A blocking request to the server (test set-up and control only): a GET, or a POST of
-/// `postBody` (chunked when `chunked`). The status, 0 when no reply came.
+/// `postBody` (chunked when `chunked`). The status, 0 when no reply came. It waits up to a
+/// minute: a reply of hundreds of MiB gzip-compressed takes the server seconds to build, many
+/// more under an emulator (qemu) on a busy machine.
 long Request(const std::string& url, const std::string* postBody, std::string& response,
              bool chunked = false) {
   CURL* c = curl_easy_init();
@@ -52,7 +54,7 @@ long Request(const std::string& url, const std::string* postBody, std::string& r
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Collect);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &response);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, 10L);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT, 60L);
   std::string_view rest;
   curl_slist* headers = nullptr;
   // Posted as JSON: the server's library caps form-encoded bodies (curl's default type) at 8 KiB.
