@@ -43,11 +43,13 @@ const std::map<ADLocalEnum, std::vector<std::string>>& ADLimit::limitLocationDic
   static const std::map<ADLocalEnum, std::vector<std::string>> dict = {
       {ADLocalEnum::少量地区屏蔽, {"北京市", "东莞市", "深圳市", "上海市", "厦门市", "广州市"}},
       {ADLocalEnum::少量地区屏蔽加部分屏蔽,
-       {"北京市", "东莞市", "深圳市", "上海市", "厦门市", "广州市", "长沙市", "武汉市", "杭州市", "南京市"}},
+       {"北京市", "东莞市", "深圳市", "上海市", "厦门市", "广州市", "长沙市", "武汉市", "杭州市",
+        "南京市"}},
       {ADLocalEnum::大量地区屏蔽,
-       {"襄阳市", "石家庄", "太原市", "沈阳市", "长春市", "哈尔滨市", "南京市", "杭州市", "合肥市", "福州市",
-        "南昌市", "济南市", "郑州市", "长沙市", "武汉市", "海口市", "成都市", "贵阳市", "昆明市", "西安市",
-        "兰州市", "西宁市", "北京市", "天津市", "上海市", "重庆市", "大连市", "厦门市", "青岛市", "广东省"}},
+       {"襄阳市", "石家庄", "太原市", "沈阳市", "长春市", "哈尔滨市", "南京市", "杭州市",
+        "合肥市", "福州市", "南昌市", "济南市", "郑州市", "长沙市",   "武汉市", "海口市",
+        "成都市", "贵阳市", "昆明市", "西安市", "兰州市", "西宁市",   "北京市", "天津市",
+        "上海市", "重庆市", "大连市", "厦门市", "青岛市", "广东省"}},
   };
   return dict;
 }
@@ -66,7 +68,8 @@ void ADLimit::ResetRunState() {
   isLimitLocation = false;
 }
 
-void ADLimit::OnInit(const AdParamScriptObject* _param, const SelectedDatesScriptObject* _selectedParam) {
+void ADLimit::OnInit(const AdParamScriptObject* _param,
+                     const SelectedDatesScriptObject* _selectedParam) {
   selectedDatesSO = const_cast<SelectedDatesScriptObject*>(_selectedParam);
   const AdParam* p = _param ? _param->GetAdParam(0) : nullptr;
   if (!p) return;
@@ -149,7 +152,8 @@ int ADLimit::TodayEnforceAdType() {
   if (!dates) return 0;
   const eng::WallClock::Civil today = NowCivil();
   for (const DateInfo& d : dates->GetSelectedDates()) {
-    if (d.date.year != today.year || d.date.month != today.month || d.date.day != today.day) continue;
+    if (d.date.year != today.year || d.date.month != today.month || d.date.day != today.day)
+      continue;
     if (d.type == 0) continue;
     eng::log::Info(" AD - Special Date" + std::to_string(d.type));
     return d.type;

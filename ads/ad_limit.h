@@ -5,12 +5,13 @@
 /// `ADLimit` holds the class-wide settings (copied from the parameters at `OnInit`) and the
 /// local checks; `NomalADLimit` answers with the local checks:
 ///
-/// | check          | blocks when                                                    | log line                    |
+/// | check          | blocks when                                                    | log line |
 /// |----------------|----------------------------------------------------------------|-----------------------------|
-/// | IsLimitTime    | `limitTime` is later than now                                  | "QVN_AD_Frame - NormalDate" |
-/// | IsWorkingTime  | the check is on, Monday to Friday, inside the daily window     | "QVN_AD_Frame - Time"       |
-/// | IsLimitLocation| the check is on and the city matched, or the lookup has not     | "QVN_AD_Frame - Pos",       |
-/// |                | answered (yet, or for good after a failed request)             | "广告初始化失败"            |
+/// | IsLimitTime    | `limitTime` is later than now                                  |
+/// "QVN_AD_Frame - NormalDate" | | IsWorkingTime  | the check is on, Monday to Friday, inside the
+/// daily window     | "QVN_AD_Frame - Time"       | | IsLimitLocation| the check is on and the city
+/// matched, or the lookup has not     | "QVN_AD_Frame - Pos",       | |                | answered
+/// (yet, or for good after a failed request)             | "广告初始化失败"            |
 ///
 /// The city lookup is one GET of the IP-location service (setting "ads.ip_location_url" +
 /// "/getIp") made at `OnInit`; the first entry of the chosen city list that occurs anywhere in
@@ -48,7 +49,8 @@ class ADLimit : public eng::Component {
   virtual bool CanShowTreasure() const { return false; }
   /// Keeps the special dates, logs the JSON text of the first parameter record and copies the
   /// settings. Called once by the ad manager.
-  virtual void OnInit(const AdParamScriptObject* _param, const SelectedDatesScriptObject* _selectedParam);
+  virtual void OnInit(const AdParamScriptObject* _param,
+                      const SelectedDatesScriptObject* _selectedParam);
 
   // Class-wide settings (shared by whatever strategy runs), one set per World --------------------
   static inline fw::PerWorld<bool> HasTreasure{false};
@@ -106,7 +108,8 @@ class NomalADLimit : public ADLimit {
 
  public:
   /// The base `OnInit`, then the location lookup.
-  void OnInit(const AdParamScriptObject* _param, const SelectedDatesScriptObject* _selectedParam) override;
+  void OnInit(const AdParamScriptObject* _param,
+              const SelectedDatesScriptObject* _selectedParam) override;
   /// Not `IsLimitTime`, not `IsWorkingTime`, not `IsLimitLocation`; only the first blocking
   /// reason is logged.
   bool CanShowBanner() const override;

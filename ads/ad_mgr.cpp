@@ -134,8 +134,8 @@ void ADMgr::OnInit() {
 
   const AdParam* p = adParamSO->GetAdParam(0);
   if (!p) return;
-  eng::log::Info("获取广告参数，当前广告参数为：" + p->adName.value_or("") +
-                 "，当前平台为：" + eng::EnumName(p->platform));
+  eng::log::Info("获取广告参数，当前广告参数为：" + p->adName.value_or("") + "，当前平台为：" +
+                 eng::EnumName(p->platform));
   Platform = p->platform;
   ADLimitType = p->ADLimitType;
 
@@ -147,7 +147,8 @@ void ADMgr::OnInit() {
   }
   if (!CurSDK) {
     if (!warnedNoAdapter_)
-      eng::log::Warning("QVN_AD_Frame 平台" + eng::EnumName(Platform) + "没有广告适配器，广告不会展示");
+      eng::log::Warning("QVN_AD_Frame 平台" + eng::EnumName(Platform) +
+                        "没有广告适配器，广告不会展示");
     warnedNoAdapter_ = true;
     return;
   }
@@ -161,16 +162,22 @@ ADSDK* ADMgr::AttachAdapter(::QVN::ADFrame::Platform p) {
   using P = ::QVN::ADFrame::Platform;
   eng::GameObject* o = gameObject();
   switch (p) {
-    case P::VivoRpk: return o->AddComponent<VivoRpkSDK>();
+    case P::VivoRpk:
+      return o->AddComponent<VivoRpkSDK>();
     case P::VivoApk:
     case P::OppoApk:
     case P::HuaweiApk:
-    case P::XiaomiApk: return o->AddComponent<AndroidApkSDK>();
-    case P::OppoRpk: return o->AddComponent<OppoRpkSDK>();
+    case P::XiaomiApk:
+      return o->AddComponent<AndroidApkSDK>();
+    case P::OppoRpk:
+      return o->AddComponent<OppoRpkSDK>();
     case P::HuaweiRpk:
-    case P::HuaweiRpkTest: return o->AddComponent<HuaweiRpkSDK>();
-    case P::Kuaishou: return o->AddComponent<KwaiSDK>();
-    default: return nullptr;
+    case P::HuaweiRpkTest:
+      return o->AddComponent<HuaweiRpkSDK>();
+    case P::Kuaishou:
+      return o->AddComponent<KwaiSDK>();
+    default:
+      return nullptr;
   }
 }
 
@@ -178,14 +185,20 @@ ADLimit* ADMgr::AttachStrategy(::QVN::ADFrame::ADLimitType type) {
   using L = ::QVN::ADFrame::ADLimitType;
   eng::GameObject* o = gameObject();
   switch (type) {
-    case L::Brask开关屏蔽: return o->AddComponent<BraskADLimit>();
-    case L::Dorsa开关屏蔽: return o->AddComponent<DorsaAdLimit>();
-    case L::Kenmu开关屏蔽: return o->AddComponent<KenmuAdLimit>();
-    default: return o->AddComponent<NomalADLimit>();
+    case L::Brask开关屏蔽:
+      return o->AddComponent<BraskADLimit>();
+    case L::Dorsa开关屏蔽:
+      return o->AddComponent<DorsaAdLimit>();
+    case L::Kenmu开关屏蔽:
+      return o->AddComponent<KenmuAdLimit>();
+    default:
+      return o->AddComponent<NomalADLimit>();
   }
 }
 
-void ADMgr::GetDevices() { eng::log::Info("现在是ANDROID"); }
+void ADMgr::GetDevices() {
+  eng::log::Info("现在是ANDROID");
+}
 
 // Requests ---------------------------------------------------------------------------------------
 

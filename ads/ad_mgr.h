@@ -9,11 +9,11 @@
 /// | request                                 | limit check before the adapter                   |
 /// |-----------------------------------------|--------------------------------------------------|
 /// | banner (`ShowBanner`, `LoopBanner`)     | `CanShowBanner`                                  |
-/// | native `Other` (`ShowNative`, loop)     | dropped on `HuaweiRpkTest`; else `CanShowOtherNative` |
-/// | native `Pause`, `Result`                | none                                             |
-/// | rewarded video (`ShowReward`)           | none; the adapter runs the action once, when the |
-/// |                                         | video was watched, never otherwise               |
-/// | treasure box                            | only answered: `CanShowTreasure`                 |
+/// | native `Other` (`ShowNative`, loop)     | dropped on `HuaweiRpkTest`; else
+/// `CanShowOtherNative` | | native `Pause`, `Result`                | none | | rewarded video
+/// (`ShowReward`)           | none; the adapter runs the action once, when the | | | video was
+/// watched, never otherwise               | | treasure box                            | only
+/// answered: `CanShowTreasure`                 |
 ///
 /// | platform                         | adapter        |
 /// |----------------------------------|----------------|
@@ -124,7 +124,8 @@ class ADMgr : public eng::Component {
   // Class-wide fields --------------------------------------------------------------------------
   static inline fw::PerWorld<eng::Ref<ADSDK>> CurSDK;
   static inline fw::PerWorld<eng::Ref<ADLimit>> CurLimit;
-  static inline fw::PerWorld<::QVN::ADFrame::ADLimitType> ADLimitType{::QVN::ADFrame::ADLimitType::正常屏蔽};
+  static inline fw::PerWorld<::QVN::ADFrame::ADLimitType> ADLimitType{
+      ::QVN::ADFrame::ADLimitType::正常屏蔽};
   /// Seconds of game time between two banners / two `Other` native adverts of a loop.
   static inline fw::PerWorld<float> LoopBannerTime{30};
   static inline fw::PerWorld<float> LoopNativeTime{30};

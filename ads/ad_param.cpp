@@ -29,7 +29,8 @@ namespace {
                                            {"Android", P::Android},
                                            {"Rpk", P::Rpk},
                                            {"HuaweiRPK", P::HuaweiRPK}});
-  eng::RegisterEnum<PackType>("PackType", {{"正常包", PackType::正常包}, {"买量包", PackType::买量包}});
+  eng::RegisterEnum<PackType>("PackType",
+                              {{"正常包", PackType::正常包}, {"买量包", PackType::买量包}});
   eng::RegisterEnum<ADLimitType>("ADLimitType", {{"正常屏蔽", ADLimitType::正常屏蔽},
                                                  {"Brask开关屏蔽", ADLimitType::Brask开关屏蔽},
                                                  {"Dorsa开关屏蔽", ADLimitType::Dorsa开关屏蔽},
@@ -38,15 +39,17 @@ namespace {
                                  {{"少量地区屏蔽", ADLocalEnum::少量地区屏蔽},
                                   {"少量地区屏蔽加部分屏蔽", ADLocalEnum::少量地区屏蔽加部分屏蔽},
                                   {"大量地区屏蔽", ADLocalEnum::大量地区屏蔽}});
-  eng::RegisterEnum<NativeType>("NativeType", {{"Other", NativeType::Other},
-                                               {"Pause", NativeType::Pause},
-                                               {"Result", NativeType::Result}});
+  eng::RegisterEnum<NativeType>(
+      "NativeType",
+      {{"Other", NativeType::Other}, {"Pause", NativeType::Pause}, {"Result", NativeType::Result}});
   return true;
 }();
 
 using OJson = nlohmann::ordered_json;
 
-OJson Text(const OptText& t) { return t ? OJson(*t) : OJson(); }
+OJson Text(const OptText& t) {
+  return t ? OJson(*t) : OJson();
+}
 
 OJson Texts(const std::vector<OptText>& list) {
   OJson a = OJson::array();
@@ -59,7 +62,9 @@ OJson Number(E e) {
   return static_cast<int>(e);
 }
 
-OJson Time(const time_h_m& t) { return {{"hour", t.hour}, {"minute", t.minute}}; }
+OJson Time(const time_h_m& t) {
+  return {{"hour", t.hour}, {"minute", t.minute}};
+}
 
 OJson Date(const SerializableDateTime& d) {
   return {{"year", d.year}, {"month", d.month},   {"day", d.day},
@@ -102,7 +107,11 @@ void AdLimitPara::Reflect(eng::TypeBuilder<AdLimitPara>& t) {
 }
 
 AdParam::AdParam()
-    : SplashIDS(1), BannerIDS(1), RewardVideoIDS(1), OtherNativeIDS(1), PauseNativeIDS(1),
+    : SplashIDS(1),
+      BannerIDS(1),
+      RewardVideoIDS(1),
+      OtherNativeIDS(1),
+      PauseNativeIDS(1),
       ResultNativeIDS(1) {}
 
 void AdParam::Reflect(eng::TypeBuilder<AdParam>& t) {
@@ -132,24 +141,28 @@ std::string ToJson(const AdParam& p) {
   o["adName"] = Text(p.adName);
   o["platform"] = Number(p.platform);
   o["appID"] = Text(p.appID);
-  o["startAllData"] = {{"usingTextArea", s.usingTextArea}, {"YSCompany", s.YSCompany},
-                       {"YSCompanyTextArea", s.YSCompanyTextArea}, {"company", s.company},
-                       {"accession", s.accession}, {"age", Number(s.age)}};
+  o["startAllData"] = {{"usingTextArea", s.usingTextArea},
+                       {"YSCompany", s.YSCompany},
+                       {"YSCompanyTextArea", s.YSCompanyTextArea},
+                       {"company", s.company},
+                       {"accession", s.accession},
+                       {"age", Number(s.age)}};
   o["SplashIDS"] = Texts(p.SplashIDS);
   o["BannerIDS"] = Texts(p.BannerIDS);
   o["RewardVideoIDS"] = Texts(p.RewardVideoIDS);
   o["OtherNativeIDS"] = Texts(p.OtherNativeIDS);
   o["PauseNativeIDS"] = Texts(p.PauseNativeIDS);
   o["ResultNativeIDS"] = Texts(p.ResultNativeIDS);
-  o["AdLimitPara"] = {{"BlackWhiteOpen", l.BlackWhiteOpen},
-                      {"HasTreasure", l.HasTreasure},
-                      {"LimitLocationOpen", l.LimitLocationOpen},
-                      {"LimitLocationType", Number(l.LimitLocationType)},
-                      {"LimitWorkingTimeOpen", l.LimitWorkingTimeOpen},
-                      {"limitStrategy",
-                       {{"start", Time(l.limitStrategy.start)}, {"end", Time(l.limitStrategy.end)}}},
-                      {"limitTime", Date(l.limitTime)},
-                      {"limitTime_treasure", Date(l.limitTime_treasure)}};
+  o["AdLimitPara"] = {
+      {"BlackWhiteOpen", l.BlackWhiteOpen},
+      {"HasTreasure", l.HasTreasure},
+      {"LimitLocationOpen", l.LimitLocationOpen},
+      {"LimitLocationType", Number(l.LimitLocationType)},
+      {"LimitWorkingTimeOpen", l.LimitWorkingTimeOpen},
+      {"limitStrategy",
+       {{"start", Time(l.limitStrategy.start)}, {"end", Time(l.limitStrategy.end)}}},
+      {"limitTime", Date(l.limitTime)},
+      {"limitTime_treasure", Date(l.limitTime_treasure)}};
   o["ADLimitType"] = Number(p.ADLimitType);
   o["QDZ_PKG"] = Text(p.QDZ_PKG);
   o["Changle"] = Text(p.Changle);
@@ -182,7 +195,9 @@ const AdParam* AdParamScriptObject::GetAdParam(int index) const {
 }
 
 void DateInfo::Reflect(eng::TypeBuilder<DateInfo>& t) {
-  t.Field("date", &DateInfo::date).Field("dateTime", &DateInfo::dateTime).Field("type", &DateInfo::type);
+  t.Field("date", &DateInfo::date)
+      .Field("dateTime", &DateInfo::dateTime)
+      .Field("type", &DateInfo::type);
 }
 
 void DateInfo::SetDateFromString(const SerializableDateTime& d) {
@@ -206,7 +221,8 @@ void SelectedDatesScriptObject::AddDate(const SerializableDateTime& date, int ty
 AdParamScriptObject* LoadAdParamAsset(eng::AssetStore& assets, std::string& error) {
   error.clear();
   if (!assets.Exists(kAdParamAsset)) return nullptr;
-  return dynamic_cast<AdParamScriptObject*>(assets.LoadData(kAdParamAsset, &AdParamScriptObject::StaticType(), error));
+  return dynamic_cast<AdParamScriptObject*>(
+      assets.LoadData(kAdParamAsset, &AdParamScriptObject::StaticType(), error));
 }
 
 }  // namespace QVN::ADFrame

@@ -47,7 +47,12 @@ enum class Platform : int {
 enum class PackType : int { 正常包 = 0, 买量包 = 1 };
 
 /// Which limit strategy runs: the local checks, or one of the three remote switches.
-enum class ADLimitType : int { 正常屏蔽 = 0, Brask开关屏蔽 = 1, Dorsa开关屏蔽 = 2, Kenmu开关屏蔽 = 3 };
+enum class ADLimitType : int {
+  正常屏蔽 = 0,
+  Brask开关屏蔽 = 1,
+  Dorsa开关屏蔽 = 2,
+  Kenmu开关屏蔽 = 3
+};
 
 /// Which list of blocked cities applies (there is no value 2).
 enum class ADLocalEnum : int { 少量地区屏蔽 = 0, 少量地区屏蔽加部分屏蔽 = 1, 大量地区屏蔽 = 3 };

@@ -50,11 +50,17 @@ void ADSDK::OnInit(const AdParamScriptObject* _param) {
   CreateVideoAD();
 }
 
-void ADSDK::CreateVideoAD() { Rotate(RewardVideoIDS, lastRewardIndex); }
+void ADSDK::CreateVideoAD() {
+  Rotate(RewardVideoIDS, lastRewardIndex);
+}
 
-void ADSDK::Reward(fw::EventAction<>) { CreateVideoAD(); }
+void ADSDK::Reward(fw::EventAction<>) {
+  CreateVideoAD();
+}
 
-const OptText* ADSDK::NextReward() { return Rotate(RewardVideoIDS, lastRewardIndex); }
+const OptText* ADSDK::NextReward() {
+  return Rotate(RewardVideoIDS, lastRewardIndex);
+}
 
 bool ADSDK::NextBanner() {
   const OptText* id = Rotate(BannerIDS, lastBannerIndex);
@@ -74,9 +80,13 @@ bool ADSDK::NextNative(NativeType kind) {
   return true;
 }
 
-void ADSDK::ShowBannerAd() { NextBanner(); }
+void ADSDK::ShowBannerAd() {
+  NextBanner();
+}
 
-void ADSDK::ShowNativeAd(NativeType _nativeType) { NextNative(_nativeType); }
+void ADSDK::ShowNativeAd(NativeType _nativeType) {
+  NextNative(_nativeType);
+}
 
 // AndroidApkSDK ----------------------------------------------------------------------------------
 
@@ -91,7 +101,9 @@ void AndroidApkSDK::OnInit(const AdParamScriptObject* _param) {
   if (Admanager* bridge = AndroidApkMono()) bridge->OnInit(adParam);
 }
 
-void AndroidApkSDK::CreateVideoAD() { ADSDK::CreateVideoAD(); }
+void AndroidApkSDK::CreateVideoAD() {
+  ADSDK::CreateVideoAD();
+}
 
 void AndroidApkSDK::Reward(fw::EventAction<> _rewardSuccess) {
   const OptText* id = NextReward();

@@ -19,8 +19,12 @@ ENGINE_REGISTER_QUALIFIED(LoopBannerOnEnable, "QVN.ADFrame.LoopBannerOnEnable")
 ENGINE_REGISTER_QUALIFIED(LoopNativeOnEnable, "QVN.ADFrame.LoopNativeOnEnable")
 ENGINE_REGISTER_QUALIFIED(LimitObject, "QVN.ADFrame.LimitObject")
 
-void BannerAdBtn::Reflect(eng::TypeBuilder<BannerAdBtn>& t) { t.Field("currentBtn", &BannerAdBtn::currentBtn); }
-void LoopBannerBtn::Reflect(eng::TypeBuilder<LoopBannerBtn>& t) { t.Method("OnClick", &LoopBannerBtn::OnClick); }
+void BannerAdBtn::Reflect(eng::TypeBuilder<BannerAdBtn>& t) {
+  t.Field("currentBtn", &BannerAdBtn::currentBtn);
+}
+void LoopBannerBtn::Reflect(eng::TypeBuilder<LoopBannerBtn>& t) {
+  t.Method("OnClick", &LoopBannerBtn::OnClick);
+}
 void NativeAdBtn::Reflect(eng::TypeBuilder<NativeAdBtn>& t) {
   t.Field("currentBtn", &NativeAdBtn::currentBtn).Field("nativeType", &NativeAdBtn::nativeType);
 }
@@ -29,13 +33,17 @@ void NativeAdToggle::Reflect(eng::TypeBuilder<NativeAdToggle>& t) {
       .Field("nativeType", &NativeAdToggle::nativeType)
       .Method("OnValueChange", &NativeAdToggle::OnValueChange);
 }
-void RewardAdBtn::Reflect(eng::TypeBuilder<RewardAdBtn>& t) { t.Field("btn", &RewardAdBtn::btn); }
+void RewardAdBtn::Reflect(eng::TypeBuilder<RewardAdBtn>& t) {
+  t.Field("btn", &RewardAdBtn::btn);
+}
 void HUDShowBtn::Reflect(eng::TypeBuilder<HUDShowBtn>& t) {
   t.Field("rewardEvent", &HUDShowBtn::rewardEvent)
       .Field("btn", &HUDShowBtn::btn)
       .Method("OnClick", &HUDShowBtn::OnClick);
 }
-void NativeOnEnable::Reflect(eng::TypeBuilder<NativeOnEnable>& t) { t.Field("nativeType", &NativeOnEnable::nativeType); }
+void NativeOnEnable::Reflect(eng::TypeBuilder<NativeOnEnable>& t) {
+  t.Field("nativeType", &NativeOnEnable::nativeType);
+}
 void LoopBannerOnEnable::Reflect(eng::TypeBuilder<LoopBannerOnEnable>&) {}
 void LoopNativeOnEnable::Reflect(eng::TypeBuilder<LoopNativeOnEnable>&) {}
 void LimitObject::Reflect(eng::TypeBuilder<LimitObject>& t) {
@@ -152,7 +160,9 @@ void HUDShowBtn::OnClick() {
 
 // Panels -----------------------------------------------------------------------------------------
 
-void NativeOnEnable::OnEnable() { ShowNativeOf(nativeType); }
+void NativeOnEnable::OnEnable() {
+  ShowNativeOf(nativeType);
+}
 
 // The manager is asked for first: it forgets the loop flags of a run that has gone.
 void LoopBannerOnEnable::OnEnable() {

@@ -68,9 +68,10 @@ bool ReadInt(const nlohmann::json& o, const char* key, int& out, bool& present) 
 // Records ----------------------------------------------------------------------------------------
 
 std::string BehaviorData::ToJson() const {
-  return "{\"level_num\":" + std::to_string(level_num) + ",\"video_num\":" + std::to_string(video_num) +
-         ",\"screen_num\":" + std::to_string(screen_num) + ",\"click_num\":" + std::to_string(click_num) +
-         "}";
+  return "{\"level_num\":" + std::to_string(level_num) +
+         ",\"video_num\":" + std::to_string(video_num) +
+         ",\"screen_num\":" + std::to_string(screen_num) +
+         ",\"click_num\":" + std::to_string(click_num) + "}";
 }
 
 bool BehaviorData::FromJson(std::string_view text, BehaviorData& out) {
@@ -78,8 +79,10 @@ bool BehaviorData::FromJson(std::string_view text, BehaviorData& out) {
   if (j.is_discarded() || !j.is_object()) return false;
   BehaviorData d;
   bool present = false;
-  if (!ReadInt(j, "level_num", d.level_num, present) || !ReadInt(j, "video_num", d.video_num, present) ||
-      !ReadInt(j, "screen_num", d.screen_num, present) || !ReadInt(j, "click_num", d.click_num, present))
+  if (!ReadInt(j, "level_num", d.level_num, present) ||
+      !ReadInt(j, "video_num", d.video_num, present) ||
+      !ReadInt(j, "screen_num", d.screen_num, present) ||
+      !ReadInt(j, "click_num", d.click_num, present))
     return false;
   out = d;
   return true;
@@ -110,16 +113,22 @@ void GameBehaviorMgr::Reflect(eng::TypeBuilder<GameBehaviorMgr>& t) {
   eng::RoutineOperation(t, "ReportAction", &GameBehaviorMgr::ReportAction);
 }
 
-eng::Prefs* GameBehaviorMgr::prefs() const { return world().service<eng::Prefs>(); }
+eng::Prefs* GameBehaviorMgr::prefs() const {
+  return world().service<eng::Prefs>();
+}
 
 std::string GameBehaviorMgr::serviceHost() const {
   const eng::Settings* s = world().service<eng::Settings>();
   return s ? s->Get(kBehaviorUrl) : kBehaviorUrl.defaultValue();
 }
 
-std::string GameBehaviorMgr::baseUrl() const { return serviceHost() + "/api/"; }
+std::string GameBehaviorMgr::baseUrl() const {
+  return serviceHost() + "/api/";
+}
 
-std::string GameBehaviorMgr::actionUrl() const { return serviceHost() + "/api/index/huawei"; }
+std::string GameBehaviorMgr::actionUrl() const {
+  return serviceHost() + "/api/index/huawei";
+}
 
 void GameBehaviorMgr::Awake() {
   if (Instance && Instance.get() != this) {
@@ -157,8 +166,8 @@ void GameBehaviorMgr::OnDestroy() {
 // Initialisation ---------------------------------------------------------------------------------
 
 std::string GameBehaviorMgr::GenerateUUID() {
-  eng::Random random(static_cast<uint64_t>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  eng::Random random(
+      static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
   std::string id;
   id.reserve(UUID_LENGTH);
   for (int i = 0; i < UUID_LENGTH; ++i)
@@ -187,7 +196,8 @@ void GameBehaviorMgr::LoadBehaviorData() {
   const std::string text = store->GetString(BEHAVIOR_DATA_KEY, "");
   if (!text.empty() && !BehaviorData::FromJson(text, behaviorData)) {
     // A damaged record must not stop the game: the counters start again.
-    eng::log::Error(std::string(kLog) + "stored behavior_data is damaged, counters start from 0: " + text);
+    eng::log::Error(std::string(kLog) +
+                    "stored behavior_data is damaged, counters start from 0: " + text);
     behaviorData = BehaviorData{};
   }
   SaveBehaviorData();
@@ -212,8 +222,8 @@ void GameBehaviorMgr::OnInit() {
   adParamScriptObject = asset;
   const QVN::ADFrame::AdParam* p = asset ? asset->GetAdParam(0) : nullptr;
   if (!p) {
-    eng::log::Warning(std::string(kLog) + "no ad parameters: package " + packageName + ", app id " + appId +
-                      " are kept");
+    eng::log::Warning(std::string(kLog) + "no ad parameters: package " + packageName + ", app id " +
+                      appId + " are kept");
     return;
   }
   if (!p->PuryingPackName.empty()) packageName = p->PuryingPackName;
@@ -250,7 +260,8 @@ eng::Routine GameBehaviorMgr::CheckPackageConfig() {
   eng::Prefs* store = prefs();
   if (!store) co_return;
   if (request->result() != eng::HttpResult::Success) {
-    eng::log::Error(std::string(kLog) + "Package config check failed: " + eng::log::Excerpt(request->error()));
+    eng::log::Error(std::string(kLog) +
+                    "Package config check failed: " + eng::log::Excerpt(request->error()));
     store->SetInt(IS_MAILAING_KEY, 2);
     isBuyUser = false;
     store->Save();
@@ -260,7 +271,8 @@ eng::Routine GameBehaviorMgr::CheckPackageConfig() {
     JsonResponse response;
     if (!JsonResponse::FromJson(body, response)) {
       // No decision: nothing is stored and the next start checks again.
-      eng::log::Error(std::string(kLog) + "Package config response is not JSON with an integer \"code\"");
+      eng::log::Error(std::string(kLog) +
+                      "Package config response is not JSON with an integer \"code\"");
       co_return;
     }
     isBuyUser = response.code == 1;
@@ -324,7 +336,8 @@ void GameBehaviorMgr::AdShow() {
   if (!prefs() || behaviorData.screen_num > 21) return;
   ++behaviorData.screen_num;
   SaveBehaviorData();
-  if (OneOf(kScreenMilestones, behaviorData.screen_num)) Report("screen" + std::to_string(behaviorData.screen_num));
+  if (OneOf(kScreenMilestones, behaviorData.screen_num))
+    Report("screen" + std::to_string(behaviorData.screen_num));
 }
 
 void GameBehaviorMgr::AdClick() {
@@ -345,9 +358,10 @@ eng::Routine GameBehaviorMgr::ReportAction(std::string action) {
     eng::log::Info(std::string(kLog) + "Not a buy user, skip reporting");
     co_return;
   }
-  const std::string url = actionUrl() + "?" + "pkg=" + EncodeQueryValue(packageName) +
-                          "&imei=" + EncodeQueryValue(userUUID) + "&oaid=" + EncodeQueryValue(userUUID) +
-                          "&action=" + EncodeQueryValue(action) + "&APPID=" + EncodeQueryValue(appId);
+  const std::string url =
+      actionUrl() + "?" + "pkg=" + EncodeQueryValue(packageName) +
+      "&imei=" + EncodeQueryValue(userUUID) + "&oaid=" + EncodeQueryValue(userUUID) +
+      "&action=" + EncodeQueryValue(action) + "&APPID=" + EncodeQueryValue(appId);
   eng::log::Info(std::string(kLog) + "Request URL: " + url);
   eng::Http* http = world().service<eng::Http>();
   if (!http) {

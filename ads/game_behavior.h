@@ -26,8 +26,8 @@
 ///
 /// | operation       | counter    | counts while | reports                                        |
 /// |-----------------|------------|--------------|------------------------------------------------|
-/// | LevelComplete   | level_num  | ≤ 9          | "L<level>" for levels 1, 2, 4, 6, 8, 10         |
-/// | VideoComplete   | video_num  | ≤ 4          | "show1" .. "show5"                             |
+/// | LevelComplete   | level_num  | ≤ 9          | "L<level>" for levels 1, 2, 4, 6, 8, 10 | |
+/// VideoComplete   | video_num  | ≤ 4          | "show1" .. "show5"                             |
 /// | AdShow          | screen_num | ≤ 21         | "screen<n>" for n 4, 6, 8, 10, 14, 18, 22      |
 /// | AdClick         | click_num  | ≤ 4          | "click1" .. "click5"                           |
 ///
@@ -93,7 +93,8 @@ class GameBehaviorMgr : public eng::Component {
   static constexpr const char* GAME_TIME_KEY = "game_time";
   static constexpr const char* ACTIVE_KEY = "is_active";
   static constexpr const char* IS_MAILAING_KEY = "ismailiang";
-  static constexpr std::string_view CHARS = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  static constexpr std::string_view CHARS =
+      "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   static constexpr int UUID_LENGTH = 16;
   /// The last play-time total (seconds) after which the counter still goes on.
   static constexpr int kGameTimeEnd = 1810;

@@ -106,7 +106,8 @@ void AdManager::loadInterstitial() {
   interstitial = ads->CreateInterstitial(interstitialAdId);
   interstitial->LoadAd(eng::AdRequest{});
   interstitialOpening_ = interstitial->OnAdOpening.Subscribe(this, &AdManager::onInterstitialEvent);
-  interstitialClosed_ = interstitial->OnAdClosed.Subscribe(this, &AdManager::onInterstitialCloseEvent);
+  interstitialClosed_ =
+      interstitial->OnAdClosed.Subscribe(this, &AdManager::onInterstitialCloseEvent);
 }
 
 void AdManager::showBannerAd() {
@@ -138,9 +139,13 @@ void AdManager::hideBannerAd() {
 
 // Notification handlers --------------------------------------------------------------------------
 
-void AdManager::onInterstitialEvent(eng::InterstitialAd&) { eng::log::Info(kInterstitialLine); }
+void AdManager::onInterstitialEvent(eng::InterstitialAd&) {
+  eng::log::Info(kInterstitialLine);
+}
 
-void AdManager::onInterstitialCloseEvent(eng::InterstitialAd&) { eng::log::Info(kInterstitialLine); }
+void AdManager::onInterstitialCloseEvent(eng::InterstitialAd&) {
+  eng::log::Info(kInterstitialLine);
+}
 
 void AdManager::onRewardedVideoEvent(eng::RewardBasedVideoAd&, const eng::AdReward& reward) {
   eng::log::Info("User rewarded with: " + AmountText(reward.amount) + " " + reward.type);
@@ -150,7 +155,9 @@ void AdManager::onRewardedVideoEvent(eng::RewardBasedVideoAd&, const eng::AdRewa
     level->onnextbuttonpress();
 }
 
-void AdManager::onadclosed(eng::RewardBasedVideoAd&) { Hint = false; }
+void AdManager::onadclosed(eng::RewardBasedVideoAd&) {
+  Hint = false;
+}
 
 std::string AdManager::AmountText(double amount) {
   char text[64];

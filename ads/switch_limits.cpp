@@ -20,8 +20,8 @@ const eng::Setting<std::string> kSwitchUrl{
 const eng::Setting<std::string> kParamsHost{
     "ads.params_host", "http://127.0.0.1",
     "scheme and host of the params service (the port and /api/index/params are added)"};
-const eng::Setting<int> kParamsPort{"ads.params_port", 15855, "port of the params service",
-                                    {.min = 1, .max = 65535}};
+const eng::Setting<int> kParamsPort{
+    "ads.params_port", 15855, "port of the params service", {.min = 1, .max = 65535}};
 
 template <class T>
 T Get(const eng::World& world, const eng::Setting<T>& s) {
@@ -32,8 +32,8 @@ T Get(const eng::World& world, const eng::Setting<T>& s) {
 /// A decimal integer with an optional sign and blanks around it; 0 when it is not one.
 int ReadIndex(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                           text.back() == '\n'))
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
     text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   int value = 0;
@@ -44,7 +44,8 @@ int ReadIndex(std::string_view text) {
 
 /// Reads the digit right after the first `key` in `segment` into `out`. False when `key` is
 /// the end of the segment (parsing stops there).
-bool ReadDigitAfter(std::string_view segment, std::string_view key, int& out, const char* logPrefix) {
+bool ReadDigitAfter(std::string_view segment, std::string_view key, int& out,
+                    const char* logPrefix) {
   const size_t at = segment.find(key);
   if (at == std::string::npos) return true;
   if (at + 2 >= segment.size()) return false;
@@ -111,13 +112,15 @@ void DorsaAdLimit::Reflect(eng::TypeBuilder<DorsaAdLimit>&) {}
 void KenmuAdLimit::Reflect(eng::TypeBuilder<KenmuAdLimit>&) {}
 
 std::string BraskADLimit::Address() const {
-  return Get(world(), kSwitchUrl) + "/tools/BraskSwitch?QDZ_PKG=" +
-         QVN::ADFrame::EncodeQueryValue(QDZ_PKG) + "&Changle=" + QVN::ADFrame::EncodeQueryValue(Changle);
+  return Get(world(), kSwitchUrl) +
+         "/tools/BraskSwitch?QDZ_PKG=" + QVN::ADFrame::EncodeQueryValue(QDZ_PKG) +
+         "&Changle=" + QVN::ADFrame::EncodeQueryValue(Changle);
 }
 
 std::string DorsaAdLimit::Address() const {
-  return Get(world(), kSwitchUrl) + "/tools/BraskSwitch?QDZ_PKG=" +
-         QVN::ADFrame::EncodeQueryValue(QDZ_PKG) + "&Changle=" + QVN::ADFrame::EncodeQueryValue(Changle);
+  return Get(world(), kSwitchUrl) +
+         "/tools/BraskSwitch?QDZ_PKG=" + QVN::ADFrame::EncodeQueryValue(QDZ_PKG) +
+         "&Changle=" + QVN::ADFrame::EncodeQueryValue(Changle);
 }
 
 std::string KenmuAdLimit::Address() const {

@@ -24,9 +24,12 @@ jint JNICALL RunGame(JNIEnv* env, jclass, jobjectArray args) {
   std::vector<std::string> list;
   const jsize count = args ? env->GetArrayLength(args) : 0;
   for (jsize i = 0; i < count; ++i) {
-    eng::jni::Local<jbyteArray> arg(env, static_cast<jbyteArray>(env->GetObjectArrayElement(args, i)));
+    eng::jni::Local<jbyteArray> arg(env,
+                                    static_cast<jbyteArray>(env->GetObjectArrayElement(args, i)));
     std::string bytes(arg ? static_cast<size_t>(env->GetArrayLength(arg.get())) : 0, '\0');
-    if (arg) env->GetByteArrayRegion(arg.get(), 0, static_cast<jsize>(bytes.size()), reinterpret_cast<jbyte*>(bytes.data()));
+    if (arg)
+      env->GetByteArrayRegion(arg.get(), 0, static_cast<jsize>(bytes.size()),
+                              reinterpret_cast<jbyte*>(bytes.data()));
     list.push_back(std::move(bytes));
   }
   runtime::SetNativePartMaker(jvm::InstallJavaNativePart);
@@ -50,8 +53,9 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
   const JNINativeMethod entry{const_cast<char*>(jvm::names::kLauncherRunGame),
                               const_cast<char*>("([[B)I"), reinterpret_cast<void*>(&RunGame)};
   if (env->RegisterNatives(launcher.get(), &entry, 1) != JNI_OK) {
-    std::fprintf(stderr, "%s: %s declares no native %s (%s)\n", kProgram, jvm::names::kLauncherClass,
-                 jvm::names::kLauncherRunGame, eng::jni::TakeException(env).c_str());
+    std::fprintf(stderr, "%s: %s declares no native %s (%s)\n", kProgram,
+                 jvm::names::kLauncherClass, jvm::names::kLauncherRunGame,
+                 eng::jni::TakeException(env).c_str());
     return JNI_ERR;
   }
   return JNI_VERSION_1_8;

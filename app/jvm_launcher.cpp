@@ -88,8 +88,10 @@ void* RunVm(void* data) {
   init.ignoreUnrecognized = JNI_FALSE;
   JavaVM* vm = nullptr;
   JNIEnv* env = nullptr;
-  if (const jint made = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &init); made != JNI_OK) {
-    std::fprintf(stderr, "scopeshot-jvm: cannot start the Java VM (JNI error %d)\n", static_cast<int>(made));
+  if (const jint made = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &init);
+      made != JNI_OK) {
+    std::fprintf(stderr, "scopeshot-jvm: cannot start the Java VM (JNI error %d)\n",
+                 static_cast<int>(made));
     return nullptr;
   }
   launch.code = CallLauncher(env, folder / "libscopeshot_game.so", launch.argc, launch.argv);

@@ -39,17 +39,17 @@ class EventAction {
   /// A member function of a tracked object (the function may be declared in a base of the
   /// object's class). A null object or function makes a missing handler.
   template <class O, class C, class... P>
-    requires std::derived_from<O, C> && std::derived_from<C, eng::Tracked> &&
-             (sizeof...(P) == sizeof...(Args)) &&
-             std::is_invocable_v<void (C::*)(P...), C*, Args...>
-  EventAction(O* object, void (C::*fn)(P...)) {
+  requires std::derived_from<O, C> && std::derived_from<C, eng::Tracked> &&
+      (sizeof...(P) == sizeof...(Args)) &&
+      std::is_invocable_v<void (C::*)(P...), C*, Args...> EventAction(O* object,
+                                                                      void (C::*fn)(P...)) {
     BindMember(static_cast<C*>(object), fn);
   }
   template <class O, class C, class... P>
-    requires std::derived_from<O, C> && std::derived_from<C, eng::Tracked> &&
-             (sizeof...(P) == sizeof...(Args)) &&
-             std::is_invocable_v<void (C::*)(P...) const, const C*, Args...>
-  EventAction(const O* object, void (C::*fn)(P...) const) {
+  requires std::derived_from<O, C> && std::derived_from<C, eng::Tracked> &&
+      (sizeof...(P) == sizeof...(Args)) &&
+      std::is_invocable_v<void (C::*)(P...) const, const C*, Args...> EventAction(
+          const O* object, void (C::*fn)(P...) const) {
     BindMember(static_cast<const C*>(object), fn);
   }
 

@@ -18,9 +18,12 @@ std::string SimpleTypeName(const std::type_info& type) {
   size_t start = 0;
   int depth = 0;
   for (size_t i = 0; i + 1 < full.size(); ++i) {
-    if (full[i] == '<') ++depth;
-    else if (full[i] == '>') --depth;
-    else if (depth == 0 && full[i] == ':' && full[i + 1] == ':') start = i + 2;
+    if (full[i] == '<')
+      ++depth;
+    else if (full[i] == '>')
+      --depth;
+    else if (depth == 0 && full[i] == ':' && full[i + 1] == ':')
+      start = i + 2;
   }
   return full.substr(start);
 }
@@ -47,19 +50,29 @@ void FSM::SetCurState(std::shared_ptr<State> value) {
   if (_curState) _curState->OnEnter();
 }
 
-Entity* FSM::Owner() const { return owner.get(); }
-void FSM::SetOwner(Entity* value) { owner = value; }
+Entity* FSM::Owner() const {
+  return owner.get();
+}
+void FSM::SetOwner(Entity* value) {
+  owner = value;
+}
 
 // Entity -----------------------------------------------------------------------------------------
 
 ENGINE_REGISTER(Entity)
 void Entity::Reflect(eng::TypeBuilder<Entity>&) {}
 
-void Entity::Awake() { OnInit(); }
+void Entity::Awake() {
+  OnInit();
+}
 
-void Entity::OnInit() { fsm = std::make_shared<FSM>(this); }
+void Entity::OnInit() {
+  fsm = std::make_shared<FSM>(this);
+}
 
-void Entity::Update() { curFSM()->OnUpdate(world().time().deltaTime()); }
+void Entity::Update() {
+  curFSM()->OnUpdate(world().time().deltaTime());
+}
 
 FSM* Entity::curFSM() {
   if (!fsm) fsm = std::make_shared<FSM>(this);

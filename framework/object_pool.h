@@ -46,7 +46,8 @@ eng::World* PoolWorld();
 
 inline constexpr const char* kPoolFullNothingInUse = "当前池子内对象数量大于最大容量 -- 创建失败";
 inline constexpr const char* kPoolTakeBackMissing = "要取出的物体为空 --- 创建";
-inline constexpr const char* kPoolTakeBackOldest = "当前池子内对象数量大于最大容量 -- 取最先进入的物体";
+inline constexpr const char* kPoolTakeBackOldest =
+    "当前池子内对象数量大于最大容量 -- 取最先进入的物体";
 inline constexpr const char* kPoolNoTemplate = "当前预制体为空 - 生成临时物体";
 
 template <class T>

@@ -7,13 +7,14 @@
 ///   static inline fw::PerWorld<int> mChannel{0};
 ///   mChannel = 3;  if (mChannel == 3) ...  // reads and writes the current World's value
 ///
-/// | where the T lives                          | made                         | destroyed            |
+/// | where the T lives                          | made                         | destroyed |
 /// |--------------------------------------------|------------------------------|----------------------|
-/// | the current World (eng::World::Current()), | on first use in that World,  | with that World:     |
-/// | or the one named with `in(world)`          | from the initial value       | after its scenes,    |
-/// |                                            | (or T{})                     | before its services  |
-/// | between Worlds (no World, or one whose     | on first use after a World   | when the next World  |
-/// | kept state has already gone)               | was made                     | is made and asked    |
+/// | the current World (eng::World::Current()), | on first use in that World,  | with that World: |
+/// | or the one named with `in(world)`          | from the initial value       | after its scenes,
+/// | |                                            | (or T{})                     | before its
+/// services  | | between Worlds (no World, or one whose     | on first use after a World   | when
+/// the next World  | | kept state has already gone)               | was made                     |
+/// is made and asked    |
 ///
 /// So a World torn down and a new one made start from fresh state, however the game or a test
 /// left the old one, and two live Worlds never share an entry. The T is owned by its World: a
@@ -36,11 +37,17 @@ namespace fw {
 
 namespace detail {
 template <class T>
-concept HasArrow = requires(T& t) { t.operator->(); };
+concept HasArrow = requires(T& t) {
+  t.operator->();
+};
 template <class T>
-concept HasGet = requires(T& t) { t.get(); };
+concept HasGet = requires(T& t) {
+  t.get();
+};
 template <class T>
-concept HasValueOr = requires(T& t) { t.value_or(std::declval<typename T::value_type>()); };
+concept HasValueOr = requires(T& t) {
+  t.value_or(std::declval<typename T::value_type>());
+};
 }  // namespace detail
 
 template <class T>
@@ -49,8 +56,7 @@ class PerWorld {
   /// Every World starts from T{}.
   PerWorld() = default;
   /// Every World starts from a copy of `initial`.
-  explicit PerWorld(T initial)
-    requires std::copy_constructible<T>
+  explicit PerWorld(T initial) requires std::copy_constructible<T>
       : make_([initial = std::move(initial)] { return std::make_unique<Kept>(initial); }) {}
   PerWorld(const PerWorld&) = delete;
   PerWorld& operator=(const PerWorld&) = delete;
@@ -71,15 +77,16 @@ class PerWorld {
   // The T's own ways, so that a static name keeps reading as the field it was ------------------
   operator T&() const { return **this; }
   template <class U>
-    requires(!std::same_as<std::remove_cvref_t<U>, PerWorld>) &&
-            requires(T& t, U&& u) { t = std::forward<U>(u); }
+  requires(!std::same_as<std::remove_cvref_t<U>, PerWorld>) && requires(T& t, U&& u) {
+    t = std::forward<U>(u);
+  }
   PerWorld& operator=(U&& value) {
     **this = std::forward<U>(value);
     return *this;
   }
   template <class U>
-    requires(!std::same_as<std::remove_cvref_t<U>, PerWorld>)
-  friend bool operator==(const PerWorld& a, const U& b) {
+  requires(!std::same_as<std::remove_cvref_t<U>, PerWorld>) friend bool operator==(
+      const PerWorld& a, const U& b) {
     return *a == b;
   }
   template <class U>
@@ -92,25 +99,15 @@ class PerWorld {
   }
   /// For a T like eng::Ref or std::optional: what it holds, whether it holds it, and letting
   /// it go.
-  auto get() const
-    requires detail::HasGet<T>
-  {
-    return (**this).get();
-  }
-  explicit operator bool() const
-    requires(!std::is_arithmetic_v<T>) && std::constructible_from<bool, T&>
-  {
+  auto get() const requires detail::HasGet<T> { return (**this).get(); }
+  explicit operator bool() const requires(!std::is_arithmetic_v<T>) &&
+      std::constructible_from<bool, T&> {
     return static_cast<bool>(**this);
   }
-  void reset() const
-    requires requires(T& t) { t.reset(); }
-  {
-    (**this).reset();
-  }
+  void reset() const requires requires(T& t) { t.reset(); }
+  { (**this).reset(); }
   template <class U>
-  auto value_or(U&& fallback) const
-    requires detail::HasValueOr<T>
-  {
+  auto value_or(U&& fallback) const requires detail::HasValueOr<T> {
     return (**this).value_or(std::forward<U>(fallback));
   }
 

@@ -1,14 +1,16 @@
 #pragma once
 /// Bases that give a class one shared instance, found or made on first use.
 ///
-/// | base                          | T is            | found or made                                       | lifetime            |
+/// | base                          | T is            | found or made | lifetime            |
 /// |-------------------------------|-----------------|-----------------------------------------------------|---------------------|
-/// | SingletonMono<T>              | a component     | a T in the loaded scenes, else a copy of the        | survives scene      |
-/// |                               |                 | template "Singleton/<type name>", else a bare object| changes             |
-/// | SingletonMonoDontDestory<T>   | a component     | a T in the loaded scenes, else a bare object        | dies with its scene |
-/// | SingletonClass<T>             | a plain class   | constructed with its parameterless constructor      | its World           |
-/// | SingletonSO<T>                | a data asset    | the first T under the asset folder "Data", else an  | its World           |
-/// |                               |                 | empty asset made in memory                          |                     |
+/// | SingletonMono<T>              | a component     | a T in the loaded scenes, else a copy of the
+/// | survives scene      | |                               |                 | template
+/// "Singleton/<type name>", else a bare object| changes             | | SingletonMonoDontDestory<T>
+/// | a component     | a T in the loaded scenes, else a bare object        | dies with its scene |
+/// | SingletonClass<T>             | a plain class   | constructed with its parameterless
+/// constructor      | its World           | | SingletonSO<T>                | a data asset    | the
+/// first T under the asset folder "Data", else an  | its World           | | |                 |
+/// empty asset made in memory                          |                     |
 ///
 /// Declaring one:
 ///   class ScenarioMgr : public fw::SingletonMono<ScenarioMgr> {
@@ -144,13 +146,12 @@ class SingletonMonoDontDestory : public eng::Component {
     std::lock_guard<std::recursive_mutex> lock(instanceLock);
     if (T* found = world.FindObjectOfType<T>()) {
       held = found;
-    } else if (detail::RefusedInEndingWorld(world, "SingletonMonoDontDestory",
-                                            T::StaticType().name, refusedLogged.in(world))) {
+    } else if (detail::RefusedInEndingWorld(world, "SingletonMonoDontDestory", T::StaticType().name,
+                                            refusedLogged.in(world))) {
       return nullptr;
     } else {
       eng::log::Info(kSingletonMadeBare);
-      held =
-          world.CreateObject(T::StaticType().qualifiedName)->template AddComponent<T>();
+      held = world.CreateObject(T::StaticType().qualifiedName)->template AddComponent<T>();
     }
     return held.get();
   }

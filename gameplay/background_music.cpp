@@ -12,7 +12,9 @@ fw::PerWorld<eng::Ref<BackgroundMusic>> BackgroundMusic::instance;
 
 ENGINE_REGISTER(BackgroundMusic)
 
-void BackgroundMusic::Reflect(eng::TypeBuilder<BackgroundMusic>& t) { t.Field("source", &BackgroundMusic::source); }
+void BackgroundMusic::Reflect(eng::TypeBuilder<BackgroundMusic>& t) {
+  t.Field("source", &BackgroundMusic::source);
+}
 
 void BackgroundMusic::Awake() {
   if (instance && instance.get() != this) {
@@ -22,11 +24,14 @@ void BackgroundMusic::Awake() {
   }
   instance = this;
   world().DontDestroyOnLoad(gameObject());
-  if (!source) eng::log::Warning("BackgroundMusic: no audio source set; the game stays without music");
+  if (!source)
+    eng::log::Warning("BackgroundMusic: no audio source set; the game stays without music");
   Follow();
 }
 
-void BackgroundMusic::Update() { Follow(); }
+void BackgroundMusic::Update() {
+  Follow();
+}
 
 void BackgroundMusic::OnDestroy() {
   if (eng::AudioSource* s = source.get()) s->Stop();

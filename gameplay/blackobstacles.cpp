@@ -23,7 +23,9 @@ void BlackObstacles::ArmAll(eng::World& world) {
   for (BlackObstacles* b : world.FindObjectsOfType<BlackObstacles>()) b->hitwithbullet = true;
 }
 
-void BlackObstacles::Awake() { hitwithbullet = false; }
+void BlackObstacles::Awake() {
+  hitwithbullet = false;
+}
 
 void BlackObstacles::OnTriggerEnter(eng::Collider* other) {
   if (!other || !other->gameObject()->CompareTag("Bullet")) return;

@@ -21,7 +21,8 @@ namespace {
 
 /// Steps 2 to 4 of the end of a flight: time scale 1, physics step 0.02 s, walkers on, the kept
 /// chase camera removed.
-void RestoreAfterFlight(eng::World& world, gameplay::characters* walkers, StopBulletFollowCamera* stop) {
+void RestoreAfterFlight(eng::World& world, gameplay::characters* walkers,
+                        StopBulletFollowCamera* stop) {
   eng::Clock& clock = world.time();
   clock.SetTimeScale(1.0f);
   clock.SetFixedDeltaTime(SniperHolder::kNormalFixedStep);
@@ -66,8 +67,8 @@ void Bullet::OnCollisionEnter(const eng::Collision& collision) {
   if (!other) return;
   eng::log::Info(other->tag());
   const Ingamemanager::ShotContact contact(level_.get(), shot_, other);
-  const bool ends = other->CompareTag("Body") || other->CompareTag("Head") || other->CompareTag("EndWall") ||
-                    other->CompareTag("Obstacle");
+  const bool ends = other->CompareTag("Body") || other->CompareTag("Head") ||
+                    other->CompareTag("EndWall") || other->CompareTag("Obstacle");
   const eng::Vec3 struck = ends ? StruckPoint(collision) : collision.point;
   // The ragdoll bone a kill's push went into: the kill cam watches it fall.
   eng::Rigidbody* bone = nullptr;
@@ -113,7 +114,8 @@ eng::Vec3 Bullet::StruckPoint(const eng::Collision& collision) {
   constexpr float kBack = 1.0f;
   const uint32_t mask = eng::kDefaultRaycastLayers & ~(1u << eng::layers::Bullet);
   eng::RaycastHit hit;
-  if (physics->Raycast(transform().position() - heading_ * kBack, heading_, 2 * kBack, &hit, mask) &&
+  if (physics->Raycast(transform().position() - heading_ * kBack, heading_, 2 * kBack, &hit,
+                       mask) &&
       hit.collider == collision.collider)
     return hit.point;
   return collision.point;

@@ -63,12 +63,14 @@ void BulletCamera::Hit(const eng::Vec3& point, eng::GameObject* struck) {
   const eng::Vec3 offset = transform().position() - point;
   const eng::Vec3 flat{offset.x, 0.0f, offset.z};
   fromRadius_ = glm::length(flat);
-  fromAngle_ = fromRadius_ > 1e-4f ? std::atan2(glm::dot(flat, right_), glm::dot(flat, back_)) : 0.0f;
+  fromAngle_ =
+      fromRadius_ > 1e-4f ? std::atan2(glm::dot(flat, right_), glm::dot(flat, back_)) : 0.0f;
   fromHeight_ = offset.y;
 }
 
 eng::Vec3 BulletCamera::Focus() const {
-  if (const eng::GameObject* bone = struck_.get()) return bone->transform().TransformPoint(struckLocal_);
+  if (const eng::GameObject* bone = struck_.get())
+    return bone->transform().TransformPoint(struckLocal_);
   return hitPoint_;
 }
 
@@ -101,7 +103,8 @@ void BulletCamera::Chase() {
 
 void BulletCamera::Swing() {
   const double age = world().time().timeAsDouble() - hitAt_;
-  const float u = easeSeconds > 0 ? static_cast<float>(std::clamp(age / easeSeconds, 0.0, 1.0)) : 1.0f;
+  const float u =
+      easeSeconds > 0 ? static_cast<float>(std::clamp(age / easeSeconds, 0.0, 1.0)) : 1.0f;
   const float s = u * u * (3.0f - 2.0f * u);  // eased in and out
   // Round the hit point's vertical from where the hit found the camera: the distance only
   // grows, so the camera never passes through the falling figure.
@@ -109,7 +112,8 @@ void BulletCamera::Swing() {
   const float angle = fromAngle_ + (glm::radians(hitDegrees) - fromAngle_) * s;
   const float height = fromHeight_ + (hitAbove - fromHeight_) * s;
   eng::Transform& t = transform();
-  t.SetPosition(hitPoint_ + (back_ * std::cos(angle) + right_ * std::sin(angle)) * radius + kUp * height);
+  t.SetPosition(hitPoint_ + (back_ * std::cos(angle) + right_ * std::sin(angle)) * radius +
+                kUp * height);
   // Turn from the chase view to one straight at the struck point from where the camera is now.
   const eng::Vec3 focus = Focus();
   if (glm::length(focus - t.position()) < 1e-4f) return;

@@ -65,7 +65,7 @@ class BulletCamera : public eng::Component {
   eng::Vec3 hitPoint_{0.0f};
   eng::Ref<eng::GameObject> struck_;
   eng::Vec3 struckLocal_{0.0f};  // the hit point in the struck bone's space
-  double hitAt_ = -1;  // game time of the hit; < 0 before
+  double hitAt_ = -1;            // game time of the hit; < 0 before
   // Where the swing starts: distance along the ground from the hit, angle round from behind
   // (radians), height over the hit; the view; the hit's frame.
   float fromRadius_ = 0, fromAngle_ = 0, fromHeight_ = 0;

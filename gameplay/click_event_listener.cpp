@@ -31,6 +31,8 @@ void ClickEventListener::OnPointerUp(const eng::ui::PointerEventData& e) {
   _onPointerUpHandler(e);
 }
 
-void ClickEventListener::OnDrag(const eng::ui::PointerEventData& e) { _onDragHandler(e); }
+void ClickEventListener::OnDrag(const eng::ui::PointerEventData& e) {
+  _onDragHandler(e);
+}
 
 }  // namespace gameplay

@@ -49,7 +49,8 @@ void Coin::movekey() {
   eng::Vec3 screen = icon->transform().position();
   screen.z += kTargetDepth;
   const eng::Vec3 target = camera->ScreenToWorldPoint(screen);
-  eng::MoveTo(gameObject(), target, kFlightSeconds, eng::Ease::Linear).OnComplete(this, "keyreached");
+  eng::MoveTo(gameObject(), target, kFlightSeconds, eng::Ease::Linear)
+      .OnComplete(this, "keyreached");
 }
 
 void Coin::keyreached() {
@@ -60,7 +61,8 @@ void Coin::keyreached() {
   }
   // The coin joins the player's one coin total, the one the menu shows.
   ::ui::CurrencyMgr::AddResource(::ui::CurrencyType::Coin, 1);
-  if (Ingamemanager* manager = ui.get()) manager->ShowCoins(::ui::CurrencyMgr::GetCurrency(::ui::CurrencyType::Coin));
+  if (Ingamemanager* manager = ui.get())
+    manager->ShowCoins(::ui::CurrencyMgr::GetCurrency(::ui::CurrencyType::Coin));
   eng::Destroy(gameObject());
 }
 

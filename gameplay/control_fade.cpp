@@ -58,7 +58,8 @@ void ControlFade::LateUpdate() {
   const bool hidden = hideUnder && hideUnder->activeInHierarchy();
   const float target = TargetAlpha();
   const float step = fadeSeconds > 0 ? world().time().unscaledDeltaTime() / fadeSeconds : 1.0f;
-  g->alpha = g->alpha < target ? std::min(target, g->alpha + step) : std::max(target, g->alpha - step);
+  g->alpha =
+      g->alpha < target ? std::min(target, g->alpha + step) : std::max(target, g->alpha - step);
   g->interactable = !hidden;
   g->blocksRaycasts = !hidden;
 }

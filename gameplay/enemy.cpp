@@ -69,7 +69,8 @@ void ReleaseBones(const std::vector<eng::Ref<eng::Rigidbody>>& bones) {
     if (!rb || !rb->GetComponent<eng::HingeJoint>()) continue;
     eng::Vec3 ahead = rb->transform().forward();
     ahead.y = 0;
-    if (glm::length(ahead) > 1e-4f) rb->AddForce(glm::normalize(ahead) * kKneeGive, eng::ForceMode::VelocityChange);
+    if (glm::length(ahead) > 1e-4f)
+      rb->AddForce(glm::normalize(ahead) * kKneeGive, eng::ForceMode::VelocityChange);
   }
 }
 
@@ -113,7 +114,8 @@ void SpawnCoin(Ingamemanager* ui, eng::GameObject* other) {
 
 }  // namespace
 
-eng::Rigidbody* PushRagdoll(eng::GameObject* enemyRoot, const eng::Vec3& point, const eng::Vec3& impulse) {
+eng::Rigidbody* PushRagdoll(eng::GameObject* enemyRoot, const eng::Vec3& point,
+                            const eng::Vec3& impulse) {
   if (!enemyRoot) return nullptr;
   eng::Rigidbody* nearest = nullptr;
   float best = 0;
@@ -193,11 +195,17 @@ void Enemy::Body() {
   once = true;
 }
 
-void Enemy::ragdoll() { ReleaseBones(ragdollRb); }
+void Enemy::ragdoll() {
+  ReleaseBones(ragdollRb);
+}
 
-void Enemy::PlayBloodparticle(eng::GameObject* other) { SpawnBlood(Ui.get(), other); }
+void Enemy::PlayBloodparticle(eng::GameObject* other) {
+  SpawnBlood(Ui.get(), other);
+}
 
-void Enemy::coininstatiation(eng::GameObject* other) { SpawnCoin(Ui.get(), other); }
+void Enemy::coininstatiation(eng::GameObject* other) {
+  SpawnCoin(Ui.get(), other);
+}
 
 // Head --------------------------------------------------------------------------------------------
 
@@ -258,9 +266,13 @@ void Head::ragdoll() {
   if (Enemy* e = _enemy.get()) ReleaseBones(e->ragdollRb);
 }
 
-void Head::PlayBloodparticle(eng::GameObject* other) { SpawnBlood(Ui.get(), other); }
+void Head::PlayBloodparticle(eng::GameObject* other) {
+  SpawnBlood(Ui.get(), other);
+}
 
-void Head::coininstatiation(eng::GameObject* other) { SpawnCoin(Ui.get(), other); }
+void Head::coininstatiation(eng::GameObject* other) {
+  SpawnCoin(Ui.get(), other);
+}
 
 // characters --------------------------------------------------------------------------------------
 
@@ -296,7 +308,8 @@ void characters::startenemyFollow() {
 
 bool characters::Remove(const eng::SplineFollower* follower) {
   const auto before = followers.size();
-  std::erase_if(followers, [&](const eng::Ref<eng::SplineFollower>& f) { return f.get() == follower; });
+  std::erase_if(followers,
+                [&](const eng::Ref<eng::SplineFollower>& f) { return f.get() == follower; });
   return followers.size() != before;
 }
 

@@ -108,7 +108,8 @@ class characters : public eng::Component {
 /// goes into the bone of `enemyRoot` nearest to `point`, at that point, so that a head shot
 /// throws the head back and a low shot the hips. Returns that bone; nullptr (and no push) when
 /// the enemy has no free bone.
-eng::Rigidbody* PushRagdoll(eng::GameObject* enemyRoot, const eng::Vec3& point, const eng::Vec3& impulse);
+eng::Rigidbody* PushRagdoll(eng::GameObject* enemyRoot, const eng::Vec3& point,
+                            const eng::Vec3& impulse);
 
 /// Sets "_BaseColor" and then "_EmissionColor" of the renderer on `skin` to opaque black, on the
 /// renderer's own copy of its material. Nothing without an object or renderer.

@@ -85,11 +85,16 @@ void FigureAnimator::Pose(const std::vector<LimbSwing>& clip, float rate, size_t
   }
 }
 
-// FigureSkin ----------------------------------------------------------------------------------------
+// FigureSkin
+// ----------------------------------------------------------------------------------------
 
-void FigureSkin::Reflect(eng::TypeBuilder<FigureSkin>& t) { t.Field("parts", &FigureSkin::parts); }
+void FigureSkin::Reflect(eng::TypeBuilder<FigureSkin>& t) {
+  t.Field("parts", &FigureSkin::parts);
+}
 
-void FigureSkin::Awake() { Bind(); }
+void FigureSkin::Awake() {
+  Bind();
+}
 
 void FigureSkin::LateUpdate() {
   const eng::MeshRenderer* skin = skin_.get();

@@ -24,7 +24,9 @@ namespace {
 /// A screen rectangle in pixels: lower and upper corners.
 struct Box {
   eng::Vec2 lo, hi;
-  bool Overlaps(const Box& o) const { return lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y; }
+  bool Overlaps(const Box& o) const {
+    return lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y;
+  }
 };
 
 Box ScreenBoxOf(const eng::ui::RectTransform& rect) {
@@ -93,7 +95,8 @@ eng::Vec2 FinishText::ClearOfControls(eng::Vec2 p, glm::ivec2 screen) {
 
   // Step off each control in the way, to each of its four sides, twice over (two controls side
   // by side); the clear place nearest to `p` inside the margins wins.
-  const eng::Vec2 lo(edgeBuffer), hi(static_cast<float>(screen.x) - edgeBuffer, static_cast<float>(screen.y) - edgeBuffer);
+  const eng::Vec2 lo(edgeBuffer),
+      hi(static_cast<float>(screen.x) - edgeBuffer, static_cast<float>(screen.y) - edgeBuffer);
   std::vector<eng::Vec2> frontier{p};
   bool found = false;
   eng::Vec2 best = p;

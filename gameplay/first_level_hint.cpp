@@ -66,8 +66,12 @@ void FirstLevelHint::OnDisable() {
   fw::EventMgr::RemoveHandler(fw::EventIDEnum::Shoot, {this, &FirstLevelHint::OnShoot});
 }
 
-void FirstLevelHint::OnScope() { Reach(Step::Shoot); }
-void FirstLevelHint::OnShoot() { Reach(Step::Done); }
+void FirstLevelHint::OnScope() {
+  Reach(Step::Shoot);
+}
+void FirstLevelHint::OnShoot() {
+  Reach(Step::Done);
+}
 
 void FirstLevelHint::Reach(Step next) {
   // Events before Start (or after the hint was seen) change nothing.
@@ -126,7 +130,8 @@ void FirstLevelHint::Update() {
     PlaceHand(base.centre + eng::Vec2(std::sin(phase * kTurn) * reach, 0.0f), 1.0f);
     return;
   }
-  const eng::ui::RectTransform* button = step_ == Step::Scope ? scopeButton.get() : shootButton.get();
+  const eng::ui::RectTransform* button =
+      step_ == Step::Scope ? scopeButton.get() : shootButton.get();
   if (!button) return;
   const ScreenRect b = OnScreen(*button);
   // A tap: the fingertip comes down on the lower part of the button and lifts again.

@@ -28,7 +28,9 @@ void DangerBomb::Reflect(eng::TypeBuilder<DangerBomb>& t) {
   t.Field("Ui", &DangerBomb::Ui).Method("normalradius", &DangerBomb::normalradius);
 }
 
-void DangerBomb::Awake() { Ui = world().FindObjectOfType<Ingamemanager>(); }
+void DangerBomb::Awake() {
+  Ui = world().FindObjectOfType<Ingamemanager>();
+}
 
 void DangerBomb::OnCollisionEnter(const eng::Collision& collision) {
   eng::GameObject* other = collision.gameObject;
@@ -58,8 +60,8 @@ void DangerBomb::PlayBombparticle(eng::GameObject* other) {
   Ingamemanager* ui = Ui.get();
   eng::ParticleSystem* tmpl = ui ? ui->Bombparticle.get() : nullptr;
   if (!tmpl || !other) return;
-  eng::GameObject* copy =
-      world().Instantiate(tmpl->gameObject(), other->transform().position(), tmpl->transform().rotation());
+  eng::GameObject* copy = world().Instantiate(tmpl->gameObject(), other->transform().position(),
+                                              tmpl->transform().rotation());
   if (!copy) return;
   if (auto* ps = copy->GetComponent<eng::ParticleSystem>()) ps->Play();
 }

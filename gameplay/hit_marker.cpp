@@ -13,7 +13,9 @@ namespace gameplay {
 ENGINE_REGISTER(HitMarker)
 
 void HitMarker::Reflect(eng::TypeBuilder<HitMarker>& t) {
-  t.Field("showSeconds", &HitMarker::showSeconds).Field("popScale", &HitMarker::popScale).Method("Show", &HitMarker::Show);
+  t.Field("showSeconds", &HitMarker::showSeconds)
+      .Field("popScale", &HitMarker::popScale)
+      .Method("Show", &HitMarker::Show);
 }
 
 namespace {
@@ -26,8 +28,10 @@ const eng::Camera* ViewCamera(eng::World& world) {
   const eng::Camera* seen = renderer->mainCamera();
   bool afterMain = false;
   for (const eng::Camera* camera : renderer->cameras()) {
-    if (camera == renderer->mainCamera()) afterMain = true;
-    else if (afterMain && camera->clearFlags != eng::CameraClearFlags::Depth) seen = camera;
+    if (camera == renderer->mainCamera())
+      afterMain = true;
+    else if (afterMain && camera->clearFlags != eng::CameraClearFlags::Depth)
+      seen = camera;
   }
   return seen;
 }
@@ -70,7 +74,8 @@ void HitMarker::ShowAt(const eng::Vec3& at, eng::GameObject* struck) {
 
 void HitMarker::Place() {
   if (!placed_) return;
-  if (const eng::GameObject* struck = struck_.get()) at_ = struck->transform().TransformPoint(atLocal_);
+  if (const eng::GameObject* struck = struck_.get())
+    at_ = struck->transform().TransformPoint(atLocal_);
   const eng::Camera* camera = ViewCamera(world());
   if (!camera) return;
   const eng::Vec3 p = camera->WorldToScreenPoint(at_);
@@ -99,7 +104,8 @@ void HitMarker::LateUpdate() {
 
 void HitMarker::Pose() {
   if (auto* group = GetComponent<eng::ui::CanvasGroup>()) group->alpha = alpha();
-  const double u = age_ < 0 || !(showSeconds > 0) ? 1.0 : std::min(1.0, age_ / (0.25 * showSeconds));
+  const double u =
+      age_ < 0 || !(showSeconds > 0) ? 1.0 : std::min(1.0, age_ / (0.25 * showSeconds));
   const float s = popScale + (1.0f - popScale) * static_cast<float>(u);
   transform().SetLocalScale({s, s, 1.0f});
 }

@@ -62,7 +62,7 @@ class HitMarker : public eng::Component {
   eng::Ref<eng::GameObject> struck_;  // carries `at_`, kept in its local frame
   eng::Vec3 atLocal_{0.0f};
   eng::Vec3 laidOut_{0.0f};  // the local position it is laid out at
-  double age_ = -1;  // seconds since Show; < 0: hidden
+  double age_ = -1;          // seconds since Show; < 0: hidden
   bool fresh_ = false;
 };
 

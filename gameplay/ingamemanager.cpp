@@ -53,7 +53,8 @@ void Ingamemanager::Reflect(eng::TypeBuilder<Ingamemanager>& t) {
 }
 
 Ingamemanager::Ingamemanager()
-    : CompleteTextAwesome{"棒极了！", "史诗般的！", "不可思议的！", "太好了！", "非凡的！", "太棒了"},
+    : CompleteTextAwesome{"棒极了！", "史诗般的！", "不可思议的！",
+                          "太好了！", "非凡的！",   "太棒了"},
       accuracypercentage{"100", "102", "80", "99", "60", "93"} {}
 
 namespace {
@@ -137,7 +138,8 @@ void Ingamemanager::Awake() {
 
 void Ingamemanager::Update() {
   eng::Input* input = world().service<eng::Input>();
-  if (input && input->pointerDownThisFrame() && hand && hand->activeInHierarchy()) hand->SetActive(false);
+  if (input && input->pointerDownThisFrame() && hand && hand->activeInHierarchy())
+    hand->SetActive(false);
 }
 
 void Ingamemanager::TotalEnemyInAlevle() {
@@ -204,7 +206,9 @@ void Ingamemanager::levelcompleted() {
     ads->LevelCleared(scene - kFirstLevelScene + 1);
 }
 
-void Ingamemanager::ShowCoins(int total) { SetLabel(numberofcoins.get(), std::to_string(total)); }
+void Ingamemanager::ShowCoins(int total) {
+  SetLabel(numberofcoins.get(), std::to_string(total));
+}
 
 eng::GameObject* Ingamemanager::CoinIcon() const {
   eng::ui::Image* icon = coinImage.get();

@@ -51,7 +51,9 @@ void JoyStickControl::OnPointerDown(const eng::ui::PointerEventData& e) {
   if (!Foreign(e)) Press(e);
 }
 
-void JoyStickControl::OnInitializePotentialDrag(eng::ui::PointerEventData& e) { e.useDragThreshold = false; }
+void JoyStickControl::OnInitializePotentialDrag(eng::ui::PointerEventData& e) {
+  e.useDragThreshold = false;
+}
 
 void JoyStickControl::OnBeginDrag(const eng::ui::PointerEventData& e) {
   // The drag of a press the stick took goes on from the press point: starting it again here

@@ -73,7 +73,9 @@ class JoyStickControl : public eng::Component,
   eng::Vec2 StickAt(eng::Vec2 screenPoint) const;
   void Press(const eng::ui::PointerEventData& e);
   /// Whether `e` belongs to another pointer than the one holding the stick.
-  bool Foreign(const eng::ui::PointerEventData& e) const { return isDragging && e.pointerId != pointerId; }
+  bool Foreign(const eng::ui::PointerEventData& e) const {
+    return isDragging && e.pointerId != pointerId;
+  }
   void PlaceHandle();
   void Release();
 };

@@ -81,6 +81,8 @@ void JoystickUI::OnDrag(const eng::ui::PointerEventData& e) {
   playerMoveDir = eng::Vec3(u.x, u.y, 0.0f);
 }
 
-void JoystickUI::OnPointerUp(const eng::ui::PointerEventData&) { RestoreJoystick(); }
+void JoystickUI::OnPointerUp(const eng::ui::PointerEventData&) {
+  RestoreJoystick();
+}
 
 }  // namespace gameplay

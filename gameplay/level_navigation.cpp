@@ -24,13 +24,17 @@ void Ingamemanager::onnextbuttonpress() {
   if (ui::AdvertPort* ads = w.service<ui::AdvertPort>()) ads->ShowNativeBetweenLevels();
 }
 
-void Ingamemanager::onretrybuttonpress() { world().LoadScene(world().activeScene().buildIndex()); }
+void Ingamemanager::onretrybuttonpress() {
+  world().LoadScene(world().activeScene().buildIndex());
+}
 
 void Ingamemanager::onskipbuttonpress() {
   if (ui::AdvertPort* ads = world().service<ui::AdvertPort>())
     ads->ShowReward(fw::EventAction<>(this, &Ingamemanager::onnextbuttonpress));
 }
 
-void Ingamemanager::rewardsuccess() { onnextbuttonpress(); }
+void Ingamemanager::rewardsuccess() {
+  onnextbuttonpress();
+}
 
 }  // namespace gameplay

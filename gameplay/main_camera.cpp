@@ -26,7 +26,9 @@ float NearerBound(float angle, float min, float max) {
   return std::abs(DeltaAngle(angle, min)) < std::abs(DeltaAngle(angle, max)) ? min : max;
 }
 
-bool Outside(float angle, float min, float max) { return angle < min || angle > max; }
+bool Outside(float angle, float min, float max) {
+  return angle < min || angle > max;
+}
 
 }  // namespace
 

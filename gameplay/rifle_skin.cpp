@@ -10,7 +10,9 @@ namespace gameplay {
 
 ENGINE_REGISTER(RifleSkin)
 
-void RifleSkin::Reflect(eng::TypeBuilder<RifleSkin>& t) { t.Field("plated", &RifleSkin::plated); }
+void RifleSkin::Reflect(eng::TypeBuilder<RifleSkin>& t) {
+  t.Field("plated", &RifleSkin::plated);
+}
 
 eng::Color RifleSkin::Gold(const eng::Color& c) {
   const float luminance = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;

@@ -22,7 +22,8 @@ void RifleButton::Awake() {
   button = GetComponent<eng::ui::Button>();
   if (!button) return;
   const fw::EventIDEnum id = eventId();
-  button->onClick.AddListener(eng::Ref<eng::Component>(this), [id] { fw::EventMgr::CallEvent(id); });
+  button->onClick.AddListener(eng::Ref<eng::Component>(this),
+                              [id] { fw::EventMgr::CallEvent(id); });
 }
 
 void UnScopeBtn::Awake() {

@@ -43,7 +43,8 @@ void ShotFeel::Fire() {
   fresh_ = true;
   ++shots_;
   // Each flash turns a little from the last, so that shots do not look stamped.
-  if (eng::GameObject* f = flash.get()) f->transform().SetLocalEulerAngles({0.0f, 0.0f, 37.0f * static_cast<float>(shots_ % 10)});
+  if (eng::GameObject* f = flash.get())
+    f->transform().SetLocalEulerAngles({0.0f, 0.0f, 37.0f * static_cast<float>(shots_ % 10)});
 }
 
 bool ShotFeel::active() const {
@@ -72,8 +73,10 @@ void ShotFeel::OnDisable() {
 }
 
 void ShotFeel::Apply() {
-  if (eng::GameObject* f = flash.get(); f && f->activeSelf() != flashShown_) f->SetActive(flashShown_);
-  if (eng::Camera* cam = view.get()) cam->viewOffset = eng::QuatFromEuler({-kickDegrees * kick_, 0.0f, 0.0f});
+  if (eng::GameObject* f = flash.get(); f && f->activeSelf() != flashShown_)
+    f->SetActive(flashShown_);
+  if (eng::Camera* cam = view.get())
+    cam->viewOffset = eng::QuatFromEuler({-kickDegrees * kick_, 0.0f, 0.0f});
   ApplyModel(recoil_);
 }
 
@@ -95,7 +98,8 @@ void ShotFeel::ApplyModel(float amount) {
     return;
   }
   // Back along the model's own axis, the muzzle tipping up about its rear end.
-  t.SetLocalPosition(basePosition_ + baseRotation_ * eng::Vec3(0.0f, 0.0f, -recoilDistance * amount));
+  t.SetLocalPosition(basePosition_ +
+                     baseRotation_ * eng::Vec3(0.0f, 0.0f, -recoilDistance * amount));
   t.SetLocalRotation(baseRotation_ * eng::QuatFromEuler({-recoilDegrees * amount, 0.0f, 0.0f}));
   writtenStamp_ = t.LocalStamp();
   modelOffset_ = true;

@@ -66,7 +66,7 @@ class ShotFeel : public eng::Component {
   void Apply();
   void ApplyModel(float amount);
 
-  double age_ = -1;  // seconds since the last shot; < 0: no shot yet
+  double age_ = -1;     // seconds since the last shot; < 0: no shot yet
   bool fresh_ = false;  // no LateUpdate since the shot
   bool flashShown_ = false;
   float recoil_ = 0;

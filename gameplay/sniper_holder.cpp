@@ -32,12 +32,12 @@ void DestroyChaseCamera(eng::GameObject* bullet) {
 }  // namespace
 
 bool RegisterSniperEnums() {
-  static const bool done = eng::RegisterEnum<SniperState>(
-      "SniperState", {{"Idle", SniperState::Idle},
-                      {"Scoped", SniperState::Scoped},
-                      {"Shooting", SniperState::Shooting},
-                      {"FollowBullet", SniperState::FollowBullet},
-                      {"UnScoped", SniperState::UnScoped}});
+  static const bool done =
+      eng::RegisterEnum<SniperState>("SniperState", {{"Idle", SniperState::Idle},
+                                                     {"Scoped", SniperState::Scoped},
+                                                     {"Shooting", SniperState::Shooting},
+                                                     {"FollowBullet", SniperState::FollowBullet},
+                                                     {"UnScoped", SniperState::UnScoped}});
   return done;
 }
 [[maybe_unused]] static const bool sniperEnumsRegistered = RegisterSniperEnums();
@@ -70,7 +70,8 @@ void SniperHolder::Awake() {
   ScopeBtn = world().FindWithTag("ScopeBtn");
   SetActiveIf(ScopeOverlay, false);
   if (!UnScopeButton) {
-    if (auto* button = world().FindObjectOfType<UnScopeBtn>(true)) UnScopeButton = button->gameObject();
+    if (auto* button = world().FindObjectOfType<UnScopeBtn>(true))
+      UnScopeButton = button->gameObject();
   }
   SetActiveIf(UnScopeButton, false);
   startposition = transform().position();
@@ -108,7 +109,9 @@ void SniperHolder::OnScoped() {
   }
 }
 
-void SniperHolder::UnScoped() { OnUnScoped(); }
+void SniperHolder::UnScoped() {
+  OnUnScoped();
+}
 
 void SniperHolder::OnUnScoped() {
   // A raise still under way ends here, without its OnScoped; so does an earlier lowering.
@@ -121,7 +124,9 @@ void SniperHolder::OnUnScoped() {
   SetActiveIf(ScopeBtn, true);
 }
 
-void SniperHolder::shootingsound() { soundmanager::PlayClip(&soundmanager::bulletspawn); }
+void SniperHolder::shootingsound() {
+  soundmanager::PlayClip(&soundmanager::bulletspawn);
+}
 
 void SniperHolder::Shoot() {
   if (!raystartpoint) {

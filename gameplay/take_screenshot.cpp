@@ -11,10 +11,11 @@
 namespace gameplay {
 
 namespace {
-const eng::Setting<bool> kScreenshots{kScreenshotsKey, true,
-                                      "write the screenshot files that G and H ask for (a --replay writes "
-                                      "none unless this is given as true; off, a press still takes its "
-                                      "number under \"number\")"};
+const eng::Setting<bool> kScreenshots{
+    kScreenshotsKey, true,
+    "write the screenshot files that G and H ask for (a --replay writes "
+    "none unless this is given as true; off, a press still takes its "
+    "number under \"number\")"};
 }  // namespace
 
 ENGINE_REGISTER(takeScreenShot)
@@ -43,7 +44,8 @@ void takeScreenShot::Capture(const char* infix, int factor) {
   const int number = prefs->GetInt("number", 0);
   const std::string file =
       std::string(eng::kProductName) + infix + resolution + "-" + std::to_string(number) + ".png";
-  if (const eng::Settings* settings = world().service<eng::Settings>(); !settings || settings->Get(kScreenshots))
+  if (const eng::Settings* settings = world().service<eng::Settings>();
+      !settings || settings->Get(kScreenshots))
     renderer->CaptureScreenshot(file, factor);
   else
     eng::log::Info("takeScreenShot: " + file + " not written (" + kScreenshots.key() + " is off)");

@@ -108,8 +108,8 @@ std::optional<int> ChannelSDKComponent::ReadCode(const eng::Json& msg) const {
 }
 
 void ChannelSDKComponent::NoEventId(int eventId) const {
-  eng::log::Error("PlatformMessage.PLATFORM_" + std::string(word_) + " No EventId:" +
-                  std::to_string(eventId));
+  eng::log::Error("PlatformMessage.PLATFORM_" + std::string(word_) +
+                  " No EventId:" + std::to_string(eventId));
 }
 
 // The channels: their row and the slots their replies are routed to ---------------------------

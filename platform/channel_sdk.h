@@ -23,7 +23,8 @@
 /// | HUAWEISDKComponent | 300  | 1, 2, 4, 5, 7, 8  | six (native 4)                |
 /// | OhayooSDKComponent | 400  | 1, 2, 5, 7        | five                          |
 /// | XiaoMiSDKComponent | 500  | 1, 2, 4, 5, 7     | six (native 4)                |
-/// | HONORSDKComponent  | 600  | 1, 2, 5, 7, 8     | five (not in the entry registry, so no reply reaches it) |
+/// | HONORSDKComponent  | 600  | 1, 2, 5, 7, 8     | five (not in the entry registry, so no reply
+/// reaches it) |
 ///
 /// The channels' operations forward to the shared `Request` and `Common`, which take the word,
 /// the native event and whether the common message carries a payload from the channel's row of
@@ -133,11 +134,11 @@ class OPPOSDKComponent final : public ChannelSDKComponent {
 
   OPPOSDKComponent();
 
-  SDKCallback ADInitCallback;  ///< advert SDK start-up
-  SDKCallback GameCenterCallback;  ///< game-centre start-up
-  SDKCallback ADVideoCallback;  ///< rewarded video
+  SDKCallback ADInitCallback;         ///< advert SDK start-up
+  SDKCallback GameCenterCallback;     ///< game-centre start-up
+  SDKCallback ADVideoCallback;        ///< rewarded video
   SDKCallback ADInsterVideoCallback;  ///< interstitial video
-  SDKCallback ADNativeCallback;  ///< native advert shown
+  SDKCallback ADNativeCallback;       ///< native advert shown
 
   void OPPOADInit(const SDKPayload& strJson, SDKCallback callback) {
     Request(SDKRequest::ADInit, strJson, std::move(callback));
@@ -177,11 +178,11 @@ class VIVOSDKComponent final : public ChannelSDKComponent {
 
   VIVOSDKComponent();
 
-  SDKCallback ADInitCallback;  ///< advert SDK start-up
-  SDKCallback GameCenterCallback;  ///< game-centre start-up
-  SDKCallback ADVideoCallback;  ///< rewarded video
+  SDKCallback ADInitCallback;         ///< advert SDK start-up
+  SDKCallback GameCenterCallback;     ///< game-centre start-up
+  SDKCallback ADVideoCallback;        ///< rewarded video
   SDKCallback ADInsterVideoCallback;  ///< interstitial video
-  SDKCallback ADNativeCallback;  ///< native advert shown
+  SDKCallback ADNativeCallback;       ///< native advert shown
 
   void VIVOADInit(const SDKPayload& strJson, SDKCallback callback) {
     Request(SDKRequest::ADInit, strJson, std::move(callback));
@@ -219,12 +220,12 @@ class HUAWEISDKComponent final : public ChannelSDKComponent {
 
   HUAWEISDKComponent();
 
-  SDKCallback ADInitCallback;  ///< advert SDK start-up
-  SDKCallback GameCenterCallback;  ///< game-centre start-up
-  SDKCallback ADVideoCallback;  ///< rewarded video
+  SDKCallback ADInitCallback;         ///< advert SDK start-up
+  SDKCallback GameCenterCallback;     ///< game-centre start-up
+  SDKCallback ADVideoCallback;        ///< rewarded video
   SDKCallback ADInsterVideoCallback;  ///< interstitial video
-  SDKCallback ADNativeCallback;  ///< native advert shown
-  SDKCallback HWLoginCallback;  ///< login
+  SDKCallback ADNativeCallback;       ///< native advert shown
+  SDKCallback HWLoginCallback;        ///< login
 
   void HUAWEIADInit(const SDKPayload& strJson, SDKCallback callback) {
     Request(SDKRequest::ADInit, strJson, std::move(callback));
@@ -267,11 +268,11 @@ class OhayooSDKComponent final : public ChannelSDKComponent {
 
   OhayooSDKComponent();
 
-  SDKCallback ADInitCallback;  ///< advert SDK start-up
-  SDKCallback GameCenterCallback;  ///< game-centre start-up
-  SDKCallback ADVideoCallback;  ///< rewarded video
+  SDKCallback ADInitCallback;         ///< advert SDK start-up
+  SDKCallback GameCenterCallback;     ///< game-centre start-up
+  SDKCallback ADVideoCallback;        ///< rewarded video
   SDKCallback ADInsterVideoCallback;  ///< interstitial video (no request sets it)
-  SDKCallback HWLoginCallback;  ///< login
+  SDKCallback HWLoginCallback;        ///< login
 
   void OhayooADInit(const SDKPayload& strJson, SDKCallback callback) {
     Request(SDKRequest::ADInit, strJson, std::move(callback));
@@ -307,12 +308,12 @@ class XiaoMiSDKComponent final : public ChannelSDKComponent {
 
   XiaoMiSDKComponent();
 
-  SDKCallback ADInitCallback;  ///< advert SDK start-up
-  SDKCallback GameCenterCallback;  ///< game-centre start-up
-  SDKCallback ADVideoCallback;  ///< rewarded video
+  SDKCallback ADInitCallback;         ///< advert SDK start-up
+  SDKCallback GameCenterCallback;     ///< game-centre start-up
+  SDKCallback ADVideoCallback;        ///< rewarded video
   SDKCallback ADInsterVideoCallback;  ///< interstitial video (no request sets it)
-  SDKCallback ADNativeCallback;  ///< native advert shown
-  SDKCallback HWLoginCallback;  ///< login
+  SDKCallback ADNativeCallback;       ///< native advert shown
+  SDKCallback HWLoginCallback;        ///< login
 
   void XiaoMiADInit(const SDKPayload& strJson, SDKCallback callback) {
     Request(SDKRequest::ADInit, strJson, std::move(callback));
@@ -350,11 +351,11 @@ class HONORSDKComponent final : public ChannelSDKComponent {
 
   HONORSDKComponent();
 
-  SDKCallback ADInitCallback;  ///< advert SDK start-up
-  SDKCallback GameCenterCallback;  ///< game-centre start-up
-  SDKCallback ADVideoCallback;  ///< rewarded video
+  SDKCallback ADInitCallback;         ///< advert SDK start-up
+  SDKCallback GameCenterCallback;     ///< game-centre start-up
+  SDKCallback ADVideoCallback;        ///< rewarded video
   SDKCallback ADInsterVideoCallback;  ///< interstitial video
-  SDKCallback HWLoginCallback;  ///< login
+  SDKCallback HWLoginCallback;        ///< login
 
   void HONORADInit(const SDKPayload& strJson, SDKCallback callback) {
     Request(SDKRequest::ADInit, strJson, std::move(callback));

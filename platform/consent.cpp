@@ -50,10 +50,14 @@ std::string BuildPlatform(eng::World& world, eng::Ref<StartUpDataSource>& field)
 }
 
 /// Hides the three icons and shows the one for `age`.
-void ShowAgeIcon(Age age, eng::GameObject* icon8, eng::GameObject* icon12, eng::GameObject* icon16) {
+void ShowAgeIcon(Age age, eng::GameObject* icon8, eng::GameObject* icon12,
+                 eng::GameObject* icon16) {
   for (eng::GameObject* icon : {icon8, icon12, icon16})
     if (icon) icon->SetActive(false);
-  eng::GameObject* shown = age == Age::Age_8 ? icon8 : age == Age::Age_12 ? icon12 : age == Age::Age_16 ? icon16 : nullptr;
+  eng::GameObject* shown = age == Age::Age_8    ? icon8
+                           : age == Age::Age_12 ? icon12
+                           : age == Age::Age_16 ? icon16
+                                                : nullptr;
   if (shown) shown->SetActive(true);
 }
 
@@ -70,13 +74,13 @@ void SetActive(const eng::Ref<eng::ui::Button>& button, bool on) {
   if (button) button->gameObject()->SetActive(on);
 }
 
-
 /// Puts `value` into the Text of the child `path` of `parent`; an error when there is none.
 void SetChildText(eng::GameObject* parent, std::string_view path, const std::string& value) {
   eng::GameObject* child = parent ? parent->Find(path) : nullptr;
   eng::ui::Text* text = child ? child->GetComponent<eng::ui::Text>() : nullptr;
   if (!text) {
-    eng::log::Error((parent ? parent->Path() : std::string("?")) + ": no text \"" + std::string(path) + "\"");
+    eng::log::Error((parent ? parent->Path() : std::string("?")) + ": no text \"" +
+                    std::string(path) + "\"");
     return;
   }
   text->SetText(value);
@@ -85,7 +89,8 @@ void SetChildText(eng::GameObject* parent, std::string_view path, const std::str
 /// Every "COMPANY" in `text` replaced by `company`.
 std::string FillCompany(std::string text, const std::string& company) {
   static constexpr std::string_view kMark = "COMPANY";
-  for (size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at + company.size()))
+  for (size_t at = text.find(kMark); at != std::string::npos;
+       at = text.find(kMark, at + company.size()))
     text.replace(at, kMark.size(), company);
   return text;
 }
@@ -143,7 +148,9 @@ void Advise::Start() {
   SetChildText(gameObject(), "company", company);
 }
 
-void Advise::LoadScene() { world().LoadSceneAsync(kMenuScene); }
+void Advise::LoadScene() {
+  world().LoadSceneAsync(kMenuScene);
+}
 
 void Advise::ShowPrivacy() {
   if (PrivacyWnd* wnd = PrivacyWnd::Instance(world())) wnd->ShowPrivacy();
@@ -177,12 +184,14 @@ PrivacyWnd* PrivacyWnd::Instance(eng::World& world) {
   if (known) return known.get();
   PrivacyWnd* wnd = world.FindObjectOfType<PrivacyWnd>();
   if (!wnd && world.tearingDown()) {
-    if (!refusedLogged.in(world)) eng::log::Warning("PrivacyWnd::Instance: the World is ending, nothing is made in it");
+    if (!refusedLogged.in(world))
+      eng::log::Warning("PrivacyWnd::Instance: the World is ending, nothing is made in it");
     refusedLogged.in(world) = true;
     return nullptr;
   }
   if (!wnd) {
-    eng::GameObject* tmpl = world.assets().Exists(kTemplate) ? world.LoadTemplate(kTemplate) : nullptr;
+    eng::GameObject* tmpl =
+        world.assets().Exists(kTemplate) ? world.LoadTemplate(kTemplate) : nullptr;
     if (!tmpl) {
       eng::log::Error(kTemplate);
       return nullptr;
@@ -241,8 +250,12 @@ void PrivacyWnd::Open(bool firstConsent) {
   OnShow();
 }
 
-void PrivacyWnd::ShowPrivacy() { Open(true); }
-void PrivacyWnd::ShowPrivacyAgain() { Open(false); }
+void PrivacyWnd::ShowPrivacy() {
+  Open(true);
+}
+void PrivacyWnd::ShowPrivacyAgain() {
+  Open(false);
+}
 
 void PrivacyWnd::OnShow() {
   closing_ = false;
@@ -309,7 +322,8 @@ void StartAll::Start() {
   const auto find = [](eng::GameObject* under, std::string_view name) -> eng::GameObject* {
     if (!under) return nullptr;
     eng::GameObject* found = under->Find(name);
-    if (!found) eng::log::Error("StartAll: no \"" + std::string(name) + "\" under \"" + under->Path() + "\"");
+    if (!found)
+      eng::log::Error("StartAll: no \"" + std::string(name) + "\" under \"" + under->Path() + "\"");
     return found;
   };
   const auto button = [&find](eng::GameObject* under, std::string_view name) -> eng::ui::Button* {
@@ -330,7 +344,8 @@ void StartAll::Start() {
 
   // The notice lies in a scroll view: "Scroll View" / viewport / content / "Text".
   eng::GameObject* content = find(YS.get(), "Scroll View");
-  for (int depth = 0; depth < 2 && content; ++depth) content = content->childCount() > 0 ? content->GetChild(0) : nullptr;
+  for (int depth = 0; depth < 2 && content; ++depth)
+    content = content->childCount() > 0 ? content->GetChild(0) : nullptr;
   eng::GameObject* textObject = content ? find(content, "Text") : nullptr;
   if (eng::ui::Text* text = textObject ? textObject->GetComponent<eng::ui::Text>() : nullptr)
     text->SetText(FillCompany(text->text, YSCompany));
@@ -364,7 +379,8 @@ void StartAll::YSAgain() {
   if (CommonSDKComponent* bridge = GameEntry::CommonSDK.get())
     bridge->SendMessageToPlatform(-2, std::nullopt);
   else
-    eng::log::Error("StartAll: GameEntry.CommonSDK is not set; the privacy-policy page is not opened");
+    eng::log::Error(
+        "StartAll: GameEntry.CommonSDK is not set; the privacy-policy page is not opened");
 }
 
 void StartAll::YSshow() {
@@ -398,19 +414,25 @@ void StartAll::Decline() {
 
 // Buttons ----------------------------------------------------------------------------------------
 
-void PrivacyBtn::Reflect(eng::TypeBuilder<PrivacyBtn>& t) { t.Method("OnClick", &PrivacyBtn::OnClick); }
+void PrivacyBtn::Reflect(eng::TypeBuilder<PrivacyBtn>& t) {
+  t.Method("OnClick", &PrivacyBtn::OnClick);
+}
 
-void PrivacyBtn::Start() { eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { OnClick(); }); }
+void PrivacyBtn::Start() {
+  eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { OnClick(); });
+}
 
 void PrivacyBtn::OnClick() {
   if (CommonSDKComponent* bridge = GameEntry::CommonSDK.get())
     bridge->SendMessageToPlatform(-2, std::nullopt);
   else
-    eng::log::Error("PrivacyBtn: GameEntry.CommonSDK is not set; the privacy-policy page is not opened");
+    eng::log::Error(
+        "PrivacyBtn: GameEntry.CommonSDK is not set; the privacy-policy page is not opened");
 }
 
 void MoreBtn::Reflect(eng::TypeBuilder<MoreBtn>& t) {
-  t.Field("startAllData", &MoreBtn::startAllData).Method("MoreGameBtnOnClick", &MoreBtn::MoreGameBtnOnClick);
+  t.Field("startAllData", &MoreBtn::startAllData)
+      .Method("MoreGameBtnOnClick", &MoreBtn::MoreGameBtnOnClick);
 }
 
 bool MoreBtn::ShownFor(int channel, std::string_view platform) {
@@ -419,7 +441,8 @@ bool MoreBtn::ShownFor(int channel, std::string_view platform) {
 
 void MoreBtn::Start() {
   eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { MoreGameBtnOnClick(); });
-  gameObject()->SetActive(ShownFor(PlatformMessage::mChannel, BuildPlatform(world(), startAllData)));
+  gameObject()->SetActive(
+      ShownFor(PlatformMessage::mChannel, BuildPlatform(world(), startAllData)));
 }
 
 void MoreBtn::MoreGameBtnOnClick() {
@@ -434,12 +457,14 @@ void LogOffBtn::Reflect(eng::TypeBuilder<LogOffBtn>& t) {
 }
 
 bool LogOffBtn::ShownFor(int channel, std::string_view platform) {
-  return channel == PlatformMessage::PLATFORM_HUAWEI || platform == "HuaweiApk" || platform == "HuaweiRpk";
+  return channel == PlatformMessage::PLATFORM_HUAWEI || platform == "HuaweiApk" ||
+         platform == "HuaweiRpk";
 }
 
 void LogOffBtn::Start() {
   eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { BtnOnClick(); });
-  gameObject()->SetActive(ShownFor(PlatformMessage::mChannel, BuildPlatform(world(), startAllData)));
+  gameObject()->SetActive(
+      ShownFor(PlatformMessage::mChannel, BuildPlatform(world(), startAllData)));
 }
 
 void LogOffBtn::BtnOnClick() {
@@ -462,6 +487,10 @@ void LogOffBtn::BtnOnClick() {
   ui::HUDMgr::ShowHUD(m);
 }
 
-void QuitGame::Reflect(eng::TypeBuilder<QuitGame>& t) { t.Method("Quit", &QuitGame::Quit); }
+void QuitGame::Reflect(eng::TypeBuilder<QuitGame>& t) {
+  t.Method("Quit", &QuitGame::Quit);
+}
 
-void QuitGame::Quit() { world().RequestQuit(); }
+void QuitGame::Quit() {
+  world().RequestQuit();
+}

@@ -43,10 +43,13 @@ void GameEntry::SkipLaunchScreen() {
   skipLaunchScreen_ = true;
   GetPlatformInfoSave();
   if (UIComponent* ui = UI.get()) {
-    for (eng::GameObject* page : {ui->pag_Advise.get(), ui->pag_Protocol.get(), ui->pag_hwlogin.get()})
+    for (eng::GameObject* page :
+         {ui->pag_Advise.get(), ui->pag_Protocol.get(), ui->pag_hwlogin.get()})
       if (page) page->SetActive(false);
   }
-  eng::log::Info("GameEntry: started past the start-up scene; the launch screen and its start chain are skipped");
+  eng::log::Info(
+      "GameEntry: started past the start-up scene; the launch screen and its start chain are "
+      "skipped");
 }
 
 void GameEntry::Start() {
@@ -101,9 +104,10 @@ void GameEntry::UseDeveloperPlatform() {
   PlatformMessage::mCompany = config.company;
   PlatformMessage::mQQ = config.qq;
   PlatformMessage::mServertype = std::string(PlatformMessage::SERVER_DEV);
-  eng::log::Warning("GameEntry: no platform info (no native part); channel " + std::to_string(config.channel) +
-                    ", company and QQ from the settings, server kind \"" + PlatformMessage::SERVER_DEV +
-                    "\" (the start chain is skipped)");
+  eng::log::Warning("GameEntry: no platform info (no native part); channel " +
+                    std::to_string(config.channel) +
+                    ", company and QQ from the settings, server kind \"" +
+                    PlatformMessage::SERVER_DEV + "\" (the start chain is skipped)");
 }
 
 const char* GameEntry::SwitchMember(int channel) {

@@ -6,4 +6,6 @@
 ENGINE_REGISTER(QVN_Debug)
 void QVN_Debug::Reflect(eng::TypeBuilder<QVN_Debug>&) {}
 
-void QVN_Debug::Log(std::string_view message) { eng::log::Info(message); }
+void QVN_Debug::Log(std::string_view message) {
+  eng::log::Info(message);
+}

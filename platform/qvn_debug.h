@@ -26,7 +26,14 @@ struct Const {
   static constexpr const char* ADFrameName = "QVN_AD_Frame";
 };
 
-enum class CompareType { Equal = 0, NonEqual = 1, Less = 2, LessEqual = 3, More = 4, MoreEqual = 5 };
+enum class CompareType {
+  Equal = 0,
+  NonEqual = 1,
+  Less = 2,
+  LessEqual = 3,
+  More = 4,
+  MoreEqual = 5
+};
 
 /// Shows the field it is attached to only while the field `fieldName` compares true with
 /// `compareValues` (one value, or two).

@@ -27,11 +27,11 @@ class SDKCallback {
   SDKCallback() = default;
   SDKCallback(std::nullptr_t) {}
   template <class F>
-    requires(!std::same_as<std::decay_t<F>, SDKCallback> && std::invocable<F&, int>)
-  SDKCallback(F&& f) : fn_(std::forward<F>(f)) {}
+  requires(!std::same_as<std::decay_t<F>, SDKCallback> && std::invocable<F&, int>)
+      SDKCallback(F&& f)
+      : fn_(std::forward<F>(f)) {}
   template <class F>
-    requires std::invocable<F&, int>
-  SDKCallback(eng::Tracked* owner, F&& f)
+  requires std::invocable<F&, int> SDKCallback(eng::Tracked* owner, F&& f)
       : fn_(std::forward<F>(f)), owner_(owner), bound_(true) {}
 
   /// True when set and, for a bound callback, its owner still exists.

@@ -9,8 +9,8 @@ namespace QVN::ADFrame {
 ENGINE_REGISTER_QUALIFIED(StartUpDataSource, "QVN.ADFrame.StartUpDataSource")
 
 namespace {
-[[maybe_unused]] const bool kAgeNames =
-    eng::RegisterEnum<Age>("Age", {{"Age_8", Age::Age_8}, {"Age_12", Age::Age_12}, {"Age_16", Age::Age_16}});
+[[maybe_unused]] const bool kAgeNames = eng::RegisterEnum<Age>(
+    "Age", {{"Age_8", Age::Age_8}, {"Age_12", Age::Age_12}, {"Age_16", Age::Age_16}});
 }  // namespace
 
 void StartUpDataSource::Reflect(eng::TypeBuilder<StartUpDataSource>&) {}

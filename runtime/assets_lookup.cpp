@@ -12,12 +12,14 @@ bool HoldsSceneList(const std::filesystem::path& dir) {
 }
 }  // namespace
 
-std::filesystem::path FindAssets(const std::string& given, const std::filesystem::path& executable) {
+std::filesystem::path FindAssets(const std::string& given,
+                                 const std::filesystem::path& executable) {
   namespace fs = std::filesystem;
   if (!given.empty()) return given;
   if (const char* env = std::getenv("SCOPESHOT_ASSETS"); env && *env) return env;
   const fs::path bin = executable.parent_path();
-  if (const fs::path installed = bin.parent_path() / "share" / "scopeshot"; HoldsSceneList(installed))
+  if (const fs::path installed = bin.parent_path() / "share" / "scopeshot";
+      HoldsSceneList(installed))
     return installed;
   for (fs::path dir = bin; !dir.empty(); dir = dir.parent_path()) {
     if (HoldsSceneList(dir / "assets")) return dir / "assets";

@@ -31,7 +31,8 @@ namespace {
 
 constexpr long kDefaultHeadlessFrames = 600;
 
-const eng::Setting<int> kAutoplayLevels{"autoplay.levels", 0,
+const eng::Setting<int> kAutoplayLevels{"autoplay.levels",
+                                        0,
                                         "levels the autoplay player plays from its first one "
                                         "(0: on to the last level)",
                                         {.min = 0, .max = 1000}};
@@ -40,7 +41,9 @@ const eng::Setting<std::string> kDigestItems{"digest.items_file", "",
                                              "with --record or --replay: also write the items the "
                                              "state digest hashes to this file, one a line"};
 
-int Code(Exit e) { return static_cast<int>(e); }
+int Code(Exit e) {
+  return static_cast<int>(e);
+}
 
 int Autoplay(eng::World& world, const Options& options, int scene, bool trace) {
   autoplay::PlayerOptions play;
@@ -55,7 +58,8 @@ int Autoplay(eng::World& world, const Options& options, int scene, bool trace) {
     std::printf("%s\n", autoplay::FormatLevel(r, place, count).c_str());
     std::fflush(stdout);
   };
-  if (trace) play.trace = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+  if (trace)
+    play.trace = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
   auto& player = world.AddService<autoplay::Player>(world, std::move(play));
   const auto done = [&player] { return player.done(); };
   eng::Renderer* renderer = world.service<eng::Renderer>();
@@ -81,7 +85,8 @@ struct Recording {
 
 /// Reads and parses the recording to replay, with the stored values it starts from; false with
 /// `error` set.
-bool ReadReplay(const std::string& path, eng::ScriptedInput& script, StoredValues& store, std::string& error) {
+bool ReadReplay(const std::string& path, eng::ScriptedInput& script, StoredValues& store,
+                std::string& error) {
   if (!ReadScriptFile(path, /*exact=*/true, script, &store, error)) {
     error = "--replay " + path + ": " + error;
     return false;
@@ -95,12 +100,15 @@ bool ReadReplay(const std::string& path, eng::ScriptedInput& script, StoredValue
 }
 
 /// Ends a run that records or replays: writes the recording and prints the state digest.
-int Finish(eng::World& world, const std::string& program, Recording& recording, bool replayed, int code) {
+int Finish(eng::World& world, const std::string& program, Recording& recording, bool replayed,
+           int code) {
   if (recording.recorder) {
-    recording.file << recording.recorder->ScriptText(world.time().frameCount(), recording.storeRecord);
+    recording.file << recording.recorder->ScriptText(world.time().frameCount(),
+                                                     recording.storeRecord);
     recording.file.close();
     if (!recording.file) {
-      std::fprintf(stderr, "%s: --record %s: cannot write the recording\n", program.c_str(), recording.path.c_str());
+      std::fprintf(stderr, "%s: --record %s: cannot write the recording\n", program.c_str(),
+                   recording.path.c_str());
       code = Code(Exit::BadFiles);
     }
   }
@@ -111,7 +119,8 @@ int Finish(eng::World& world, const std::string& program, Recording& recording, 
     const auto* settings = world.service<eng::Settings>();
     if (const std::string path = settings ? settings->Get(kDigestItems) : ""; !path.empty())
       if (!(std::ofstream(path, std::ios::binary | std::ios::trunc) << items)) {
-        std::fprintf(stderr, "%s: %s %s: cannot write the file\n", program.c_str(), kDigestItems.key().c_str(), path.c_str());
+        std::fprintf(stderr, "%s: %s %s: cannot write the file\n", program.c_str(),
+                     kDigestItems.key().c_str(), path.c_str());
         code = Code(Exit::BadFiles);
       }
   }
@@ -121,7 +130,8 @@ int Finish(eng::World& world, const std::string& program, Recording& recording, 
 }  // namespace
 
 int RunGame(const std::vector<std::string>& args, const char* argv0) {
-  const std::string program = std::filesystem::path(argv0 ? argv0 : "scopeshot").filename().string();
+  const std::string program =
+      std::filesystem::path(argv0 ? argv0 : "scopeshot").filename().string();
   Options options;
   std::string error;
   if (!ParseOptions(args, options, error)) {
@@ -132,9 +142,11 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
     std::fputs(UsageText(program).c_str(), stdout);
     return Code(Exit::Ok);
   }
-  if (!options.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) options.headless = true;
+  if (!options.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    options.headless = true;
   const bool replay = !options.replayPath.empty();
-  if (options.headless && options.scene.empty() && !options.frames && !replay) options.autoplay = true;
+  if (options.headless && options.scene.empty() && !options.frames && !replay)
+    options.autoplay = true;
   // A replay keeps its store in memory, starting from the values the recorded run started
   // from, unless a store is named (which it then uses as it is).
   const bool replayStore = replay && !options.settings.Find(eng::kPrefsPathKey);
@@ -162,7 +174,8 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
     recording.path = options.recordPath;
     recording.file.open(recording.path, std::ios::binary | std::ios::trunc);
     if (!recording.file) {
-      std::fprintf(stderr, "%s: --record %s: cannot write the file\n", program.c_str(), recording.path.c_str());
+      std::fprintf(stderr, "%s: --record %s: cannot write the file\n", program.c_str(),
+                   recording.path.c_str());
       return Code(Exit::BadFiles);
     }
   }
@@ -172,7 +185,8 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
   // Headless autoplay prints its progress; the game's information lines would bury it (unless
   // the player's decisions are traced too, with SCOPESHOT_AUTOPLAY_TRACE set).
   const bool trace = std::getenv("SCOPESHOT_AUTOPLAY_TRACE") != nullptr;
-  if (options.autoplay && options.headless && !trace) eng::log::SetEchoLevel(eng::LogLevel::Warning);
+  if (options.autoplay && options.headless && !trace)
+    eng::log::SetEchoLevel(eng::LogLevel::Warning);
 
   eng::World world({FindAssets(options.assetsRoot, ExecutablePath(argv0)).string(), options.seed});
   eng::log::Info("assets in " + world.assets().root().string());
@@ -187,8 +201,10 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
                    std::to_string(replayValues.size()) + " stored values");
   if (recording.file.is_open()) {
     // The recording starts with what the store held before anything of the run wrote to it.
-    if (!StoreRecordText(prefs ? TakeStoredValues(*prefs) : StoredValues{}, recording.storeRecord, error)) {
-      std::fprintf(stderr, "%s: --record %s: %s\n", program.c_str(), recording.path.c_str(), error.c_str());
+    if (!StoreRecordText(prefs ? TakeStoredValues(*prefs) : StoredValues{}, recording.storeRecord,
+                         error)) {
+      std::fprintf(stderr, "%s: --record %s: %s\n", program.c_str(), recording.path.c_str(),
+                   error.c_str());
       return Code(Exit::BadFiles);
     }
     if (eng::Input* input = world.service<eng::Input>()) recording.recorder.emplace(*input);
@@ -209,8 +225,8 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
   if (!options.scene.empty()) {
     scene = ResolveScene(world, options.scene);
     if (scene < 0) {
-      std::fprintf(stderr, "%s: no scene \"%s\" (there are %d)\n", program.c_str(), options.scene.c_str(),
-                   world.sceneCount());
+      std::fprintf(stderr, "%s: no scene \"%s\" (there are %d)\n", program.c_str(),
+                   options.scene.c_str(), world.sceneCount());
       return Code(Exit::BadArguments);
     }
   } else if (options.autoplay) {
@@ -225,9 +241,12 @@ int RunGame(const std::vector<std::string>& args, const char* argv0) {
     return Code(Exit::BadFiles);
   }
 
-  if (options.autoplay) return Finish(world, program, recording, replay, Autoplay(world, options, scene, trace));
+  if (options.autoplay)
+    return Finish(world, program, recording, replay, Autoplay(world, options, scene, trace));
   // A replay ends with its recording's last frame (its quit).
-  const auto stop = [&world, replayEnd] { return replayEnd > 0 && world.time().frameCount() >= replayEnd; };
+  const auto stop = [&world, replayEnd] {
+    return replayEnd > 0 && world.time().frameCount() >= replayEnd;
+  };
   if (window)
     RunWindow(world, *renderer, options.frames.value_or(0), stop);
   else

@@ -31,11 +31,12 @@ bool EnterScene(eng::World& world, int scene, std::string& error) {
   // shut, and the scene asked for then replaces the rest.
   if (scene != kStartUpScene && world.sceneCount() > kStartUpScene) {
     if (!world.LoadSceneNow(kStartUpScene)) {
-      error = "cannot load scene " + std::to_string(kStartUpScene) + ", the start-up scene, whose kept objects scene " +
-              std::to_string(scene) + " needs";
+      error = "cannot load scene " + std::to_string(kStartUpScene) +
+              ", the start-up scene, whose kept objects scene " + std::to_string(scene) + " needs";
       return false;
     }
-    for (GameEntry* entry : world.FindObjectsOfType<GameEntry>(/*includeInactive=*/true)) entry->SkipLaunchScreen();
+    for (GameEntry* entry : world.FindObjectsOfType<GameEntry>(/*includeInactive=*/true))
+      entry->SkipLaunchScreen();
   }
   if (!world.LoadSceneNow(scene)) {
     error = "cannot load scene " + std::to_string(scene);

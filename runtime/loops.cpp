@@ -15,15 +15,19 @@
 namespace runtime {
 
 namespace {
-const eng::Setting<int> kTargetFps{"window.target_fps", 60,
-                                   "window frames a second at most, held by sleeping where the display "
-                                   "does not pace the window (0: as fast as it can)",
-                                   {.min = 0, .max = 1000}};
+const eng::Setting<int> kTargetFps{
+    "window.target_fps",
+    60,
+    "window frames a second at most, held by sleeping where the display "
+    "does not pace the window (0: as fast as it can)",
+    {.min = 0, .max = 1000}};
 
 // The length of a frame while the app is in the background.
 constexpr std::chrono::milliseconds kBackgroundFrame{50};
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 std::string Millis(double seconds) {
   char text[32];
@@ -32,7 +36,8 @@ std::string Millis(double seconds) {
 }
 }  // namespace
 
-void RunWindow(eng::World& world, eng::Renderer& renderer, long frames, const std::function<bool()>& stop) {
+void RunWindow(eng::World& world, eng::Renderer& renderer, long frames,
+               const std::function<bool()>& stop) {
   using Clock = std::chrono::steady_clock;
   const eng::Input* input = world.service<eng::Input>();
   const eng::Settings* settings = world.service<eng::Settings>();
@@ -70,8 +75,9 @@ void RunWindow(eng::World& world, eng::Renderer& renderer, long frames, const st
   }
   if (times.count() > 0)
     eng::log::Info("Window: " + std::to_string(times.count()) + " frames in " +
-                   std::to_string(static_cast<int>(times.totalSeconds() + 0.5)) + " s, frame time median " +
-                   Millis(times.Percentile(0.5)) + ", p99 " + Millis(times.Percentile(0.99)) + "; target " +
+                   std::to_string(static_cast<int>(times.totalSeconds() + 0.5)) +
+                   " s, frame time median " + Millis(times.Percentile(0.5)) + ", p99 " +
+                   Millis(times.Percentile(0.99)) + "; target " +
                    (target > 0 ? std::to_string(target) + " fps" : std::string("none")) +
                    (pacer.displayPaces() ? ", paced by the display" : ""));
 }

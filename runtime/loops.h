@@ -19,7 +19,8 @@ inline constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
 /// Alt+Enter switch full screen. Logs the frame-time median and 99th percentile at the end.
 /// While the app is in the background (World::Frame) frames come every 50 ms, draw nothing and
 /// are left out of the frame times.
-void RunWindow(eng::World& world, eng::Renderer& renderer, long frames, const std::function<bool()>& stop);
+void RunWindow(eng::World& world, eng::Renderer& renderer, long frames,
+               const std::function<bool()>& stop);
 
 /// Headless frames: a fixed frame time on the virtual clock, as fast as the machine allows, with
 /// the same ends (`frames` 0: no limit).

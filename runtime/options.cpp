@@ -176,7 +176,8 @@ std::string UsageText(const std::string& program) {
          "Settings:\n" +
          eng::DescribeSettings() +
          "\n"
-         "Exit codes: 0 normal end, 1 autoplay left a level uncleared, 2 bad arguments or settings,\n"
+         "Exit codes: 0 normal end, 1 autoplay left a level uncleared, 2 bad arguments or "
+         "settings,\n"
          "3 unreadable or broken files.\n";
 }
 

@@ -4,11 +4,11 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/panels/panels.h"
 #include "engine/http/http.h"
 #include "engine/input/input.h"
 #include "engine/mobile_ads/mobile_ads.h"
 #include "engine/native/native.h"
+#include "engine/panels/panels.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
@@ -23,26 +23,34 @@
 namespace runtime {
 
 namespace {
-const eng::Setting<int> kWindowWidth{"window.width", 540, "window width in pixels", {.min = 64, .max = 16384}};
-const eng::Setting<int> kWindowHeight{"window.height", 960, "window height in pixels", {.min = 64, .max = 16384}};
-const eng::Setting<bool> kFullscreen{"window.fullscreen", false, "start full screen (F11 switches)"};
+const eng::Setting<int> kWindowWidth{
+    "window.width", 540, "window width in pixels", {.min = 64, .max = 16384}};
+const eng::Setting<int> kWindowHeight{
+    "window.height", 960, "window height in pixels", {.min = 64, .max = 16384}};
+const eng::Setting<bool> kFullscreen{"window.fullscreen", false,
+                                     "start full screen (F11 switches)"};
 const eng::Setting<bool> kVsync{"window.vsync", true, "wait for the display between frames"};
 const eng::Setting<std::string> kRenderApi{
-    "render.api", eng::GlApiName(eng::GlApi::Gl33Core),
+    "render.api",
+    eng::GlApiName(eng::GlApi::Gl33Core),
     "GL context of the window: gl33 (OpenGL 3.3 core) or gles3 (OpenGL ES 3.0)",
     {.choices = {eng::GlApiName(eng::GlApi::Gl33Core), eng::GlApiName(eng::GlApi::Gles3)}}};
-const eng::Setting<float> kViewAspect{"view.aspect", 540.0f / 960.0f,
-                                      "width over height of the game view, kept inside any window or "
-                                      "screen with black bars (0: the whole window)",
-                                      {.min = 0, .max = 16}};
-const eng::Setting<int> kHeadlessWidth{"headless.width", 1080, "screen width of a headless run, pixels",
-                                       {.min = 1, .max = 16384}};
-const eng::Setting<int> kHeadlessHeight{"headless.height", 1920, "screen height of a headless run, pixels",
-                                        {.min = 1, .max = 16384}};
-const eng::Setting<std::string> kFont{"text.font", "", "font file for text (empty: a CJK font of the system)"};
-const eng::Setting<int> kFontIndex{"text.font_index", 0, "face index in a font collection", {.min = 0, .max = 255}};
-const eng::Setting<std::string> kInputScript{"input.script", "",
-                                             "file of scripted input (keys, taps, drags by frame) to play"};
+const eng::Setting<float> kViewAspect{
+    "view.aspect",
+    540.0f / 960.0f,
+    "width over height of the game view, kept inside any window or "
+    "screen with black bars (0: the whole window)",
+    {.min = 0, .max = 16}};
+const eng::Setting<int> kHeadlessWidth{
+    "headless.width", 1080, "screen width of a headless run, pixels", {.min = 1, .max = 16384}};
+const eng::Setting<int> kHeadlessHeight{
+    "headless.height", 1920, "screen height of a headless run, pixels", {.min = 1, .max = 16384}};
+const eng::Setting<std::string> kFont{"text.font", "",
+                                      "font file for text (empty: a CJK font of the system)"};
+const eng::Setting<int> kFontIndex{
+    "text.font_index", 0, "face index in a font collection", {.min = 0, .max = 255}};
+const eng::Setting<std::string> kInputScript{
+    "input.script", "", "file of scripted input (keys, taps, drags by frame) to play"};
 
 NativePartMaker& TheNativePartMaker() {
   static NativePartMaker maker;
@@ -82,7 +90,9 @@ Recipe RecipeFor(const Options& options) {
   return r;
 }
 
-void SetNativePartMaker(NativePartMaker maker) { TheNativePartMaker() = std::move(maker); }
+void SetNativePartMaker(NativePartMaker maker) {
+  TheNativePartMaker() = std::move(maker);
+}
 
 Installed Install(eng::World& world, const Recipe& recipe) {
   Installed done;
@@ -93,7 +103,8 @@ Installed Install(eng::World& world, const Recipe& recipe) {
   if (want.delayedCalls) world.AddService<eng::DelayedCalls>(world);
   if (want.tweens) world.AddService<eng::Tweens>(world);
   if (want.prefs)
-    world.AddService<eng::Prefs>(recipe.memoryPrefs ? std::string() : eng::Prefs::PathFromSettings(&settings));
+    world.AddService<eng::Prefs>(recipe.memoryPrefs ? std::string()
+                                                    : eng::Prefs::PathFromSettings(&settings));
 
   if (want.input) {
     auto& input = world.AddService<eng::Input>(world);
@@ -110,7 +121,8 @@ Installed Install(eng::World& world, const Recipe& recipe) {
       input.AddSource(std::move(source));
     }
     if (recipe.scriptedInput)
-      done.script = static_cast<eng::ScriptedInput*>(&input.AddSource(std::make_unique<eng::ScriptedInput>()));
+      done.script = static_cast<eng::ScriptedInput*>(
+          &input.AddSource(std::make_unique<eng::ScriptedInput>()));
   }
   if (want.physics) world.AddService<eng::PhysicsWorld>();
   if (want.audio) world.AddService<eng::Audio>(world, eng::AudioOptions{.silent = recipe.headless});
@@ -120,7 +132,8 @@ Installed Install(eng::World& world, const Recipe& recipe) {
     PlatformMessage::LoadSettings(world);
     desktop::NativeStandInConfig native = recipe.standInConfig;
     bool withStandIn = recipe.standIn == StandIn::Given;
-    if (recipe.standIn == StandIn::FromSettings && desktop::NativeStandInConfig::Enabled(&settings)) {
+    if (recipe.standIn == StandIn::FromSettings &&
+        desktop::NativeStandInConfig::Enabled(&settings)) {
       std::string error;
       // A value the stand-in cannot use is a bad setting, like an unknown key.
       if (!desktop::NativeStandInConfig::FromSettings(&settings, native, error))

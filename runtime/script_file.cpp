@@ -18,7 +18,8 @@ namespace {
 
 std::string SizeText(size_t bytes) {
   constexpr size_t kMiB = size_t{1} << 20;
-  return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB" : std::to_string(bytes) + " bytes";
+  return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB"
+                           : std::to_string(bytes) + " bytes";
 }
 
 /// The stored values of a recording's first record; false with `error` set.
@@ -32,8 +33,10 @@ bool ReadStoreRecord(const nlohmann::json& record, StoredValues& out, std::strin
   for (const auto& [key, v] : store.items()) {
     const std::string where = "stored value \"" + key + "\": ";
     if (v.is_number_integer()) {
-      if ((v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())) ||
-          v.get<int64_t>() < std::numeric_limits<int>::min() || v.get<int64_t>() > std::numeric_limits<int>::max()) {
+      if ((v.is_number_unsigned() &&
+           v.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())) ||
+          v.get<int64_t>() < std::numeric_limits<int>::min() ||
+          v.get<int64_t>() > std::numeric_limits<int>::max()) {
         error = where + "a whole number outside the 32-bit range";
         return false;
       }
@@ -79,7 +82,8 @@ bool ReadCapped(std::istream& in, size_t maxBytes, std::string& text, std::strin
   return true;
 }
 
-bool ReadCappedFile(const std::string& path, size_t maxBytes, std::string& text, std::string& error) {
+bool ReadCappedFile(const std::string& path, size_t maxBytes, std::string& text,
+                    std::string& error) {
   std::error_code ec;
   std::ifstream in;
   // A folder opens like a file and fails only when read.
@@ -95,10 +99,17 @@ StoredValues TakeStoredValues(const eng::Prefs& prefs) {
   StoredValues out;
   for (const std::string& key : prefs.Keys()) {
     switch (prefs.TypeOf(key)) {
-      case eng::Prefs::Type::Int: out.push_back({key, prefs.GetInt(key)}); break;
-      case eng::Prefs::Type::Float: out.push_back({key, prefs.GetFloat(key)}); break;
-      case eng::Prefs::Type::String: out.push_back({key, prefs.GetString(key)}); break;
-      case eng::Prefs::Type::None: break;
+      case eng::Prefs::Type::Int:
+        out.push_back({key, prefs.GetInt(key)});
+        break;
+      case eng::Prefs::Type::Float:
+        out.push_back({key, prefs.GetFloat(key)});
+        break;
+      case eng::Prefs::Type::String:
+        out.push_back({key, prefs.GetString(key)});
+        break;
+      case eng::Prefs::Type::None:
+        break;
     }
   }
   return out;
@@ -122,7 +133,8 @@ bool StoreRecordText(const StoredValues& values, std::string& text, std::string&
       store[v.key] = *i;
     } else if (const float* f = std::get_if<float>(&v.value)) {
       if (!std::isfinite(*f)) {
-        error = "the stored value \"" + v.key + "\" is not a finite number; a recording cannot carry it";
+        error = "the stored value \"" + v.key +
+                "\" is not a finite number; a recording cannot carry it";
         return false;
       }
       // As a double, which holds the float exactly; JSON writes it with a fraction (2.0), so
@@ -142,8 +154,8 @@ bool StoreRecordText(const StoredValues& values, std::string& text, std::string&
   return true;
 }
 
-bool ReadScriptFile(const std::string& path, bool exact, eng::ScriptedInput& script, StoredValues* store,
-                    std::string& error) {
+bool ReadScriptFile(const std::string& path, bool exact, eng::ScriptedInput& script,
+                    StoredValues* store, std::string& error) {
   std::string text;
   if (!ReadCappedFile(path, kMaxScriptBytes, text, error)) return false;
   eng::Json j;

@@ -31,7 +31,8 @@ inline constexpr size_t kMaxScriptBytes = size_t{64} << 20;
 bool ReadCapped(std::istream& in, size_t maxBytes, std::string& text, std::string& error);
 /// The same for the file at `path`; a folder, or a file that cannot be opened, is "cannot read
 /// the file".
-bool ReadCappedFile(const std::string& path, size_t maxBytes, std::string& text, std::string& error);
+bool ReadCappedFile(const std::string& path, size_t maxBytes, std::string& text,
+                    std::string& error);
 
 /// One stored value of the preferences store.
 struct StoredValue {
@@ -53,7 +54,7 @@ bool StoreRecordText(const StoredValues& values, std::string& text, std::string&
 /// `exact`, as a recording (see ScriptedInput::Parse). The stored values of its first record go
 /// to `store` when given (none when it has no record). False with `error` set: "cannot read the
 /// file", "larger than 64 MiB", or what is wrong with the text.
-bool ReadScriptFile(const std::string& path, bool exact, eng::ScriptedInput& script, StoredValues* store,
-                    std::string& error);
+bool ReadScriptFile(const std::string& path, bool exact, eng::ScriptedInput& script,
+                    StoredValues* store, std::string& error);
 
 }  // namespace runtime

@@ -62,19 +62,22 @@ std::string StateDigestText(eng::World& world) {
     const eng::Vec3 p = t.position();
     eng::Quat q = t.rotation();
     if (q.w < 0) q = -q;  // q and -q are the same rotation
-    Line(out, {"body", body->gameObject()->Path(), Units(p.x, kPositionUnits), Units(p.y, kPositionUnits),
-               Units(p.z, kPositionUnits), Units(q.w, kRotationUnits), Units(q.x, kRotationUnits),
-               Units(q.y, kRotationUnits), Units(q.z, kRotationUnits)});
+    Line(out, {"body", body->gameObject()->Path(), Units(p.x, kPositionUnits),
+               Units(p.y, kPositionUnits), Units(p.z, kPositionUnits), Units(q.w, kRotationUnits),
+               Units(q.x, kRotationUnits), Units(q.y, kRotationUnits), Units(q.z, kRotationUnits)});
   }
 
-  for (const gameplay::Ingamemanager* level : world.FindObjectsOfType<gameplay::Ingamemanager>(true))
-    Line(out, {"level", level->gameObject()->Path(), "enemies", std::to_string(level->totalenemes), "shown",
-               std::to_string(level->i)});
+  for (const gameplay::Ingamemanager* level :
+       world.FindObjectsOfType<gameplay::Ingamemanager>(true))
+    Line(out, {"level", level->gameObject()->Path(), "enemies", std::to_string(level->totalenemes),
+               "shown", std::to_string(level->i)});
 
   if (const eng::Prefs* prefs = world.service<eng::Prefs>()) {
     for (const std::string& key : prefs->Keys()) {
       switch (prefs->TypeOf(key)) {
-        case eng::Prefs::Type::Int: Line(out, {"pref", key, "int", std::to_string(prefs->GetInt(key))}); break;
+        case eng::Prefs::Type::Int:
+          Line(out, {"pref", key, "int", std::to_string(prefs->GetInt(key))});
+          break;
         case eng::Prefs::Type::Float: {
           char text[32];
           std::snprintf(text, sizeof text, "%.9g", static_cast<double>(prefs->GetFloat(key)));
@@ -89,13 +92,16 @@ std::string StateDigestText(eng::World& world) {
             Line(out, {"pref", key, "text", std::to_string(value.size()), value});
           break;
         }
-        case eng::Prefs::Type::None: break;
+        case eng::Prefs::Type::None:
+          break;
       }
     }
   }
   return out;
 }
 
-std::string StateDigest(eng::World& world) { return Fnv1aHex(StateDigestText(world)); }
+std::string StateDigest(eng::World& world) {
+  return Fnv1aHex(StateDigestText(world));
+}
 
 }  // namespace runtime

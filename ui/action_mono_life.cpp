@@ -13,10 +13,20 @@ void ActionMonoLife::Reflect(eng::TypeBuilder<ActionMonoLife>& t) {
       .Field("destroyEvent", &ActionMonoLife::destroyEvent);
 }
 
-void ActionMonoLife::Awake() { awakeEvent.Invoke(); }
-void ActionMonoLife::OnEnable() { enableEvent.Invoke(); }
-void ActionMonoLife::Start() { startEvent.Invoke(); }
-void ActionMonoLife::OnDisable() { disableEvent.Invoke(); }
-void ActionMonoLife::OnDestroy() { destroyEvent.Invoke(); }
+void ActionMonoLife::Awake() {
+  awakeEvent.Invoke();
+}
+void ActionMonoLife::OnEnable() {
+  enableEvent.Invoke();
+}
+void ActionMonoLife::Start() {
+  startEvent.Invoke();
+}
+void ActionMonoLife::OnDisable() {
+  disableEvent.Invoke();
+}
+void ActionMonoLife::OnDestroy() {
+  destroyEvent.Invoke();
+}
 
 }  // namespace ui

@@ -39,15 +39,23 @@ constexpr CurrencyType kAll[] = {CurrencyType::Coin, CurrencyType::Power, Curren
     eng::RegisterEnum<CurrencyType>("CurrencyType", {{"Coin", CurrencyType::Coin},
                                                      {"Power", CurrencyType::Power},
                                                      {"Diamond", CurrencyType::Diamond}}) &&
-    eng::RegisterEnum<TextUpdateType>("TextUpdateType",
-                                      {{"Instant", TextUpdateType::Instant}, {"Gradual", TextUpdateType::Gradual}});
+    eng::RegisterEnum<TextUpdateType>("TextUpdateType", {{"Instant", TextUpdateType::Instant},
+                                                         {"Gradual", TextUpdateType::Gradual}});
 
 }  // namespace
 
-const char* CurrencyKey(CurrencyType type) { return Info(type).key; }
-int CurrencyDefault(CurrencyType type) { return Info(type).defaultAmount; }
-const char* CurrencyName(CurrencyType type) { return Info(type).name; }
-int CurrencyRewardAmount(CurrencyType type) { return Info(type).reward; }
+const char* CurrencyKey(CurrencyType type) {
+  return Info(type).key;
+}
+int CurrencyDefault(CurrencyType type) {
+  return Info(type).defaultAmount;
+}
+const char* CurrencyName(CurrencyType type) {
+  return Info(type).name;
+}
+int CurrencyRewardAmount(CurrencyType type) {
+  return Info(type).reward;
+}
 
 // CurrencyMgr -----------------------------------------------------------------------------------
 
@@ -62,16 +70,20 @@ CurrencyMgr::Amounts& CurrencyMgr::Held() {
     eng::World* world = eng::World::Current();
     const eng::Prefs* prefs = world ? world->service<eng::Prefs>() : nullptr;
     for (CurrencyType t : kAll)
-      held.currencyDict[t] = prefs ? prefs->GetInt(CurrencyKey(t), CurrencyDefault(t)) : CurrencyDefault(t);
+      held.currencyDict[t] =
+          prefs ? prefs->GetInt(CurrencyKey(t), CurrencyDefault(t)) : CurrencyDefault(t);
   }
   return held;
 }
 
 fw::ActionList<>& CurrencyMgr::ChangeEvent(CurrencyType type) {
   switch (type) {
-    case CurrencyType::Coin: return *OnCoinChange;
-    case CurrencyType::Power: return *OnPowerChange;
-    case CurrencyType::Diamond: return *OnDiamondChange;
+    case CurrencyType::Coin:
+      return *OnCoinChange;
+    case CurrencyType::Power:
+      return *OnPowerChange;
+    case CurrencyType::Diamond:
+      return *OnDiamondChange;
   }
   throw std::invalid_argument("no currency of type " + std::to_string(static_cast<int>(type)));
 }
@@ -108,8 +120,8 @@ bool CurrencyMgr::TryConsumeResourceHasTip(CurrencyType _type, int _consumeNum, 
   return false;
 }
 
-void CurrencyMgr::OfferVideo(CurrencyType type, const std::string& title, const std::string& content,
-                             const std::string& confirmText) {
+void CurrencyMgr::OfferVideo(CurrencyType type, const std::string& title,
+                             const std::string& content, const std::string& confirmText) {
   HUDMessage message(title, content);
   message.BtnShow = true;
   if (!confirmText.empty()) message.ConfirmText = confirmText;
@@ -118,7 +130,8 @@ void CurrencyMgr::OfferVideo(CurrencyType type, const std::string& title, const 
     eng::World* world = eng::World::Current();
     AdvertPort* ads = world ? world->service<AdvertPort>() : nullptr;
     if (!ads) return;
-    ads->ShowReward(fw::EventAction<>::Bind(nullptr, [type] { AddResource(type, CurrencyRewardAmount(type)); }));
+    ads->ShowReward(fw::EventAction<>::Bind(
+        nullptr, [type] { AddResource(type, CurrencyRewardAmount(type)); }));
   };
   HUDMgr::ShowHUD(message);
 }
@@ -140,7 +153,9 @@ void CurrencyText::Awake() {
   if (!text) text = GetComponent<eng::ui::Text>();
 }
 
-void CurrencyText::OnEnable() { RefreshUI(); }
+void CurrencyText::OnEnable() {
+  RefreshUI();
+}
 
 void CurrencyText::Start() {
   handler_ = fw::EventAction<>(this, &CurrencyText::RefreshUI);
@@ -200,9 +215,15 @@ void CurrencyAddBtn::Start() {
 
 void CurrencyAddBtn::OnClick() {
   switch (type) {
-    case CurrencyType::Coin: RewardCoin(); break;
-    case CurrencyType::Power: RewardPower(); break;
-    case CurrencyType::Diamond: RewardDiamond(); break;
+    case CurrencyType::Coin:
+      RewardCoin();
+      break;
+    case CurrencyType::Power:
+      RewardPower();
+      break;
+    case CurrencyType::Diamond:
+      RewardDiamond();
+      break;
   }
 }
 

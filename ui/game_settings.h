@@ -18,12 +18,16 @@ inline constexpr float kMinSensitivity = 0.5f;
 inline constexpr float kMaxSensitivity = 2.0f;
 inline constexpr float kSensitivityStep = 0.25f;
 
-inline bool SoundOn(const eng::Prefs* prefs) { return !prefs || prefs->GetInt(kSoundOnKey, 1) != 0; }
+inline bool SoundOn(const eng::Prefs* prefs) {
+  return !prefs || prefs->GetInt(kSoundOnKey, 1) != 0;
+}
 inline void SetSoundOn(eng::Prefs* prefs, bool on) {
   if (prefs) prefs->SetInt(kSoundOnKey, on ? 1 : 0);
 }
 
-inline bool MusicOn(const eng::Prefs* prefs) { return !prefs || prefs->GetInt(kMusicOnKey, 1) != 0; }
+inline bool MusicOn(const eng::Prefs* prefs) {
+  return !prefs || prefs->GetInt(kMusicOnKey, 1) != 0;
+}
 inline void SetMusicOn(eng::Prefs* prefs, bool on) {
   if (prefs) prefs->SetInt(kMusicOnKey, on ? 1 : 0);
 }

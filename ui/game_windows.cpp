@@ -20,7 +20,9 @@ ENGINE_REGISTER(PauseBtn)
 ENGINE_REGISTER(ReturnMainMenuBtn)
 
 namespace {
-int StoredLevel(const eng::World& world) { return ui::StoredLevel(world.service<eng::Prefs>()); }
+int StoredLevel(const eng::World& world) {
+  return ui::StoredLevel(world.service<eng::Prefs>());
+}
 
 }  // namespace
 
@@ -42,7 +44,9 @@ void MenuWnd::OnShow() {
   UIWindowEntity::OnShow();
 }
 
-void MenuWnd::Awake() { eng::ui::WhenClicked(StartBtn.get(), this, [this] { StartBtnOnClick(); }); }
+void MenuWnd::Awake() {
+  eng::ui::WhenClicked(StartBtn.get(), this, [this] { StartBtnOnClick(); });
+}
 
 void MenuWnd::StartBtnOnClick() {
   const int scene = SceneToEnter(world());
@@ -102,10 +106,14 @@ void PauseWnd::RestartGame() {
   UIMgr::CloseWnd<PauseWnd>();
   UIMgr::OpenGroup<InGameGroup>();
   if (ScenarioMgr* mgr = ScenarioMgr::Instance(w))
-    mgr->SwitchToScene(playing >= static_cast<int>(ScenarioEnum::Scene) ? playing : static_cast<int>(ScenarioEnum::Scene));
+    mgr->SwitchToScene(playing >= static_cast<int>(ScenarioEnum::Scene)
+                           ? playing
+                           : static_cast<int>(ScenarioEnum::Scene));
 }
 
-void PauseWnd::ContinueGame() { UIMgr::CloseWnd<PauseWnd>(); }
+void PauseWnd::ContinueGame() {
+  UIMgr::CloseWnd<PauseWnd>();
+}
 
 // PauseBtn ---------------------------------------------------------------------------------------
 
@@ -117,9 +125,13 @@ void PauseBtn::Awake() {
   if (!button) button = GetComponent<eng::ui::Button>();
 }
 
-void PauseBtn::Start() { eng::ui::WhenClicked(button.get(), this, [this] { OnClick(); }); }
+void PauseBtn::Start() {
+  eng::ui::WhenClicked(button.get(), this, [this] { OnClick(); });
+}
 
-void PauseBtn::OnClick() { UIMgr::OpenWnd<PauseWnd>(); }
+void PauseBtn::OnClick() {
+  UIMgr::OpenWnd<PauseWnd>();
+}
 
 void PauseBtn::Update() {
   const eng::Input* input = world().service<eng::Input>();

@@ -16,8 +16,8 @@ constexpr const char* kParentTemplatePath = "UI/Wnd/HUDParent";
 constexpr double kSelfCloseSeconds = 1.5;
 constexpr const char* kFadeRoutine = "OnHideAnimation";
 
-[[maybe_unused]] const bool kScaleNames =
-    eng::RegisterEnum<Scale>("Scale", {{"Small", Scale::Small}, {"Middle", Scale::Middle}, {"Big", Scale::Big}});
+[[maybe_unused]] const bool kScaleNames = eng::RegisterEnum<Scale>(
+    "Scale", {{"Small", Scale::Small}, {"Middle", Scale::Middle}, {"Big", Scale::Big}});
 
 void SetShown(const eng::Component* c, bool shown) {
   if (c) c->gameObject()->SetActive(shown);

@@ -18,7 +18,9 @@ void LoadingWnd::Reflect(eng::TypeBuilder<LoadingWnd>& t) {
       .Method("Refresh", &LoadingWnd::Refresh);
 }
 
-void LoadingWnd::Start() { Show(0); }
+void LoadingWnd::Start() {
+  Show(0);
+}
 
 void LoadingWnd::Refresh(float progress) {
   // Not a number, or infinite, says nothing about the progress (and has no whole percentage).
@@ -37,6 +39,8 @@ void LoadingWnd::OnOpenFinish() {
   if (ScenarioMgr* mgr = ScenarioMgr::Instance(world())) mgr->StartLoadTargetScene = true;
 }
 
-void LoadingWnd::OnHideFinish() { SetVisible(false); }
+void LoadingWnd::OnHideFinish() {
+  SetVisible(false);
+}
 
 }  // namespace ui

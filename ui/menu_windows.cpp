@@ -35,7 +35,9 @@ void LevelButton::Reflect(eng::TypeBuilder<LevelButton>& t) {
       .Method("OnClick", &LevelButton::OnClick);
 }
 
-void LevelButton::Start() { eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { OnClick(); }); }
+void LevelButton::Start() {
+  eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { OnClick(); });
+}
 
 void LevelButton::Refresh(int storedLevel, int sceneCount, int bestStars) {
   unlocked_ = scene >= kDefaultLevel && scene < sceneCount && scene <= storedLevel;
@@ -101,8 +103,10 @@ void SettingsWnd::OnShow() {
 
 void SettingsWnd::ShowValues() {
   const eng::Prefs* prefs = world().service<eng::Prefs>();
-  if (eng::ui::Toggle* toggle = soundToggle.get()) toggle->SetIsOnWithoutNotify(settings::SoundOn(prefs));
-  if (eng::ui::Toggle* toggle = musicToggle.get()) toggle->SetIsOnWithoutNotify(settings::MusicOn(prefs));
+  if (eng::ui::Toggle* toggle = soundToggle.get())
+    toggle->SetIsOnWithoutNotify(settings::SoundOn(prefs));
+  if (eng::ui::Toggle* toggle = musicToggle.get())
+    toggle->SetIsOnWithoutNotify(settings::MusicOn(prefs));
   const float f = settings::AimSensitivity(prefs);
   if (eng::ui::Text* label = sensitivityText.get()) {
     char text[16];
@@ -123,8 +127,12 @@ void SettingsWnd::SetMusic(bool on) {
   ShowValues();
 }
 
-void SettingsWnd::Slower() { Step(-settings::kSensitivityStep); }
-void SettingsWnd::Faster() { Step(settings::kSensitivityStep); }
+void SettingsWnd::Slower() {
+  Step(-settings::kSensitivityStep);
+}
+void SettingsWnd::Faster() {
+  Step(settings::kSensitivityStep);
+}
 
 void SettingsWnd::Step(float delta) {
   eng::Prefs* prefs = world().service<eng::Prefs>();
@@ -135,10 +143,14 @@ void SettingsWnd::Step(float delta) {
 // WndButton --------------------------------------------------------------------------------------
 
 void WndButton::Reflect(eng::TypeBuilder<WndButton>& t) {
-  t.Field("window", &WndButton::window).Field("open", &WndButton::open).Method("OnClick", &WndButton::OnClick);
+  t.Field("window", &WndButton::window)
+      .Field("open", &WndButton::open)
+      .Method("OnClick", &WndButton::OnClick);
 }
 
-void WndButton::Start() { eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { OnClick(); }); }
+void WndButton::Start() {
+  eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { OnClick(); });
+}
 
 void WndButton::OnClick() {
   const eng::TypeInfo* type = eng::TypeRegistry::Get().Find(window);
@@ -155,10 +167,14 @@ void WndButton::OnClick() {
 // ShowObjectBtn ----------------------------------------------------------------------------------
 
 void ShowObjectBtn::Reflect(eng::TypeBuilder<ShowObjectBtn>& t) {
-  t.Field("target", &ShowObjectBtn::target).Field("show", &ShowObjectBtn::show).Method("OnClick", &ShowObjectBtn::OnClick);
+  t.Field("target", &ShowObjectBtn::target)
+      .Field("show", &ShowObjectBtn::show)
+      .Method("OnClick", &ShowObjectBtn::OnClick);
 }
 
-void ShowObjectBtn::Start() { eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { OnClick(); }); }
+void ShowObjectBtn::Start() {
+  eng::ui::WhenClicked(GetComponent<eng::ui::Button>(), this, [this] { OnClick(); });
+}
 
 void ShowObjectBtn::OnClick() {
   if (eng::GameObject* o = target.get()) o->SetActive(show);

@@ -29,9 +29,11 @@ void ScenarioMgr::SwitchScenario(ScenarioEnum _scenarioEnum,
         std::move(_actionAfterLoadNewScene));
 }
 
-void ScenarioMgr::SwitchToScene(int sceneIndex, std::function<void()> _actionBeforeUnloadCurrentScene,
+void ScenarioMgr::SwitchToScene(int sceneIndex,
+                                std::function<void()> _actionBeforeUnloadCurrentScene,
                                 std::function<void()> _actionAfterLoadNewScene) {
-  Begin(sceneIndex, std::move(_actionBeforeUnloadCurrentScene), std::move(_actionAfterLoadNewScene));
+  Begin(sceneIndex, std::move(_actionBeforeUnloadCurrentScene),
+        std::move(_actionAfterLoadNewScene));
 }
 
 ScenarioEnum ScenarioMgr::KindOf(int sceneIndex) {
@@ -66,7 +68,9 @@ void ScenarioMgr::SwitchGroups(ScenarioEnum kind) {
   }
 }
 
-void ScenarioMgr::LoadWithoutWindow(int sceneIndex) { world().LoadScene(sceneIndex); }
+void ScenarioMgr::LoadWithoutWindow(int sceneIndex) {
+  world().LoadScene(sceneIndex);
+}
 
 void ScenarioGroups::OnSceneSwitched() {
   ScenarioMgr::SwitchGroups(ScenarioMgr::KindOf(world_.activeScene().buildIndex()));
@@ -89,7 +93,8 @@ void ScenarioMgr::Begin(int sceneIndex, std::function<void()> before, std::funct
 
 LoadingWnd* ScenarioMgr::MakeLoadingWnd() {
   eng::World& w = world();
-  eng::GameObject* tmpl = w.assets().Exists(kLoadingWndPath) ? w.LoadTemplate(kLoadingWndPath) : nullptr;
+  eng::GameObject* tmpl =
+      w.assets().Exists(kLoadingWndPath) ? w.LoadTemplate(kLoadingWndPath) : nullptr;
   if (!tmpl) {
     eng::log::Info("没有找到LoadingWnd");
     return nullptr;
@@ -102,7 +107,8 @@ LoadingWnd* ScenarioMgr::MakeLoadingWnd() {
   return wnd;
 }
 
-eng::Routine ScenarioMgr::Switch(int sceneIndex, std::function<void()> before, std::function<void()> after) {
+eng::Routine ScenarioMgr::Switch(int sceneIndex, std::function<void()> before,
+                                 std::function<void()> after) {
   fw::EventMgr::CallEvent(fw::EventIDEnum::TransportStart);
   StartLoadTargetScene = false;
   if (before) before();

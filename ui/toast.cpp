@@ -19,15 +19,24 @@ constexpr float kFadeSeconds = 0.3f;
 eng::Vec2 OffsetFor(ToastPos pos, float w, float h) {
   const float x = w / 5.0f, y = h * 2.0f / 5.0f;
   switch (pos) {
-    case ToastPos::CENTER: return {0, 0};
-    case ToastPos::TOP: return {0, y};
-    case ToastPos::TOP_LEFT: return {x, y};
-    case ToastPos::LEFT: return {x, 0};
-    case ToastPos::BOTTOM_LEFT: return {x, -y};
-    case ToastPos::BOTTOM: return {0, -y};
-    case ToastPos::BOTTOM_RIGHT: return {-x, -y};
-    case ToastPos::RIGHT: return {-x, 0};
-    case ToastPos::TOP_RIGHT: return {-x, y};
+    case ToastPos::CENTER:
+      return {0, 0};
+    case ToastPos::TOP:
+      return {0, y};
+    case ToastPos::TOP_LEFT:
+      return {x, y};
+    case ToastPos::LEFT:
+      return {x, 0};
+    case ToastPos::BOTTOM_LEFT:
+      return {x, -y};
+    case ToastPos::BOTTOM:
+      return {0, -y};
+    case ToastPos::BOTTOM_RIGHT:
+      return {-x, -y};
+    case ToastPos::RIGHT:
+      return {-x, 0};
+    case ToastPos::TOP_RIGHT:
+      return {-x, y};
   }
   return {0, -y};  // a value outside the list sits where BOTTOM does
 }
@@ -93,7 +102,8 @@ void Toast::Show(const ToastObj& toastObj) {
 
 eng::Routine Toast::FadeOutAndDestroy(float duration, eng::Ref<eng::ui::RectTransform> bgNode) {
   auto* group = GetComponent<eng::ui::CanvasGroup>();
-  const eng::Ref<eng::ui::CanvasGroup> fade(group ? group : gameObject()->AddComponent<eng::ui::CanvasGroup>());
+  const eng::Ref<eng::ui::CanvasGroup> fade(
+      group ? group : gameObject()->AddComponent<eng::ui::CanvasGroup>());
   const eng::Vec2 start = bgNode ? bgNode->anchoredPosition() : eng::Vec2(0.0f);
   const eng::Vec2 middle = start + eng::Vec2(0.0f, kRise);
   const eng::Vec2 end = middle + eng::Vec2(0.0f, kRise);

@@ -15,7 +15,9 @@ ENGINE_REGISTER(UIMgr)
 void UIMgr::Reflect(eng::TypeBuilder<UIMgr>&) {}
 
 namespace {
-void LogMissing(const eng::TypeInfo& type) { eng::log::Info("当前不包含 " + type.name); }
+void LogMissing(const eng::TypeInfo& type) {
+  eng::log::Info("当前不包含 " + type.name);
+}
 }  // namespace
 
 UIMgr::WindowDict& UIMgr::windowDict() {

@@ -19,11 +19,19 @@ void UIWindowEntity::Reflect(eng::TypeBuilder<UIWindowEntity>& t) {
       .Method("HM_Reset", &UIWindowEntity::AnimReset);
 }
 
-const std::string& UIWindowEntity::WindowName() const { return gameObject()->name(); }
-void UIWindowEntity::SetWindowName(std::string name) { gameObject()->SetName(std::move(name)); }
+const std::string& UIWindowEntity::WindowName() const {
+  return gameObject()->name();
+}
+void UIWindowEntity::SetWindowName(std::string name) {
+  gameObject()->SetName(std::move(name));
+}
 
-UIGroupEntity* UIWindowEntity::CurrentGroup() const { return currentGroup.get(); }
-void UIWindowEntity::SetCurrentGroup(UIGroupEntity* group) { currentGroup = group; }
+UIGroupEntity* UIWindowEntity::CurrentGroup() const {
+  return currentGroup.get();
+}
+void UIWindowEntity::SetCurrentGroup(UIGroupEntity* group) {
+  currentGroup = group;
+}
 
 void UIWindowEntity::SetVisible(bool on) {
   if (on == visible) return;
@@ -32,8 +40,12 @@ void UIWindowEntity::SetVisible(bool on) {
   if (object && !object->doomed()) object->SetActive(on);
 }
 
-void UIWindowEntity::Awake() { OnInit(); }
-void UIWindowEntity::OnEnable() { OnShow(); }
+void UIWindowEntity::Awake() {
+  OnInit();
+}
+void UIWindowEntity::OnEnable() {
+  OnShow();
+}
 
 void UIWindowEntity::OnInit() {
   if (!anim) anim = GetComponent<eng::ui::Animator>();
@@ -53,7 +65,9 @@ void UIWindowEntity::OnOpenAnimation() {
   SetVisible(true);
 }
 
-void UIWindowEntity::OnHide() { OnHideAnimation(); }
+void UIWindowEntity::OnHide() {
+  OnHideAnimation();
+}
 
 void UIWindowEntity::OnHideAnimation() {
   eng::ui::Animator* a = anim.get();
@@ -69,7 +83,9 @@ void UIWindowEntity::OnEnterEmpty() {
   if (eng::ui::Animator* a = anim.get()) a->SetEnabled(false);
 }
 
-void UIWindowEntity::OnHideFinish() { SetVisible(false); }
+void UIWindowEntity::OnHideFinish() {
+  SetVisible(false);
+}
 
 void UIWindowEntity::OnDeepChange(int, int) {}
 

@@ -9,9 +9,15 @@ ENGINE_REGISTER(OnUIOpen)
 ENGINE_REGISTER(OnUIClose)
 ENGINE_REGISTER(OnUIEmpty)
 
-void OnUIOpen::Reflect(eng::TypeBuilder<OnUIOpen>& t) { t.Field("baseWnd", &OnUIOpen::baseWnd); }
-void OnUIClose::Reflect(eng::TypeBuilder<OnUIClose>& t) { t.Field("baseWnd", &OnUIClose::baseWnd); }
-void OnUIEmpty::Reflect(eng::TypeBuilder<OnUIEmpty>& t) { t.Field("baseWnd", &OnUIEmpty::baseWnd); }
+void OnUIOpen::Reflect(eng::TypeBuilder<OnUIOpen>& t) {
+  t.Field("baseWnd", &OnUIOpen::baseWnd);
+}
+void OnUIClose::Reflect(eng::TypeBuilder<OnUIClose>& t) {
+  t.Field("baseWnd", &OnUIClose::baseWnd);
+}
+void OnUIEmpty::Reflect(eng::TypeBuilder<OnUIEmpty>& t) {
+  t.Field("baseWnd", &OnUIEmpty::baseWnd);
+}
 
 void OnUIOpen::OnStateEnter(eng::ui::Animator& animator, const eng::ui::AnimatorState&) {
   baseWnd = animator.GetComponent<UIWindowEntity>();

@@ -22,7 +22,9 @@ class BenchSpinner : public eng::Component {
 };
 
 ENGINE_REGISTER(BenchSpinner)
-void BenchSpinner::Reflect(eng::TypeBuilder<BenchSpinner>& t) { t.Field("angle", &BenchSpinner::angle); }
+void BenchSpinner::Reflect(eng::TypeBuilder<BenchSpinner>& t) {
+  t.Field("angle", &BenchSpinner::angle);
+}
 
 void FramePerFrameHooks(benchmark::State& state) {
   constexpr int objects = 10000;
@@ -34,8 +36,9 @@ void FramePerFrameHooks(benchmark::State& state) {
   for (auto _ : state) world.Frame(1.0 / 60);
   if (BenchSpinner::updates != static_cast<long>(state.iterations()) * objects)
     state.SkipWithError("the hooks did not all run");
-  state.counters["per_hook"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * objects, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_hook"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * objects,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

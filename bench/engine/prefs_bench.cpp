@@ -50,18 +50,20 @@ void PrefsWriteSave(benchmark::State& state) {
 }
 
 void Check(benchmark::State& state, int rc, sqlite3* db) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) state.SkipWithError(sqlite3_errmsg(db));
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+    state.SkipWithError(sqlite3_errmsg(db));
 }
 
 void SqliteWriteCommit(benchmark::State& state) {
   TempFile file;
   sqlite3* db = nullptr;
-  sqlite3_open_v2(file.path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                  nullptr);
-  Check(state, sqlite3_exec(db,
-                            "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
-                            "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;",
-                            nullptr, nullptr, nullptr),
+  sqlite3_open_v2(file.path.c_str(), &db,
+                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  Check(state,
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+                     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;",
+                     nullptr, nullptr, nullptr),
         db);
   sqlite3_stmt *begin = nullptr, *upsert = nullptr, *commit = nullptr;
   sqlite3_prepare_v3(db, "BEGIN IMMEDIATE", -1, SQLITE_PREPARE_PERSISTENT, &begin, nullptr);
@@ -108,8 +110,9 @@ void PrefsFrameEnd(benchmark::State& state) {
   sqlite3* other = nullptr;
   if (locked) {
     sqlite3_open_v2(file.path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr);
-    Check(state, sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES ('other', 1)",
-                              nullptr, nullptr, nullptr),
+    Check(state,
+          sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES ('other', 1)", nullptr,
+                       nullptr, nullptr),
           other);
   }
   int i = 0;
@@ -128,9 +131,25 @@ void PrefsFrameEnd(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PrefsFrameEnd)->Name("prefs-frame-end/free")->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(PrefsFrameEnd)->Name("prefs-frame-end/locked")->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(PrefsFrameEnd)
+    ->Name("prefs-frame-end/free")
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(PrefsFrameEnd)
+    ->Name("prefs-frame-end/locked")
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Five repetitions each; the ratio takes their medians.
-BENCHMARK(PrefsWriteSave)->Name("prefs-vs-sqlite/ours")->UseRealTime()->Repetitions(5)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SqliteWriteCommit)->Name("prefs-vs-sqlite/reference")->UseRealTime()->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PrefsWriteSave)
+    ->Name("prefs-vs-sqlite/ours")
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(SqliteWriteCommit)
+    ->Name("prefs-vs-sqlite/reference")
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->Unit(benchmark::kMicrosecond);

@@ -35,7 +35,8 @@ void ResumeRoutines(benchmark::State& state) {
   world.AddService<eng::Routines>(world);
   std::vector<BenchWaiter*> owners;
   for (int i = 0; i < kOwners; ++i)
-    owners.push_back(world.CreateObject("Waiter " + std::to_string(i))->AddComponent<BenchWaiter>());
+    owners.push_back(
+        world.CreateObject("Waiter " + std::to_string(i))->AddComponent<BenchWaiter>());
   for (int i = 0; i < routines; ++i) {
     BenchWaiter* w = owners[static_cast<size_t>(i % kOwners)];
     eng::StartRoutine(w, w->EveryFrame());
@@ -44,9 +45,11 @@ void ResumeRoutines(benchmark::State& state) {
   for (auto _ : state) world.Frame(1.0 / 60);
   long total = 0;
   for (auto* w : owners) total += w->steps;
-  if (total < static_cast<long>(state.iterations()) * routines) state.SkipWithError("routines did not resume");
-  state.counters["per_resume"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * routines, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  if (total < static_cast<long>(state.iterations()) * routines)
+    state.SkipWithError("routines did not resume");
+  state.counters["per_resume"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * routines,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ constexpr int kLong = 4 * kShort;
 std::string Recording(int moves) {
   eng::World world;
   auto& input = world.AddService<eng::Input>(world);
-  auto& script = static_cast<eng::ScriptedInput&>(input.AddSource(std::make_unique<eng::ScriptedInput>()));
+  auto& script =
+      static_cast<eng::ScriptedInput&>(input.AddSource(std::make_unique<eng::ScriptedInput>()));
   script.Drag(1, {0, 100}, {static_cast<float>(moves), 100}, moves);
   eng::InputRecorder recorder(input);
   while (!script.empty()) world.Frame(1.0 / 60);
@@ -49,8 +50,9 @@ void Replay(benchmark::State& state, int moves) {
       return;
     }
   }
-  state.counters["per_move"] = benchmark::Counter(static_cast<double>(state.iterations()) * moves,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_move"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * moves,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void RecordText(benchmark::State& state, int moves) {
@@ -65,8 +67,9 @@ void RecordText(benchmark::State& state, int moves) {
     const std::string text = recorder.ScriptText(world.time().frameCount());
     benchmark::DoNotOptimize(text.data());
   }
-  state.counters["per_move"] = benchmark::Counter(static_cast<double>(state.iterations()) * moves,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_move"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * moves,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 /// Every action of the script comes before the ones already read.
@@ -83,11 +86,14 @@ void ParseBackwards(benchmark::State& state, int moves) {
       return;
     }
   }
-  state.counters["per_move"] = benchmark::Counter(static_cast<double>(state.iterations()) * moves,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_move"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * moves,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-std::string Name(const char* what, int moves) { return std::string("script/") + what + "-" + std::to_string(moves); }
+std::string Name(const char* what, int moves) {
+  return std::string("script/") + what + "-" + std::to_string(moves);
+}
 
 [[maybe_unused]] const bool kBenchmarks = [] {
   for (auto [what, run] : {std::pair{"replay", &Replay}, std::pair{"record-text", &RecordText},
@@ -108,8 +114,9 @@ std::optional<double> PerMoveGrowth(const bench::Results& r, const char* what) {
 
 [[maybe_unused]] const bool kDerived = [] {
   for (const char* what : {"replay", "record-text", "parse-backwards"})
-    bench::AddRatio(std::string(what) + "-per-move-" + std::to_string(kLong) + "-vs-" + std::to_string(kShort),
-                    [what](const bench::Results& r) { return PerMoveGrowth(r, what); });
+    bench::AddRatio(
+        std::string(what) + "-per-move-" + std::to_string(kLong) + "-vs-" + std::to_string(kShort),
+        [what](const bench::Results& r) { return PerMoveGrowth(r, what); });
   bench::AddFigure("replay-per-move", "ns", [](const bench::Results& r) -> std::optional<double> {
     const auto s = r.seconds(Name("replay", kLong));
     if (!s) return std::nullopt;

@@ -146,7 +146,8 @@ class BenchAssets {
     fs::remove_all(root_);
     fs::create_directories(root_ / "Scenes");
     for (const auto& e : fs::directory_iterator(SCOPESHOT_ASSETS))
-      if (e.path().filename() != "Scenes") fs::create_symlink(e.path(), root_ / e.path().filename());
+      if (e.path().filename() != "Scenes")
+        fs::create_symlink(e.path(), root_ / e.path().filename());
     for (const auto& e : fs::directory_iterator(fs::path(SCOPESHOT_ASSETS) / "Scenes"))
       fs::create_symlink(e.path(), root_ / "Scenes" / e.path().filename());
     largest_ = LargestLevel();
@@ -234,7 +235,9 @@ class BenchAssets {
       const std::string file = list["scenes"][i]["file"].get<std::string>();
       const std::string text = ReadScene(fs::path(SCOPESHOT_ASSETS) / (file + ".json")).dump();
       size_t n = 0;
-      for (size_t at = text.find("Prefabs/Enemy/"); at != std::string::npos; at = text.find("Prefabs/Enemy/", at + 1)) ++n;
+      for (size_t at = text.find("Prefabs/Enemy/"); at != std::string::npos;
+           at = text.find("Prefabs/Enemy/", at + 1))
+        ++n;
       if (n > most) {
         most = n;
         best = file;

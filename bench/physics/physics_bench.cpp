@@ -74,10 +74,10 @@ double HeapBytes() {
 
 struct BoneSpec {
   const char* name;
-  int parent;       // index of the parent bone, -1 for the hips (under the figure)
-  Vec3 local;       // position relative to the parent bone (or the root for the hips)
-  Vec3 size;        // box
-  bool hinge;       // elbow or knee
+  int parent;  // index of the parent bone, -1 for the hips (under the figure)
+  Vec3 local;  // position relative to the parent bone (or the root for the hips)
+  Vec3 size;   // box
+  bool hinge;  // elbow or knee
 };
 
 constexpr BoneSpec kBones[10] = {
@@ -106,12 +106,15 @@ Vec3 BoneWorld(const Vec3& base, int b) {
 }
 
 /// The anchor of a bone's joint: the point where it meets its parent (in the bone's space).
-Vec3 BoneAnchor(int b) { return -kBones[b].local * 0.5f; }
+Vec3 BoneAnchor(int b) {
+  return -kBones[b].local * 0.5f;
+}
 
 /// The k-th ray of the run: from a shooter towards a point of the figure field.
 void Ray(int k, int figures, Vec3& from, Vec3& dir) {
   from = {0.0f, 1.6f, -20.0f};
-  const Vec3 target = FigurePosition((k * 7919) % figures, figures) + Vec3(0, 0.6f + (k % 5) * 0.25f, 0);
+  const Vec3 target =
+      FigurePosition((k * 7919) % figures, figures) + Vec3(0, 0.6f + (k % 5) * 0.25f, 0);
   dir = glm::normalize(target - from);
 }
 
@@ -165,7 +168,8 @@ std::vector<OurFigure> BuildOurs(eng::World& world, int figures) {
     eng::GameObject* armature = figure->GetChild(1);
     for (int b = 0; b < 10; ++b) {
       const BoneSpec& spec = kBones[b];
-      eng::GameObject* parent = spec.parent < 0 ? armature : f.bones[static_cast<size_t>(spec.parent)];
+      eng::GameObject* parent =
+          spec.parent < 0 ? armature : f.bones[static_cast<size_t>(spec.parent)];
       eng::GameObject* bone = world.CreateObject(spec.name, parent);
       bone->transform().SetLocalPosition(spec.local);
       auto* rb = bone->AddComponent<eng::Rigidbody>();
@@ -186,7 +190,8 @@ std::vector<OurFigure> BuildOurs(eng::World& world, int figures) {
         } else {
           j = bone->AddComponent<eng::ConeTwistJoint>();
         }
-        j->SetConnectedBody(f.bones[static_cast<size_t>(spec.parent)]->GetComponent<eng::Rigidbody>());
+        j->SetConnectedBody(
+            f.bones[static_cast<size_t>(spec.parent)]->GetComponent<eng::Rigidbody>());
         j->SetAnchor(BoneAnchor(b));
         j->SetAxis(spec.hinge ? Vec3(0, 0, 1) : glm::normalize(spec.local));
       }
@@ -386,7 +391,8 @@ Result RunBullet(int figures, Policy policy) {
   btCollisionShape* headShape = w.Shape<btSphereShape>(0.15f);
   btCollisionShape* boneShapes[10];
   for (int b = 0; b < 10; ++b)
-    boneShapes[b] = w.Shape<btBoxShape>(btVector3(kBones[b].size.x, kBones[b].size.y, kBones[b].size.z) * 0.5f);
+    boneShapes[b] =
+        w.Shape<btBoxShape>(btVector3(kBones[b].size.x, kBones[b].size.y, kBones[b].size.z) * 0.5f);
 
   std::vector<PlainFigure> all(static_cast<size_t>(figures));
   for (int i = 0; i < figures; ++i) {
@@ -492,7 +498,8 @@ double WorstAfterFirst(const std::vector<double>& v) {
 
 /// Benchmark name for F figures: F = 100 is the one the RATIO line names "physics-vs-bullet".
 std::string NameFor(int figures) {
-  return figures == 100 ? "physics-vs-bullet" : "physics-f" + std::to_string(figures) + "-vs-bullet";
+  return figures == 100 ? "physics-vs-bullet"
+                        : "physics-f" + std::to_string(figures) + "-vs-bullet";
 }
 
 std::string NaiveNameFor(int figures) {
@@ -530,7 +537,10 @@ void PlainBullet(benchmark::State& state, int figures, Policy policy) {
   for (int figures : {10, 100, 1000}) {
     const std::string name = NameFor(figures);
     benchmark::RegisterBenchmark((name + "/ours").c_str(), OurLayer, figures)
-        ->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((name + "/reference").c_str(), PlainBullet, figures, Policy::kSame)
         ->Iterations(1)
         ->Repetitions(3)

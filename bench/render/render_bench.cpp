@@ -15,9 +15,9 @@
 
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/light.h"
 #include "engine/render/mesh_data.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/light.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render.h"
 
@@ -43,8 +43,8 @@ struct Scene {
     world.Frame(1.0 / 60);
   }
   void Build() {
-    auto camera = [&](const char* name, eng::Vec3 pos, eng::Vec3 euler, float depth, eng::CameraClearFlags clear,
-                      int mask) {
+    auto camera = [&](const char* name, eng::Vec3 pos, eng::Vec3 euler, float depth,
+                      eng::CameraClearFlags clear, int mask) {
       eng::GameObject* go = world.CreateObject(name);
       go->transform().SetPosition(pos);
       go->transform().SetEulerAngles(euler);
@@ -55,15 +55,17 @@ struct Scene {
       return go;
     };
     const int noWeapon = ~(1 << eng::layers::Weapon);
-    camera("Main Camera", {0, 3, -12}, {10, 0, 0}, 0, eng::CameraClearFlags::SolidColor, noWeapon)->SetTag("MainCamera");
+    camera("Main Camera", {0, 3, -12}, {10, 0, 0}, 0, eng::CameraClearFlags::SolidColor, noWeapon)
+        ->SetTag("MainCamera");
     camera("Bullet Camera", {1, 2, -4}, {5, 8, 0}, 1, eng::CameraClearFlags::SolidColor, noWeapon);
-    eng::GameObject* weapon =
-        camera("Weapon Camera", {0, 0, 0}, {0, 0, 0}, 2, eng::CameraClearFlags::Depth, 1 << eng::layers::Weapon);
+    eng::GameObject* weapon = camera("Weapon Camera", {0, 0, 0}, {0, 0, 0}, 2,
+                                     eng::CameraClearFlags::Depth, 1 << eng::layers::Weapon);
     world.CreateObject("Sun")->AddComponent<eng::Light>();
     weapon->transform().SetEulerAngles({40, -30, 0});
 
     eng::Random rng(7);
-    const eng::Shape kinds[] = {eng::Shape::Box, eng::Shape::Sphere, eng::Shape::Capsule, eng::Shape::Cylinder};
+    const eng::Shape kinds[] = {eng::Shape::Box, eng::Shape::Sphere, eng::Shape::Capsule,
+                                eng::Shape::Cylinder};
     auto shape = [&](eng::Shape s, eng::Vec3 pos, eng::Vec3 scale, eng::Color color, int layer) {
       eng::GameObject* go = world.CreateObject("Shape");
       go->SetLayer(layer);
@@ -78,12 +80,14 @@ struct Scene {
     for (int i = 1; i < kShapes; ++i) {
       const eng::Shape s = kinds[i % 4];
       shape(s, {rng.Range(-15.0f, 15.0f), rng.Range(0.5f, 3.0f), rng.Range(0.0f, 30.0f)},
-            eng::Vec3(rng.Range(0.5f, 1.5f)), {rng.Range(0.2f, 1.0f), rng.Range(0.2f, 1.0f), rng.Range(0.2f, 1.0f), 1},
+            eng::Vec3(rng.Range(0.5f, 1.5f)),
+            {rng.Range(0.2f, 1.0f), rng.Range(0.2f, 1.0f), rng.Range(0.2f, 1.0f), 1},
             eng::layers::Default);
     }
     for (int i = 0; i < kWeaponShapes; ++i)
-      shape(i % 2 ? eng::Shape::Cylinder : eng::Shape::Box, {0.3f + 0.1f * i, -0.4f, 1.0f + 0.3f * i},
-            {0.1f, 0.1f, 0.4f}, {0.2f, 0.2f, 0.2f, 1}, eng::layers::Weapon);
+      shape(i % 2 ? eng::Shape::Cylinder : eng::Shape::Box,
+            {0.3f + 0.1f * i, -0.4f, 1.0f + 0.3f * i}, {0.1f, 0.1f, 0.4f}, {0.2f, 0.2f, 0.2f, 1},
+            eng::layers::Weapon);
     eng::GameObject* fx = world.CreateObject("Burst");
     fx->SetActive(false);
     fx->transform().SetPosition({0, 2, 8});
@@ -209,21 +213,23 @@ struct Floor {
         glBindVertexArray(b.vao);
         std::vector<float> verts;
         for (size_t i = 0; i < md.positions.size(); ++i)
-          verts.insert(verts.end(), {md.positions[i].x, md.positions[i].y, md.positions[i].z, md.normals[i].x,
-                                     md.normals[i].y, md.normals[i].z});
+          verts.insert(verts.end(), {md.positions[i].x, md.positions[i].y, md.positions[i].z,
+                                     md.normals[i].x, md.normals[i].y, md.normals[i].z});
         GLuint bufs[3];
         glGenBuffers(3, bufs);
         glBindBuffer(GL_ARRAY_BUFFER, bufs[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * 4), verts.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * 4), verts.data(),
+                     GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bufs[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(md.indices.size() * 4), md.indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(md.indices.size() * 4),
+                     md.indices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, bufs[2]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * 4), data.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * 4), data.data(),
+                     GL_STATIC_DRAW);
         for (int k = 0; k < 5; ++k) {
           glEnableVertexAttribArray(static_cast<GLuint>(2 + k));
           glVertexAttribPointer(static_cast<GLuint>(2 + k), 4, GL_FLOAT, GL_FALSE, 80,
@@ -242,10 +248,12 @@ struct Floor {
     for (eng::ParticleSystem* ps : s.world.FindObjectsOfType<eng::ParticleSystem>())
       for (const auto& p : ps->particles()) {
         const eng::Color c = ps->ColorOf(p);
-        pdata.insert(pdata.end(), {p.position.x, p.position.y, p.position.z, ps->SizeOf(p), c.r, c.g, c.b, c.a});
+        pdata.insert(pdata.end(),
+                     {p.position.x, p.position.y, p.position.z, ps->SizeOf(p), c.r, c.g, c.b, c.a});
       }
     particleCount = static_cast<GLsizei>(pdata.size() / 8);
-    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
+                             -0.5f, -0.5f, 0.5f, 0.5f,  -0.5f, 0.5f};
     glGenVertexArrays(1, &particleVao);
     glBindVertexArray(particleVao);
     GLuint pb[2];
@@ -255,7 +263,8 @@ struct Floor {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindBuffer(GL_ARRAY_BUFFER, pb[1]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pdata.size() * 4), pdata.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pdata.size() * 4), pdata.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 32, nullptr);
     glVertexAttribDivisor(1, 1);
@@ -281,7 +290,8 @@ struct Floor {
       glEnable(GL_DEPTH_TEST);
       glDisable(GL_BLEND);
       glUseProgram(program);
-      glUniformMatrix4fv(glGetUniformLocation(program, "uViewProj"), 1, GL_FALSE, &v.viewProj[0][0]);
+      glUniformMatrix4fv(glGetUniformLocation(program, "uViewProj"), 1, GL_FALSE,
+                         &v.viewProj[0][0]);
       glUniform3f(glGetUniformLocation(program, "uTowardLight"), 0.3f, 0.8f, -0.5f);
       for (const Batch& b : v.batches) {
         glBindVertexArray(b.vao);
@@ -294,7 +304,8 @@ struct Floor {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDisable(GL_CULL_FACE);
         glUseProgram(particleProgram);
-        glUniformMatrix4fv(glGetUniformLocation(particleProgram, "uViewProj"), 1, GL_FALSE, &v.viewProj[0][0]);
+        glUniformMatrix4fv(glGetUniformLocation(particleProgram, "uViewProj"), 1, GL_FALSE,
+                           &v.viewProj[0][0]);
         glUniform3fv(glGetUniformLocation(particleProgram, "uRight"), 1, &v.right[0]);
         glUniform3fv(glGetUniformLocation(particleProgram, "uUp"), 1, &v.up[0]);
         glBindVertexArray(particleVao);
@@ -348,7 +359,8 @@ class Collect : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.error_occurred) continue;  // no figure to compare
-      const double ns = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
+      const double ns =
+          r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
       // The best of the alternating rounds of each: other work on the machine only adds time.
       double& best = r.benchmark_name().find("BM_RendererFrame") == 0 ? engineNs : floorNs;
       if (best == 0 || ns < best) best = ns;
@@ -360,18 +372,23 @@ class Collect : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY"))
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
   // Alternating rounds, so that a change of load on the machine hits both sides alike.
   for (int round = 0; round < 3; ++round) {
-    benchmark::RegisterBenchmark("BM_RendererFrame", BM_RendererFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-    benchmark::RegisterBenchmark("BM_PlainGlFloor", BM_PlainGlFloor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    benchmark::RegisterBenchmark("BM_RendererFrame", BM_RendererFrame)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
+    benchmark::RegisterBenchmark("BM_PlainGlFloor", BM_PlainGlFloor)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
   }
   benchmark::Initialize(&argc, argv);
   Collect reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (engineNs > 0 && floorNs > 0) {
-    std::printf("renderer frame %.3f ms, %d draw calls; plain GL floor %.3f ms, %d draw calls\n", engineNs / 1e6,
-                engineCalls, floorNs / 1e6, floorCalls);
+    std::printf("renderer frame %.3f ms, %d draw calls; plain GL floor %.3f ms, %d draw calls\n",
+                engineNs / 1e6, engineCalls, floorNs / 1e6, floorCalls);
     std::printf("RATIO render-vs-plain-gl %.3f\n", engineNs / floorNs);
   }
   benchmark::Shutdown();

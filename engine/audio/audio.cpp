@@ -44,7 +44,9 @@ Audio::~Audio() {
   }
 }
 
-double Audio::now() const { return world_.time().realtimeSinceStartup(); }
+double Audio::now() const {
+  return world_.time().realtimeSinceStartup();
+}
 
 void Audio::OnEnterBackground() {
   paused_ = true;
@@ -77,8 +79,10 @@ Audio::Loaded& Audio::Load(const AudioClip& clip) {
     l.failed = true;
     return l;
   }
-  const double frameBytes = static_cast<double>(spec.channels) * (SDL_AUDIO_BITSIZE(spec.format) / 8);
-  l.seconds = spec.freq > 0 && frameBytes > 0 ? static_cast<float>(len / frameBytes / spec.freq) : 0.0f;
+  const double frameBytes =
+      static_cast<double>(spec.channels) * (SDL_AUDIO_BITSIZE(spec.format) / 8);
+  l.seconds =
+      spec.freq > 0 && frameBytes > 0 ? static_cast<float>(len / frameBytes / spec.freq) : 0.0f;
   SDL_FreeWAV(buf);
   if (open_) {
     l.chunk = Mix_LoadWAV(path->string().c_str());
@@ -87,14 +91,16 @@ Audio::Loaded& Audio::Load(const AudioClip& clip) {
   return l;
 }
 
-float Audio::Length(const AudioClip& clip) { return Load(clip).seconds; }
+float Audio::Length(const AudioClip& clip) {
+  return Load(clip).seconds;
+}
 
 int Audio::Start(const AudioClip& clip, float volume, int loops, float& seconds) {
   Loaded& l = Load(clip);
   seconds = l.failed ? 0.0f : l.seconds;
   if (!open_ || !l.chunk) return -1;
   const int channel = Mix_PlayChannel(-1, l.chunk, loops);
-  if (channel < 0) return -1;  // every channel busy: this one is not heard
+  if (channel < 0) return -1;       // every channel busy: this one is not heard
   if (paused_) Mix_Pause(channel);  // started while away: heard from the return on
   Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
   return channel;
@@ -123,7 +129,9 @@ void AudioSource::Awake() {
   if (playOnAwake) Play();
 }
 
-void AudioSource::OnDestroy() { Stop(); }
+void AudioSource::OnDestroy() {
+  Stop();
+}
 
 void AudioSource::Prune() const {
   Audio* audio = world().service<Audio>();
@@ -138,7 +146,8 @@ bool AudioSource::isPlaying() const {
 
 bool AudioSource::IsPlaying(const AudioClip& which) const {
   Prune();
-  return std::any_of(playing_.begin(), playing_.end(), [&](const Playing& p) { return p.clip.get() == &which; });
+  return std::any_of(playing_.begin(), playing_.end(),
+                     [&](const Playing& p) { return p.clip.get() == &which; });
 }
 
 void AudioSource::Play() {
@@ -151,7 +160,9 @@ void AudioSource::Play() {
   float seconds = 0;
   const int channel = audio->Start(*clip, volume * clip->volume, loop ? -1 : 0, seconds);
   if (seconds <= 0) return;
-  playing_.push_back({clip, channel, loop ? std::numeric_limits<double>::infinity() : audio->now() + seconds, true});
+  playing_.push_back({clip, channel,
+                      loop ? std::numeric_limits<double>::infinity() : audio->now() + seconds,
+                      true});
 }
 
 void AudioSource::PlayOneShot(AudioClip* oneShot, float volumeScale) {

@@ -41,7 +41,7 @@ void AssertFailed(const char* condition, const char* message, const char* file, 
 
 }  // namespace eng
 
-#define ENGINE_ASSERT(condition, message)                                                    \
-  (static_cast<bool>(condition)                                                              \
-       ? static_cast<void>(0)                                                                \
+#define ENGINE_ASSERT(condition, message) \
+  (static_cast<bool>(condition)           \
+       ? static_cast<void>(0)             \
        : ::eng::detail::AssertFailed(#condition, message, __FILE__, __LINE__))

@@ -35,7 +35,8 @@ bool AssetStore::IsSafe(std::string_view rp) const {
   size_t start = 0;
   while (start <= rp.size()) {
     size_t slash = rp.find('/', start);
-    std::string_view part = rp.substr(start, slash == std::string_view::npos ? rp.npos : slash - start);
+    std::string_view part =
+        rp.substr(start, slash == std::string_view::npos ? rp.npos : slash - start);
     if (part == ".." || part == "." || part.empty()) return false;
     if (slash == std::string_view::npos) break;
     start = slash + 1;
@@ -60,8 +61,8 @@ std::vector<std::string> AssetStore::List(std::string_view folder) const {
   fs::path base = root_ / std::string(folder);
   std::error_code ec;
   if (!fs::is_directory(base, ec)) return out;
-  for (auto it = fs::recursive_directory_iterator(base, ec); it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(base, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (ec) break;
     if (!it->is_regular_file() || it->path().extension() != ".json") continue;
     fs::path rel = fs::relative(it->path(), root_, ec);
@@ -75,7 +76,8 @@ std::vector<std::string> AssetStore::List(std::string_view folder) const {
 bool AssetStore::ReadJson(std::string_view rp, Json& out, std::string& error) const {
   auto path = Resolve(rp);
   if (!path) {
-    error = std::string(rp) + ": " + (IsSafe(rp) ? "no such asset file" : "not a valid resource path");
+    error =
+        std::string(rp) + ": " + (IsSafe(rp) ? "no such asset file" : "not a valid resource path");
     return false;
   }
   std::ifstream in(*path, std::ios::binary);

@@ -27,9 +27,9 @@ class AssetStore {
   const std::filesystem::path& root() const { return root_; }
   /// The file of a resource path with one of the extensions (".json" when none given); empty
   /// when absent or when the path would leave the assets folder.
-  std::optional<std::filesystem::path> Resolve(std::string_view resourcePath,
-                                               std::initializer_list<std::string_view> extensions = {
-                                                   ".json"}) const;
+  std::optional<std::filesystem::path> Resolve(
+      std::string_view resourcePath,
+      std::initializer_list<std::string_view> extensions = {".json"}) const;
   bool Exists(std::string_view resourcePath) const { return Resolve(resourcePath).has_value(); }
   /// Resource paths of the asset files (.json) in a folder and its subfolders, sorted.
   std::vector<std::string> List(std::string_view folder) const;
@@ -70,7 +70,7 @@ class AssetStore {
   std::map<std::string, std::unique_ptr<DataAsset>, std::less<>> data_;
   std::vector<std::unique_ptr<DataAsset>> adopted_;
   std::map<std::string, GameObject*, std::less<>> inProgress_;  // templates being built
-  int templateNesting_ = 0;                                      // templates being built now
+  int templateNesting_ = 0;                                     // templates being built now
 };
 
 template <class T>

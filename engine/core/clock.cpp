@@ -31,6 +31,8 @@ bool Clock::TakeFixedStep() {
   return true;
 }
 
-void Clock::Reset() { *this = Clock(); }
+void Clock::Reset() {
+  *this = Clock();
+}
 
 }  // namespace eng

@@ -15,9 +15,8 @@ std::unique_ptr<GameObject> Cloner::Clone(World& world, const GameObject& src, b
   return copy;
 }
 
-std::unique_ptr<GameObject> Cloner::CopyTree(World& world, const GameObject& src,
-                                             bool asTemplate, GameObject* parent,
-                                             CopyContext& ctx) {
+std::unique_ptr<GameObject> Cloner::CopyTree(World& world, const GameObject& src, bool asTemplate,
+                                             GameObject* parent, CopyContext& ctx) {
   auto o = std::make_unique<GameObject>(&world, std::string_view());
   o->name_ = src.name_;
   o->tag_ = src.tag_;

@@ -17,9 +17,8 @@ class Cloner {
   static std::unique_ptr<GameObject> Clone(World& world, const GameObject& src, bool asTemplate);
 
  private:
-  static std::unique_ptr<GameObject> CopyTree(World& world, const GameObject& src,
-                                              bool asTemplate, GameObject* parent,
-                                              CopyContext& ctx);
+  static std::unique_ptr<GameObject> CopyTree(World& world, const GameObject& src, bool asTemplate,
+                                              GameObject* parent, CopyContext& ctx);
   static void CopyFields(const GameObject& src, GameObject& dst, CopyContext& ctx);
 };
 

@@ -72,7 +72,8 @@ class [[nodiscard]] Connection {
     if (id_ == 0) return;
     // Emptied first: removing the entry may destroy what holds this connection.
     const uint64_t id = std::exchange(id_, 0);
-    if (std::shared_ptr<detail::ConnectionTarget> t = std::exchange(target_, {}).lock()) t->Remove(id);
+    if (std::shared_ptr<detail::ConnectionTarget> t = std::exchange(target_, {}).lock())
+      t->Remove(id);
   }
   /// True while the entry is in a list that still exists.
   bool connected() const {
@@ -182,7 +183,8 @@ class ListenerList {
       return false;
     }
     void Settle() {
-      if (added.empty() && std::none_of(entries.begin(), entries.end(), [](const Entry& e) { return e.removed; }))
+      if (added.empty() &&
+          std::none_of(entries.begin(), entries.end(), [](const Entry& e) { return e.removed; }))
         return;
       std::vector<Entry> kept, gone;
       kept.reserve(entries.size() + added.size());

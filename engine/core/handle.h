@@ -28,7 +28,8 @@ template <class T>
 concept OwnTypeInfo = requires {
   typename T::EngineSelf;
   T::StaticType();
-} && std::is_same_v<typename T::EngineSelf, std::remove_cv_t<T>>;
+}
+&&std::is_same_v<typename T::EngineSelf, std::remove_cv_t<T>>;
 
 /// `type` is `base` or derives from it (TypeInfo::IsA, callable without the registry header).
 bool TypeIsA(const TypeInfo& type, const TypeInfo& base);
@@ -111,15 +112,12 @@ class Ref {
   Ref(const Ref& other) : cell_(other.cell_) { detail::Retain(cell_); }
   Ref(Ref&& other) noexcept : cell_(other.cell_) { other.cell_ = nullptr; }
   template <class U>
-    requires std::derived_from<U, T>
-  Ref(const Ref<U>& other) : cell_(other.cell_) {
+  requires std::derived_from<U, T> Ref(const Ref<U>& other) : cell_(other.cell_) {
     detail::Retain(cell_);
   }
   template <class U>
-    requires std::derived_from<U, T>
-  Ref(Ref<U>&& other) noexcept : cell_(other.cell_) {
-    other.cell_ = nullptr;
-  }
+  requires std::derived_from<U, T> Ref(Ref<U>&& other)
+  noexcept : cell_(other.cell_) { other.cell_ = nullptr; }
   Ref& operator=(const Ref& other) {
     detail::Retain(other.cell_);
     detail::Release(cell_);
@@ -172,8 +170,7 @@ class Ref {
 /// table, which is much cheaper than `dynamic_cast` across the game's shared libraries; other
 /// targets (interfaces such as pointer handlers) fall back to `dynamic_cast`.
 template <class T, class From>
-  requires std::derived_from<std::remove_cv_t<From>, Tracked>
-T* Cast(From* p) {
+requires std::derived_from<std::remove_cv_t<From>, Tracked> T* Cast(From* p) {
   using Plain = std::remove_cv_t<T>;
   if (!p) return nullptr;
   if constexpr (std::is_base_of_v<Plain, std::remove_cv_t<From>>) {
@@ -188,7 +185,7 @@ T* Cast(From* p) {
 
 /// True when `p` is a T (see Cast).
 template <class T, class From>
-  requires std::derived_from<std::remove_cv_t<From>, Tracked>
+requires std::derived_from<std::remove_cv_t<From>, Tracked>
 bool Is(From* p) {
   return Cast<T>(p) != nullptr;
 }

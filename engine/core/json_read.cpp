@@ -26,7 +26,8 @@ class TrackingSax {
   using String = Json::string_t;
   using Binary = Json::binary_t;
 
-  TrackingSax(Json& out, size_t maxDepth) : dom_(out, /*allow_exceptions=*/false), maxDepth_(maxDepth) {}
+  TrackingSax(Json& out, size_t maxDepth)
+      : dom_(out, /*allow_exceptions=*/false), maxDepth_(maxDepth) {}
 
   bool null() { return Value(dom_.null()); }
   bool boolean(bool v) { return Value(dom_.boolean(v)); }

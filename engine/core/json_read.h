@@ -22,6 +22,7 @@ struct JsonReadLimits {
 /// Parses `text` (comments allowed) into `out`. On failure returns false with `error` set to
 /// "[object \"A/B\": ][field \"T.key\": ]reason (line L, column C)"; `out` is then null. Never
 /// throws.
-bool ParseJsonText(std::string_view text, Json& out, std::string& error, JsonReadLimits limits = {});
+bool ParseJsonText(std::string_view text, Json& out, std::string& error,
+                   JsonReadLimits limits = {});
 
 }  // namespace eng

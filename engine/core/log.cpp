@@ -16,9 +16,12 @@ LogState& State() {
 }
 const char* Prefix(LogLevel l) {
   switch (l) {
-    case LogLevel::Info: return "I ";
-    case LogLevel::Warning: return "W ";
-    case LogLevel::Error: return "E ";
+    case LogLevel::Info:
+      return "I ";
+    case LogLevel::Warning:
+      return "W ";
+    case LogLevel::Error:
+      return "E ";
   }
   return "? ";
 }
@@ -32,9 +35,15 @@ void Write(LogLevel level, std::string_view text) {
   }
   for (LogCapture* c : s.captures) c->lines_.push_back({level, std::string(text)});
 }
-void Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Info(std::string_view text) {
+  Write(LogLevel::Info, text);
+}
+void Warning(std::string_view text) {
+  Write(LogLevel::Warning, text);
+}
+void Error(std::string_view text) {
+  Write(LogLevel::Error, text);
+}
 namespace {
 /// Length of the well-formed UTF-8 sequence at the start of `s` and its code point; 0 when
 /// the first byte does not start one (overlong forms and surrogates included).
@@ -117,11 +126,17 @@ bool SetEchoToStderr(bool echo) {
   State().echo = echo;
   return old;
 }
-void SetEchoLevel(LogLevel level) { State().echoLevel = level; }
+void SetEchoLevel(LogLevel level) {
+  State().echoLevel = level;
+}
 }  // namespace log
 
-LogCapture::LogCapture() { State().captures.push_back(this); }
-LogCapture::~LogCapture() { std::erase(State().captures, this); }
+LogCapture::LogCapture() {
+  State().captures.push_back(this);
+}
+LogCapture::~LogCapture() {
+  std::erase(State().captures, this);
+}
 
 bool LogCapture::Contains(std::string_view text, LogLevel level) const {
   return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& l) {

@@ -16,8 +16,12 @@ namespace eng {
 namespace layers {
 namespace {
 constexpr std::pair<int, std::string_view> kNames[] = {
-    {Default, "Default"}, {TransparentFX, "TransparentFX"}, {IgnoreRaycast, "IgnoreRaycast"},
-    {UI, "UI"},           {Weapon, "Weapon"},               {Bullet, "Bullet"},
+    {Default, "Default"},
+    {TransparentFX, "TransparentFX"},
+    {IgnoreRaycast, "IgnoreRaycast"},
+    {UI, "UI"},
+    {Weapon, "Weapon"},
+    {Bullet, "Bullet"},
     {Ragdoll, "Ragdoll"},
 };
 }  // namespace
@@ -78,7 +82,9 @@ void FreeRefCell(RefCell* cell) {
 
 namespace {
 uint64_t stampCounter = 0;
-uint64_t NextStamp() { return ++stampCounter; }
+uint64_t NextStamp() {
+  return ++stampCounter;
+}
 }  // namespace
 
 void Transform::Touch() {
@@ -135,7 +141,9 @@ const glm::mat4x3& Transform::WorldAffine() const {
   return world_;
 }
 
-Mat4 Transform::localToWorld() const { return Mat4(WorldAffine()); }
+Mat4 Transform::localToWorld() const {
+  return Mat4(WorldAffine());
+}
 
 Vec3 Transform::position() const {
   if (GameObject* p = owner_->parent()) return p->transform().TransformPoint(localPosition_);
@@ -153,7 +161,9 @@ Vec3 Transform::lossyScale() const {
   return s;
 }
 
-Vec3 Transform::TransformPoint(const Vec3& p) const { return WorldAffine() * Vec4(p, 1.0f); }
+Vec3 Transform::TransformPoint(const Vec3& p) const {
+  return WorldAffine() * Vec4(p, 1.0f);
+}
 
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
   return Vec3(worldToLocal() * Vec4(p, 1.0f));
@@ -198,8 +208,7 @@ void Transform::Translate(const Vec3& delta, bool worldSpace) {
 
 uint64_t Transform::WorldStamp() const {
   uint64_t s = stamp_;
-  for (GameObject* p = owner_->parent(); p; p = p->parent())
-    s = std::max(s, p->transform().stamp_);
+  for (GameObject* p = owner_->parent(); p; p = p->parent()) s = std::max(s, p->transform().stamp_);
   return s;
 }
 
@@ -257,7 +266,9 @@ GameObject::~GameObject() {
   components_.clear();
 }
 
-bool GameObject::Live() const { return !isTemplate_ && scene_ && scene_->live_; }
+bool GameObject::Live() const {
+  return !isTemplate_ && scene_ && scene_->live_;
+}
 
 bool GameObject::ParentActive() const {
   if (parent_) return parent_->activeInHierarchy_;
@@ -377,8 +388,12 @@ void GameObject::SetSiblingIndex(int index) {
   list.insert(list.begin() + index, std::move(self));
 }
 
-void GameObject::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void GameObject::SetAsFirstSibling() { SetSiblingIndex(0); }
+void GameObject::SetAsLastSibling() {
+  SetSiblingIndex(1 << 30);
+}
+void GameObject::SetAsFirstSibling() {
+  SetSiblingIndex(0);
+}
 
 int GameObject::GetSiblingIndex() const {
   const auto& list = parent_ ? parent_->children_ : scene_->roots_;
@@ -556,7 +571,9 @@ void Component::SetEnabled(bool e) {
     Deactivate();
 }
 
-bool Component::Call(std::string_view operation) { return Call(operation, std::string_view{}); }
+bool Component::Call(std::string_view operation) {
+  return Call(operation, std::string_view{});
+}
 
 bool Component::Call(std::string_view operation, std::string_view text) {
   if (doomed_) return false;

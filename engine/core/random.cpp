@@ -10,7 +10,9 @@ uint64_t SplitMix(uint64_t& x) {
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
   return z ^ (z >> 31);
 }
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Random::Seed(uint64_t seed) {
@@ -29,7 +31,9 @@ uint64_t Random::NextU64() {  // xoshiro256**
   return result;
 }
 
-double Random::Value() { return static_cast<double>(NextU64() >> 11) * 0x1.0p-53; }
+double Random::Value() {
+  return static_cast<double>(NextU64() >> 11) * 0x1.0p-53;
+}
 
 float Random::Range(float min, float max) {
   return min + static_cast<float>(Value()) * (max - min);
@@ -45,8 +49,8 @@ WallClock::Civil WallClock::NowCivil() const {
   const std::time_t t = std::chrono::system_clock::to_time_t(Now());
   std::tm tm{};
   localtime_r(&t, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-          tm.tm_wday};
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+          tm.tm_min,         tm.tm_sec,     tm.tm_wday};
 }
 
 }  // namespace eng

@@ -30,15 +30,15 @@ class WallClock {
  public:
   using TimePoint = std::chrono::system_clock::time_point;
   /// Now() of the system clock, shifted by any Advance().
-  TimePoint Now() const {
-    return fixed_ ? *fixed_ : std::chrono::system_clock::now() + offset_;
-  }
+  TimePoint Now() const { return fixed_ ? *fixed_ : std::chrono::system_clock::now() + offset_; }
   /// From now on Now() returns `t`, moved only by Advance().
   void Fix(TimePoint t) { fixed_ = t; }
   void Unfix() { fixed_.reset(); }
   void Advance(std::chrono::seconds s) {
-    if (fixed_) *fixed_ += s;
-    else offset_ += s;
+    if (fixed_)
+      *fixed_ += s;
+    else
+      offset_ += s;
   }
   /// Broken-down local time of Now().
   struct Civil {

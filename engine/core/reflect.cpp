@@ -11,14 +11,17 @@ namespace eng {
 
 std::string Arg::Describe() const {
   switch (kind) {
-    case Kind::None: return "(none)";
-    case Kind::Text: return "\"" + text + "\"";
+    case Kind::None:
+      return "(none)";
+    case Kind::Text:
+      return "\"" + text + "\"";
     case Kind::Number: {
       std::ostringstream s;
       s << number;
       return s.str();
     }
-    case Kind::Flag: return flag ? "true" : "false";
+    case Kind::Flag:
+      return flag ? "true" : "false";
   }
   return "?";
 }
@@ -41,14 +44,18 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
   return false;
 }
 
-bool detail::TypeIsA(const TypeInfo& type, const TypeInfo& base) { return type.IsA(base); }
+bool detail::TypeIsA(const TypeInfo& type, const TypeInfo& base) {
+  return type.IsA(base);
+}
 
 TypeRegistry& TypeRegistry::Get() {
   static TypeRegistry r;
   return r;
 }
 
-void TypeRegistry::Add(const TypeInfo* info) { types_[info->name] = info; }
+void TypeRegistry::Add(const TypeInfo* info) {
+  types_[info->name] = info;
+}
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
   auto it = types_.find(name);
@@ -108,7 +115,8 @@ bool Convert(const Arg& in, Arg::Kind want, Arg& out) {
         return true;
       }
       return false;
-    default: return false;
+    default:
+      return false;
   }
 }
 }  // namespace
@@ -129,19 +137,29 @@ std::string LoadContext::Describe(const std::string& message) const {
   return text + ": " + message;
 }
 
-void LoadContext::Fail(const std::string& message) const { throw LoadError(Describe(message)); }
+void LoadContext::Fail(const std::string& message) const {
+  throw LoadError(Describe(message));
+}
 
 std::string DescribeJsonType(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a flag";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a flag";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "text";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    default: return "an unreadable value";
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a number";
+    case Json::value_t::string:
+      return "text";
+    case Json::value_t::array:
+      return "a list";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "an unreadable value";
   }
 }
 
@@ -167,9 +185,8 @@ void InheritTables(TypeInfo& info, const TypeInfo& base, void* (*selfToTracked)(
     info.fields.push_back(std::move(g));
   }
   for (const auto& m : base.methods) {
-    MethodInfo n{m.name, m.arg, [toBase, c = m.call](void* self, const Arg& a) {
-                   c(toBase(self), a);
-                 }};
+    MethodInfo n{m.name, m.arg,
+                 [toBase, c = m.call](void* self, const Arg& a) { c(toBase(self), a); }};
     info.methods.push_back(std::move(n));
   }
 }
@@ -277,10 +294,14 @@ void ReadEventList(const Json& j, EventList& out, LoadContext& ctx) {
     call.operation = e["operation"].get<std::string>();
     if (e.contains("arg")) {
       const Json& a = e["arg"];
-      if (a.is_string()) call.arg = Arg::Text(a.get<std::string>());
-      else if (a.is_boolean()) call.arg = Arg::Flag(a.get<bool>());
-      else if (a.is_number()) call.arg = Arg::Number(a.get<double>());
-      else if (!a.is_null()) ctx.Fail("\"arg\" must be text, a number or a flag");
+      if (a.is_string())
+        call.arg = Arg::Text(a.get<std::string>());
+      else if (a.is_boolean())
+        call.arg = Arg::Flag(a.get<bool>());
+      else if (a.is_number())
+        call.arg = Arg::Number(a.get<double>());
+      else if (!a.is_null())
+        ctx.Fail("\"arg\" must be text, a number or a flag");
     }
     if (e.contains("dynamic")) {
       if (!e["dynamic"].is_boolean()) ctx.Fail("\"dynamic\" must be true or false");
@@ -315,10 +336,17 @@ Json WriteEventList(const EventList& l) {
   for (const auto& c : l.calls) {
     Json e{{"target", WriteRef(c.target.get())}, {"operation", c.operation}};
     switch (c.arg.kind) {
-      case Arg::Kind::Text: e["arg"] = c.arg.text; break;
-      case Arg::Kind::Number: e["arg"] = c.arg.number; break;
-      case Arg::Kind::Flag: e["arg"] = c.arg.flag; break;
-      case Arg::Kind::None: break;
+      case Arg::Kind::Text:
+        e["arg"] = c.arg.text;
+        break;
+      case Arg::Kind::Number:
+        e["arg"] = c.arg.number;
+        break;
+      case Arg::Kind::Flag:
+        e["arg"] = c.arg.flag;
+        break;
+      case Arg::Kind::None:
+        break;
     }
     if (c.dynamic) e["dynamic"] = true;
     a.push_back(std::move(e));

@@ -13,7 +13,8 @@
 ///   };
 ///   // gun.cpp
 ///   ENGINE_REGISTER(Gun)
-///   void Gun::Reflect(eng::TypeBuilder<Gun>& t) { t.Field("range", &Gun::range).Method("Fire", &Gun::Fire); }
+///   void Gun::Reflect(eng::TypeBuilder<Gun>& t) { t.Field("range", &Gun::range).Method("Fire",
+///   &Gun::Fire); }
 
 #include <cstdint>
 #include <functional>
@@ -160,25 +161,29 @@ class TypeBuilder;
 
 /// Declares the type-registry members of a component or data-asset class. Put it first in the
 /// class body; it leaves the access at private.
-#define ENGINE_COMPONENT(TypeName_, Base_)                                            \
- public:                                                                              \
-  using Super = Base_;                                                                \
-  using EngineSelf = TypeName_;                                                       \
-  static const ::eng::TypeInfo& StaticType();                                         \
-  const ::eng::TypeInfo& typeInfo() const override { return StaticType(); }           \
-  const ::eng::TypeInfo* trackedType() const override { return &StaticType(); }       \
-  static void Reflect(::eng::TypeBuilder<TypeName_>& t);                              \
-                                                                                      \
+#define ENGINE_COMPONENT(TypeName_, Base_)               \
+ public:                                                 \
+  using Super = Base_;                                   \
+  using EngineSelf = TypeName_;                          \
+  static const ::eng::TypeInfo& StaticType();            \
+  const ::eng::TypeInfo& typeInfo() const override {     \
+    return StaticType();                                 \
+  }                                                      \
+  const ::eng::TypeInfo* trackedType() const override {  \
+    return &StaticType();                                \
+  }                                                      \
+  static void Reflect(::eng::TypeBuilder<TypeName_>& t); \
+                                                         \
  private:
 
 #define ENGINE_DATA_ASSET(TypeName_, Base_) ENGINE_COMPONENT(TypeName_, Base_)
 
 /// Defines the registration of a type declared with ENGINE_COMPONENT (in its .cpp file, at
 /// namespace scope of the type). Include "engine/core/type_builder.h" before it.
-#define ENGINE_REGISTER(TypeName_)                                                    \
-  const ::eng::TypeInfo& TypeName_::StaticType() {                                    \
+#define ENGINE_REGISTER(TypeName_)                                                            \
+  const ::eng::TypeInfo& TypeName_::StaticType() {                                            \
     static const ::eng::TypeInfo& info = ::eng::detail::BuildTypeInfo<TypeName_>(#TypeName_); \
-    return info;                                                                      \
-  }                                                                                   \
-  [[maybe_unused]] static const bool engineRegistered_##TypeName_ =                   \
+    return info;                                                                              \
+  }                                                                                           \
+  [[maybe_unused]] static const bool engineRegistered_##TypeName_ =                           \
       (::eng::TypeRegistry::Get().Add(&TypeName_::StaticType()), true);

@@ -62,9 +62,9 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const Json& j, GameObject*
   // A failed load unwinds the whole build, so the count needs no restoring on the way out.
   if (++depth_ > kMaxObjectDepth)
     Fail("objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
-  static constexpr std::string_view kKeys[] = {"name",     "tag",        "layer",    "active",
-                                               "position", "rotation",   "scale",    "components",
-                                               "children", "template",   "overrides"};
+  static constexpr std::string_view kKeys[] = {"name",     "tag",      "layer",    "active",
+                                               "position", "rotation", "scale",    "components",
+                                               "children", "template", "overrides"};
   std::string name;
   if (j.contains("name")) {
     if (!j["name"].is_string()) {
@@ -102,8 +102,7 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const Json& j, GameObject*
   o->parent_ = parent;
   if (!parent) {
     roots_.push_back(o.get());
-    if (asTemplate_ && !templatePath_.empty())
-      world_.assets().inProgress_[templatePath_] = o.get();
+    if (asTemplate_ && !templatePath_.empty()) world_.assets().inProgress_[templatePath_] = o.get();
   }
 
   if (j.contains("tag")) {
@@ -130,7 +129,8 @@ std::unique_ptr<GameObject> SceneBuilder::BuildObject(const Json& j, GameObject*
     FieldCodec<bool>::Read(j["active"], o->activeSelf_, *this);
   }
   field.clear();
-  if (j.contains("position")) ReadVec3(*this, j["position"], "position", o->transform_.localPosition_);
+  if (j.contains("position"))
+    ReadVec3(*this, j["position"], "position", o->transform_.localPosition_);
   if (j.contains("rotation")) {
     Vec3 e;
     ReadVec3(*this, j["rotation"], "rotation", e, detail::VecKind::Rotation);
@@ -247,8 +247,7 @@ bool SceneBuilder::BuildScene(World& world, std::string_view resourcePath, Scene
   return true;
 }
 
-std::unique_ptr<GameObject> SceneBuilder::BuildTemplate(World& world,
-                                                        std::string_view resourcePath,
+std::unique_ptr<GameObject> SceneBuilder::BuildTemplate(World& world, std::string_view resourcePath,
                                                         const Json& j, std::string& error) {
   SceneBuilder b(world, resourcePath, true);
   b.templatePath_ = std::string(resourcePath);

@@ -73,7 +73,9 @@ std::string DescribeJsonType(const Json& j);
 
 namespace detail {
 template <class T>
-concept HasReflect = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+concept HasReflect = requires(TypeBuilder<T>& b) {
+  T::Reflect(b);
+};
 template <class T>
 struct IsVector : std::false_type {};
 template <class T, class A>
@@ -112,9 +114,10 @@ struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T>>> {
     } else if constexpr (std::is_integral_v<T>) {
       if (!j.is_number_integer()) ctx.Fail("expected an integer, got " + DescribeJsonType(j));
       // The library converts by a plain cast: a value the field cannot hold would wrap.
-      const bool fits = j.is_number_unsigned()
-                            ? j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
-                            : std::in_range<T>(j.get<int64_t>());
+      const bool fits =
+          j.is_number_unsigned()
+              ? j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
+              : std::in_range<T>(j.get<int64_t>());
       if (!fits) ctx.Fail(j.dump() + " does not fit the field");
       out = j.get<T>();
     } else {
@@ -231,7 +234,8 @@ struct FieldCodec<Ref<T>> {
         ctx.Fail("expected {\"asset\": resource}, got " + DescribeJsonType(j));
       Tracked* t = ctx.LoadDataAsset(j["asset"].get<std::string>());
       auto* typed = Cast<T>(t);
-      if (!typed) ctx.Fail("data asset \"" + j["asset"].get<std::string>() + "\" has the wrong type");
+      if (!typed)
+        ctx.Fail("data asset \"" + j["asset"].get<std::string>() + "\" has the wrong type");
       out = Ref<T>(typed);
     }
   }
@@ -332,8 +336,9 @@ class TypeBuilder {
   /// A numeric field whose file value must lie in `range` (inclusive): for counts, sizes and
   /// durations where a wild value would exhaust memory or time.
   template <class M>
-    requires(std::is_arithmetic_v<M> && !std::is_same_v<M, bool>)
-  TypeBuilder& Field(std::string name, M T::*member, FieldRange range) {
+  requires(std::is_arithmetic_v<M> &&
+           !std::is_same_v<M, bool>) TypeBuilder& Field(std::string name, M T::*member,
+                                                        FieldRange range) {
     Field(std::move(name), member);
     FieldInfo& f = info_.fields.back();
     f.read = [member, range](void* self, const Json& j, LoadContext& ctx) {
@@ -387,7 +392,9 @@ class TypeBuilder {
 namespace detail {
 
 template <class T>
-concept HasStaticType = requires { T::StaticType(); };
+concept HasStaticType = requires {
+  T::StaticType();
+};
 
 /// Copies the tables of `base` into `info` with the self pointer converted through Tracked.
 void InheritTables(TypeInfo& info, const TypeInfo& base, void* (*selfToTracked)(void*));
@@ -397,7 +404,8 @@ void InheritTables(TypeInfo& info, const TypeInfo& base, void* (*selfToTracked)(
 template <class T>
 constexpr uint8_t DeclaredHooks() {
   uint8_t h = 0;
-  if (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) h |= TypeInfo::kFixedUpdate;
+  if (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
+    h |= TypeInfo::kFixedUpdate;
   if (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) h |= TypeInfo::kUpdate;
   if (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) h |= TypeInfo::kLateUpdate;
   if (!std::is_same_v<decltype(&T::wantsGUI), bool (Component::*)() const>) h |= TypeInfo::kGUI;
@@ -408,7 +416,8 @@ template <class T>
 const TypeInfo& BuildTypeInfo(const char* name, const char* qualified = nullptr) {
   // Type checks (Cast) trust the chain of bases: each link must be a real base class.
   if constexpr (requires { typename T::EngineSelf; })
-    static_assert(std::is_same_v<typename T::EngineSelf, T>, "ENGINE_COMPONENT names another class");
+    static_assert(std::is_same_v<typename T::EngineSelf, T>,
+                  "ENGINE_COMPONENT names another class");
   static_assert(std::is_base_of_v<typename T::Super, T>, "ENGINE_COMPONENT names a wrong base");
   static TypeInfo info;
   info.name = name;
@@ -436,7 +445,7 @@ const TypeInfo& BuildTypeInfo(const char* name, const char* qualified = nullptr)
 
 template <class R>
 const TypeInfo& RecordType() {
-  static const TypeInfo& info = [] () -> const TypeInfo& {
+  static const TypeInfo& info = []() -> const TypeInfo& {
     static TypeInfo i;
     i.kind = TypeKind::Record;
     TypeBuilder<R> b(i);
@@ -450,11 +459,11 @@ const TypeInfo& RecordType() {
 }  // namespace eng
 
 /// Registration with a qualified name for log texts, e.g. "QVN.ADFrame.Admanager".
-#define ENGINE_REGISTER_QUALIFIED(TypeName_, Qualified_)                              \
-  const ::eng::TypeInfo& TypeName_::StaticType() {                                    \
-    static const ::eng::TypeInfo& info =                                              \
-        ::eng::detail::BuildTypeInfo<TypeName_>(#TypeName_, Qualified_);              \
-    return info;                                                                      \
-  }                                                                                   \
-  [[maybe_unused]] static const bool engineRegistered_##TypeName_ =                   \
+#define ENGINE_REGISTER_QUALIFIED(TypeName_, Qualified_)                 \
+  const ::eng::TypeInfo& TypeName_::StaticType() {                       \
+    static const ::eng::TypeInfo& info =                                 \
+        ::eng::detail::BuildTypeInfo<TypeName_>(#TypeName_, Qualified_); \
+    return info;                                                         \
+  }                                                                      \
+  [[maybe_unused]] static const bool engineRegistered_##TypeName_ =      \
       (::eng::TypeRegistry::Get().Add(&TypeName_::StaticType()), true);

@@ -22,17 +22,23 @@ std::vector<World*>& LiveWorlds() {
 }
 }  // namespace
 
-World* World::Current() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
+World* World::Current() {
+  return LiveWorlds().empty() ? nullptr : LiveWorlds().back();
+}
 
 namespace {
 uint64_t& LastMadeSerial() {
   static uint64_t last = 0;
   return last;
 }
-uint64_t NextSerial() { return ++LastMadeSerial(); }
+uint64_t NextSerial() {
+  return ++LastMadeSerial();
+}
 }  // namespace
 
-uint64_t World::LastSerial() { return LastMadeSerial(); }
+uint64_t World::LastSerial() {
+  return LastMadeSerial();
+}
 
 World::World(WorldOptions options)
     : serial_(NextSerial()),
@@ -74,7 +80,8 @@ World::~World() {
     // there is alive or absent, never half-destroyed.
     std::unique_ptr<Service> last = std::move(services_.back());
     services_.pop_back();
-    std::erase_if(serviceIndex_, [&](const auto& entry) { return entry.second.owner == last.get(); });
+    std::erase_if(serviceIndex_,
+                  [&](const auto& entry) { return entry.second.owner == last.get(); });
     serviceCache_.clear();
     last.reset();
   }
@@ -371,8 +378,10 @@ void World::TearDownScene(Scene& s) {
     if (wasLive)
       for (size_t i = 0; i < n && i < s.roots_.size(); ++i) s.roots_[i]->RunDestroyHooks();
     // Free the ones hooked in this pass.
-    std::vector<std::unique_ptr<GameObject>> gone(std::make_move_iterator(s.roots_.begin()),
-                                                  std::make_move_iterator(s.roots_.begin() + static_cast<std::ptrdiff_t>(std::min(n, s.roots_.size()))));
+    std::vector<std::unique_ptr<GameObject>> gone(
+        std::make_move_iterator(s.roots_.begin()),
+        std::make_move_iterator(s.roots_.begin() +
+                                static_cast<std::ptrdiff_t>(std::min(n, s.roots_.size()))));
     s.roots_.erase(s.roots_.begin(), s.roots_.begin() + static_cast<std::ptrdiff_t>(gone.size()));
     gone.clear();
   }
@@ -464,7 +473,8 @@ void World::UnregisterLive(Component* c) {
     const int32_t slot = c->hookSlot_[k];
     c->hookSlot_[k] = -1;
     auto& list = hookLists_[k];
-    if (slot < 0 || static_cast<size_t>(slot) >= list.size() || list[static_cast<size_t>(slot)] != c)
+    if (slot < 0 || static_cast<size_t>(slot) >= list.size() ||
+        list[static_cast<size_t>(slot)] != c)
       continue;
     list[static_cast<size_t>(slot)] = nullptr;
     liveHoles_ = true;
@@ -641,11 +651,20 @@ void World::ProcessDestruction() {
 void World::RunPhase(Phase p) {
   phase_ = p;
   switch (p) {
-    case Phase::FirstFrame: RunPendingStarts(); break;
-    case Phase::Update: RunHooks(&Component::Update, kUpdateList); break;
-    case Phase::Polling: PollAsyncLoads(); break;
-    case Phase::Late: RunHooks(&Component::LateUpdate, kLateList); break;
-    default: break;
+    case Phase::FirstFrame:
+      RunPendingStarts();
+      break;
+    case Phase::Update:
+      RunHooks(&Component::Update, kUpdateList);
+      break;
+    case Phase::Polling:
+      PollAsyncLoads();
+      break;
+    case Phase::Late:
+      RunHooks(&Component::LateUpdate, kLateList);
+      break;
+    default:
+      break;
   }
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnPhase(p);
 }
@@ -654,15 +673,16 @@ void World::EnterBackground() {
   if (background_) return;
   background_ = true;
   awaySince_ = clock_.frameCount();
-  log::Info("World: in the background from frame " + std::to_string(awaySince_) + "; time stands still");
+  log::Info("World: in the background from frame " + std::to_string(awaySince_) +
+            "; time stands still");
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnEnterBackground();
 }
 
 void World::EnterForeground() {
   if (!background_) return;
   background_ = false;
-  log::Info("World: back from the background at frame " + std::to_string(clock_.frameCount()) + ", after " +
-            std::to_string(clock_.frameCount() - awaySince_) + " idle frames");
+  log::Info("World: back from the background at frame " + std::to_string(clock_.frameCount()) +
+            ", after " + std::to_string(clock_.frameCount() - awaySince_) + " idle frames");
   for (size_t i = 0; i < services_.size(); ++i) services_[i]->OnEnterForeground();
 }
 

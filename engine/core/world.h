@@ -281,8 +281,7 @@ class World {
   bool Findable(const Component* c, bool includeInactive) const;
   /// Components of `type` (or derived) the lookup walk would reach, counted up to `limit`;
   /// `first` is the one met first in the index (the only one when the count is 1).
-  int CountFindable(const TypeInfo& type, bool includeInactive, int limit,
-                    Component*& first) const;
+  int CountFindable(const TypeInfo& type, bool includeInactive, int limit, Component*& first) const;
   void QueueStart(Component* c);
   void RunPendingStarts();
   void RunPhase(Phase p);

@@ -12,13 +12,16 @@ namespace eng {
 
 namespace {
 const Setting<float> kConnectTimeout{
-    "http.connect_timeout_seconds", 10.0f,
+    "http.connect_timeout_seconds",
+    10.0f,
     "seconds an HTTP request may take to connect (with TLS) before it fails",
     {.min = 0.01, .max = 3600}};
-const Setting<float> kTimeout{"http.timeout_seconds", 30.0f,
+const Setting<float> kTimeout{"http.timeout_seconds",
+                              30.0f,
                               "seconds a whole HTTP request may take before it fails",
                               {.min = 0.01, .max = 86400}};
-const Setting<int> kMaxBody{"http.max_body_bytes", 1 << 20,
+const Setting<int> kMaxBody{"http.max_body_bytes",
+                            1 << 20,
                             "most bytes of decoded body an HTTP reply may have before it fails",
                             {.min = 1, .max = 1 << 30}};
 
@@ -35,18 +38,24 @@ void GlobalInit() {
 }
 
 std::string TrimLine(std::string_view s) {
-  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' '))
+    s.remove_suffix(1);
   return std::string(s);
 }
 }  // namespace
 
 const char* HttpResultName(HttpResult r) {
   switch (r) {
-    case HttpResult::InProgress: return "InProgress";
-    case HttpResult::Success: return "Success";
-    case HttpResult::ConnectionError: return "ConnectionError";
-    case HttpResult::ProtocolError: return "ProtocolError";
-    case HttpResult::Cancelled: return "Cancelled";
+    case HttpResult::InProgress:
+      return "InProgress";
+    case HttpResult::Success:
+      return "Success";
+    case HttpResult::ConnectionError:
+      return "ConnectionError";
+    case HttpResult::ProtocolError:
+      return "ProtocolError";
+    case HttpResult::Cancelled:
+      return "Cancelled";
   }
   return "?";
 }
@@ -56,7 +65,9 @@ const char* HttpResultName(HttpResult r) {
 HttpRequest::HttpRequest(Http* owner, std::string url)
     : owner_(owner), url_(std::move(url)), errorBuffer_(CURL_ERROR_SIZE + 1, '\0') {}
 
-HttpRequest::~HttpRequest() { Release(); }
+HttpRequest::~HttpRequest() {
+  Release();
+}
 
 size_t HttpRequest::OnBody(char* data, size_t size, size_t count, void* self) {
   auto* r = static_cast<HttpRequest*>(self);
@@ -109,7 +120,8 @@ void HttpRequest::Release() {
   }
 }
 
-// Http ----------------------------------------------------------------------------------------------
+// Http
+// ----------------------------------------------------------------------------------------------
 
 Http::Http(World& world) : world_(world) {
   GlobalInit();
@@ -126,7 +138,9 @@ Http::~Http() {
 std::shared_ptr<HttpRequest> Http::Get(std::string url, const HttpRequestOptions& options) {
   std::shared_ptr<HttpRequest> r(new HttpRequest(this, std::move(url)));
   const Settings* settings = world_.service<Settings>();
-  auto setting = [settings](const auto& s) { return settings ? settings->Get(s) : s.defaultValue(); };
+  auto setting = [settings](const auto& s) {
+    return settings ? settings->Get(s) : s.defaultValue();
+  };
   r->maxBodyBytes_ = std::max(1LL, options.maxBodyBytes.value_or(setting(kMaxBody)));
   CURL* easy = curl_easy_init();
   if (!easy || !multi_) {
@@ -175,7 +189,9 @@ std::shared_ptr<HttpRequest> Http::Get(std::string url, const HttpRequestOptions
   return r;
 }
 
-void Http::Detach(HttpRequest* r) { std::erase(active_, r); }
+void Http::Detach(HttpRequest* r) {
+  std::erase(active_, r);
+}
 
 void Http::OnPhase(Phase phase) {
   if (phase == Phase::Polling) Poll();
@@ -200,7 +216,8 @@ void Http::Poll() {
       curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
       r->status_ = status;
       if (status >= 400) {
-        std::string text = r->statusLine_.empty() ? "HTTP " + std::to_string(status) : r->statusLine_;
+        std::string text =
+            r->statusLine_.empty() ? "HTTP " + std::to_string(status) : r->statusLine_;
         r->Finish(HttpResult::ProtocolError, std::move(text));
       } else {
         r->Finish(HttpResult::Success, {});

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
@@ -22,10 +22,19 @@ struct NamedKey {
   Key key;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Backspace", Key::Backspace}, {"Tab", Key::Tab},     {"Return", Key::Return}, {"Escape", Key::Escape},
-    {"Space", Key::Space},         {"Delete", Key::Delete}, {"Right", Key::Right},  {"Left", Key::Left},
-    {"Down", Key::Down},           {"Up", Key::Up},       {"LeftShift", Key::LeftShift},
-    {"LeftAlt", Key::LeftAlt},     {"LeftControl", Key::LeftControl},
+    {"Backspace", Key::Backspace},
+    {"Tab", Key::Tab},
+    {"Return", Key::Return},
+    {"Escape", Key::Escape},
+    {"Space", Key::Space},
+    {"Delete", Key::Delete},
+    {"Right", Key::Right},
+    {"Left", Key::Left},
+    {"Down", Key::Down},
+    {"Up", Key::Up},
+    {"LeftShift", Key::LeftShift},
+    {"LeftAlt", Key::LeftAlt},
+    {"LeftControl", Key::LeftControl},
 };
 }  // namespace
 
@@ -96,9 +105,15 @@ Connection Input::AddPolledListener(std::function<void()> listener) {
   return polledListeners_.Add(std::move(listener));
 }
 
-bool Input::GetKey(Key k) const { return std::find(held_.begin(), held_.end(), k) != held_.end(); }
-bool Input::GetKeyDown(Key k) const { return std::find(down_.begin(), down_.end(), k) != down_.end(); }
-bool Input::GetKeyUp(Key k) const { return std::find(up_.begin(), up_.end(), k) != up_.end(); }
+bool Input::GetKey(Key k) const {
+  return std::find(held_.begin(), held_.end(), k) != held_.end();
+}
+bool Input::GetKeyDown(Key k) const {
+  return std::find(down_.begin(), down_.end(), k) != down_.end();
+}
+bool Input::GetKeyUp(Key k) const {
+  return std::find(up_.begin(), up_.end(), k) != up_.end();
+}
 
 void Input::Press(Key k) {
   if (world_.inBackground()) return;
@@ -118,17 +133,20 @@ void Input::Release(Key k) {
 }
 
 bool Input::PointerHeld(int id) const {
-  return std::any_of(pointers_.begin(), pointers_.end(), [id](const PointerState& s) { return s.id == id && s.held; });
+  return std::any_of(pointers_.begin(), pointers_.end(),
+                     [id](const PointerState& s) { return s.id == id && s.held; });
 }
 
 int Input::pointersHeld() const {
-  return static_cast<int>(std::count_if(pointers_.begin(), pointers_.end(), [](const PointerState& s) { return s.held; }));
+  return static_cast<int>(std::count_if(pointers_.begin(), pointers_.end(),
+                                        [](const PointerState& s) { return s.held; }));
 }
 
 void Input::Pointer(PointerPhase phase, Vec2 p, int id) {
   if (id < kMousePointer || id > kMaxFingers) return;
   if (world_.inBackground() && phase != PointerPhase::Up) return;
-  auto it = std::find_if(pointers_.begin(), pointers_.end(), [id](const PointerState& s) { return s.id == id; });
+  auto it = std::find_if(pointers_.begin(), pointers_.end(),
+                         [id](const PointerState& s) { return s.id == id; });
   if (it == pointers_.end()) {
     // A pointer not seen before starts where it first shows (at most 1 + kMaxFingers of them).
     pointers_.push_back({id, p, false});
@@ -164,7 +182,8 @@ void Input::Pointer(PointerPhase phase, Vec2 p, int id) {
       } else if (p != it->position) {
         Pointer(PointerPhase::Move, p, id);
         // The move's listeners may have fed more of this pointer: look it up again.
-        it = std::find_if(pointers_.begin(), pointers_.end(), [id](const PointerState& s) { return s.id == id; });
+        it = std::find_if(pointers_.begin(), pointers_.end(),
+                          [id](const PointerState& s) { return s.id == id; });
         if (!it->held) return;
       }
       it->held = false;
@@ -202,15 +221,18 @@ Connection Input::AddRawEventListener(std::function<void(const SDL_Event&)> list
   return rawListeners_.Add(std::move(listener));
 }
 
-void Input::DispatchRaw(const SDL_Event& e) { rawListeners_.Call(e); }
+void Input::DispatchRaw(const SDL_Event& e) {
+  rawListeners_.Call(e);
+}
 
 // The SDL source -------------------------------------------------------------------------------
 
 namespace {
 
-const Setting<bool> kPauseOnFocusLoss{"app.pause_on_focus_loss", false,
-                                      "a window that loses the keyboard focus sends the game to the background "
-                                      "(as a minimised one always does) until it has the focus again"};
+const Setting<bool> kPauseOnFocusLoss{
+    "app.pause_on_focus_loss", false,
+    "a window that loses the keyboard focus sends the game to the background "
+    "(as a minimised one always does) until it has the focus again"};
 
 class SdlInputSource final : public InputSource {
  public:
@@ -221,29 +243,48 @@ class SdlInputSource final : public InputSource {
     while (SDL_PollEvent(&e)) {
       in.DispatchRaw(e);
       switch (e.type) {
-        case SDL_QUIT: in.world().RequestQuit(); break;
+        case SDL_QUIT:
+          in.world().RequestQuit();
+          break;
         case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND: SetAway(in, kSystem, true); break;
+        case SDL_APP_DIDENTERBACKGROUND:
+          SetAway(in, kSystem, true);
+          break;
         case SDL_APP_WILLENTERFOREGROUND:
-        case SDL_APP_DIDENTERFOREGROUND: SetAway(in, kSystem, false); break;
+        case SDL_APP_DIDENTERFOREGROUND:
+          SetAway(in, kSystem, false);
+          break;
         case SDL_WINDOWEVENT:
           switch (e.window.event) {
-            case SDL_WINDOWEVENT_MINIMIZED: SetAway(in, kMinimised, true); break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+              SetAway(in, kMinimised, true);
+              break;
             // A window shown again is no longer minimised, whichever of these its window
             // manager sends.
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_SHOWN: SetAway(in, kMinimised, false); break;
-            case SDL_WINDOWEVENT_FOCUS_LOST: SetAway(in, kUnfocused, true); break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: SetAway(in, kUnfocused, false); break;
-            default: break;
+            case SDL_WINDOWEVENT_SHOWN:
+              SetAway(in, kMinimised, false);
+              break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+              SetAway(in, kUnfocused, true);
+              break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+              SetAway(in, kUnfocused, false);
+              break;
+            default:
+              break;
           }
           break;
         case SDL_KEYDOWN:
           if (!e.key.repeat) in.Press(static_cast<Key>(e.key.keysym.sym));
           break;
-        case SDL_KEYUP: in.Release(static_cast<Key>(e.key.keysym.sym)); break;
-        case SDL_TEXTINPUT: in.Type(e.text.text); break;
+        case SDL_KEYUP:
+          in.Release(static_cast<Key>(e.key.keysym.sym));
+          break;
+        case SDL_TEXTINPUT:
+          in.Type(e.text.text);
+          break;
         // The mouse is pointer 0 whatever the fingers do. SDL is told to make no mouse events
         // of touches; any it makes all the same carry the touch mouse id and are skipped.
         case SDL_MOUSEBUTTONDOWN:
@@ -256,11 +297,13 @@ class SdlInputSource final : public InputSource {
           break;
         case SDL_MOUSEBUTTONUP:
           if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-            in.Pointer(PointerPhase::Up, FromWindow(in, e.button.windowID, e.button.x, e.button.y), kMousePointer);
+            in.Pointer(PointerPhase::Up, FromWindow(in, e.button.windowID, e.button.x, e.button.y),
+                       kMousePointer);
           break;
         case SDL_MOUSEMOTION:
           if (e.motion.which != SDL_TOUCH_MOUSEID)
-            in.Pointer(PointerPhase::Move, FromWindow(in, e.motion.windowID, e.motion.x, e.motion.y), kMousePointer);
+            in.Pointer(PointerPhase::Move,
+                       FromWindow(in, e.motion.windowID, e.motion.x, e.motion.y), kMousePointer);
           break;
         case SDL_MOUSEWHEEL:
           if (e.wheel.which != SDL_TOUCH_MOUSEID) in.Scroll(static_cast<float>(e.wheel.y));
@@ -279,17 +322,20 @@ class SdlInputSource final : public InputSource {
         }
         case SDL_FINGERMOTION:
           if (const int id = PointerOf(e.tfinger.fingerId); id >= 0)
-            in.Pointer(PointerPhase::Move, FromFinger(in, e.tfinger.windowID, e.tfinger.x, e.tfinger.y), id);
+            in.Pointer(PointerPhase::Move,
+                       FromFinger(in, e.tfinger.windowID, e.tfinger.x, e.tfinger.y), id);
           break;
         case SDL_FINGERUP:
           // Also when the finger leaves the screen off the view or the window: the lift ends
           // this finger's press only.
           if (const int id = PointerOf(e.tfinger.fingerId); id >= 0) {
             std::erase_if(fingers_, [&](const auto& f) { return f.first == e.tfinger.fingerId; });
-            in.Pointer(PointerPhase::Up, FromFinger(in, e.tfinger.windowID, e.tfinger.x, e.tfinger.y), id);
+            in.Pointer(PointerPhase::Up,
+                       FromFinger(in, e.tfinger.windowID, e.tfinger.x, e.tfinger.y), id);
           }
           break;
-        default: break;
+        default:
+          break;
       }
     }
   }
@@ -313,7 +359,8 @@ class SdlInputSource final : public InputSource {
     const PixelRect v = FitView({dw, dh}, r ? r->viewAspect() : 0.0f);
     const Vec2 p = drawablePoint - Vec2(static_cast<float>(v.x), static_cast<float>(v.y));
     if (onView)
-      *onView = p.x >= 0.0f && p.y >= 0.0f && p.x < static_cast<float>(v.width) && p.y < static_cast<float>(v.height);
+      *onView = p.x >= 0.0f && p.y >= 0.0f && p.x < static_cast<float>(v.width) &&
+                p.y < static_cast<float>(v.height);
     return p;
   }
   static Vec2 FromWindow(const Input& in, Uint32 windowId, int x, int y, bool* onView = nullptr) {
@@ -321,13 +368,17 @@ class SdlInputSource final : public InputSource {
     Sizes(windowId, w, h, dw, dh);
     const float sx = static_cast<float>(dw) / static_cast<float>(std::max(w, 1));
     const float sy = static_cast<float>(dh) / static_cast<float>(std::max(h, 1));
-    return ToView(in, {static_cast<float>(x) * sx, static_cast<float>(dh) - 1.0f - static_cast<float>(y) * sy}, dw,
-                  dh, onView);
+    return ToView(
+        in,
+        {static_cast<float>(x) * sx, static_cast<float>(dh) - 1.0f - static_cast<float>(y) * sy},
+        dw, dh, onView);
   }
-  static Vec2 FromFinger(const Input& in, Uint32 windowId, float x, float y, bool* onView = nullptr) {
+  static Vec2 FromFinger(const Input& in, Uint32 windowId, float x, float y,
+                         bool* onView = nullptr) {
     int w, h, dw, dh;
     Sizes(windowId, w, h, dw, dh);
-    return ToView(in, {x * static_cast<float>(dw), (1.0f - y) * static_cast<float>(dh)}, dw, dh, onView);
+    return ToView(in, {x * static_cast<float>(dw), (1.0f - y) * static_cast<float>(dh)}, dw, dh,
+                  onView);
   }
 
   // The pointer of a finger on the screen, -1 when it is not followed.
@@ -339,7 +390,9 @@ class SdlInputSource final : public InputSource {
   // The lowest finger pointer not in use, -1 when all are.
   int FreePointer() const {
     for (int id = 1; id <= kMaxFingers; ++id)
-      if (std::none_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; })) return id;
+      if (std::none_of(fingers_.begin(), fingers_.end(),
+                       [id](const auto& f) { return f.second == id; }))
+        return id;
     return -1;
   }
 
@@ -352,7 +405,8 @@ class SdlInputSource final : public InputSource {
   void SetAway(Input& in, unsigned reason, bool on) {
     away_ = on ? away_ | reason : away_ & ~reason;
     const Settings* settings = in.world().service<Settings>();
-    const bool focusCounts = settings ? settings->Get(kPauseOnFocusLoss) : kPauseOnFocusLoss.defaultValue();
+    const bool focusCounts =
+        settings ? settings->Get(kPauseOnFocusLoss) : kPauseOnFocusLoss.defaultValue();
     const bool away = (away_ & ~(focusCounts ? 0u : kUnfocused)) != 0;
     // Only its own changes: a script may have sent the app away meanwhile.
     if (away == reportedAway_) return;
@@ -399,8 +453,8 @@ ScriptedInput& ScriptedInput::Add(Action a) {
   if (empty() || actions_.back().frame <= a.frame) {
     actions_.push_back(a);
   } else {
-    auto it = std::upper_bound(actions_.begin() + static_cast<std::ptrdiff_t>(next_), actions_.end(), a,
-                               kByFrame);
+    auto it = std::upper_bound(actions_.begin() + static_cast<std::ptrdiff_t>(next_),
+                               actions_.end(), a, kByFrame);
     actions_.insert(it, a);
   }
   return *this;
@@ -410,8 +464,12 @@ ScriptedInput& ScriptedInput::KeyTap(int64_t frame, Key k) {
   Add({frame, Action::Kind::Press, k});
   return Add({frame + 1, Action::Kind::Release, k});
 }
-ScriptedInput& ScriptedInput::KeyHold(int64_t frame, Key k) { return Add({frame, Action::Kind::Press, k}); }
-ScriptedInput& ScriptedInput::KeyRelease(int64_t frame, Key k) { return Add({frame, Action::Kind::Release, k}); }
+ScriptedInput& ScriptedInput::KeyHold(int64_t frame, Key k) {
+  return Add({frame, Action::Kind::Press, k});
+}
+ScriptedInput& ScriptedInput::KeyRelease(int64_t frame, Key k) {
+  return Add({frame, Action::Kind::Release, k});
+}
 ScriptedInput& ScriptedInput::PointerDown(int64_t frame, Vec2 p, int id) {
   return Add({frame, Action::Kind::Down, Key::None, p, id});
 }
@@ -429,14 +487,23 @@ ScriptedInput& ScriptedInput::Drag(int64_t frame, Vec2 from, Vec2 to, int frames
   frames = std::max(frames, 1);
   PointerDown(frame, from, id);
   for (int i = 1; i <= frames; ++i)
-    PointerMove(frame + i, from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames)), id);
+    PointerMove(frame + i,
+                from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames)), id);
   return PointerUp(frame + frames + 1, to, id);
 }
-ScriptedInput& ScriptedInput::Quit(int64_t frame) { return Add({frame, Action::Kind::Quit}); }
-ScriptedInput& ScriptedInput::Background(int64_t frame) { return Add({frame, Action::Kind::Background}); }
-ScriptedInput& ScriptedInput::Foreground(int64_t frame) { return Add({frame, Action::Kind::Foreground}); }
+ScriptedInput& ScriptedInput::Quit(int64_t frame) {
+  return Add({frame, Action::Kind::Quit});
+}
+ScriptedInput& ScriptedInput::Background(int64_t frame) {
+  return Add({frame, Action::Kind::Background});
+}
+ScriptedInput& ScriptedInput::Foreground(int64_t frame) {
+  return Add({frame, Action::Kind::Foreground});
+}
 
-int64_t ScriptedInput::lastFrame() const { return empty() ? 0 : actions_.back().frame; }
+int64_t ScriptedInput::lastFrame() const {
+  return empty() ? 0 : actions_.back().frame;
+}
 
 void ScriptedInput::Poll(Input& input) {
   const int64_t frame = input.world().time().frameCount();
@@ -444,14 +511,30 @@ void ScriptedInput::Poll(Input& input) {
   while (!empty() && actions_[next_].frame <= frame) {
     const Action a = actions_[next_++];
     switch (a.kind) {
-      case Action::Kind::Press: input.Press(a.key); break;
-      case Action::Kind::Release: input.Release(a.key); break;
-      case Action::Kind::Down: input.Pointer(PointerPhase::Down, a.position, a.pointer); break;
-      case Action::Kind::Move: input.Pointer(PointerPhase::Move, a.position, a.pointer); break;
-      case Action::Kind::Up: input.Pointer(PointerPhase::Up, a.position, a.pointer); break;
-      case Action::Kind::Quit: input.world().RequestQuit(); break;
-      case Action::Kind::Background: input.EnterBackground(); break;
-      case Action::Kind::Foreground: input.EnterForeground(); break;
+      case Action::Kind::Press:
+        input.Press(a.key);
+        break;
+      case Action::Kind::Release:
+        input.Release(a.key);
+        break;
+      case Action::Kind::Down:
+        input.Pointer(PointerPhase::Down, a.position, a.pointer);
+        break;
+      case Action::Kind::Move:
+        input.Pointer(PointerPhase::Move, a.position, a.pointer);
+        break;
+      case Action::Kind::Up:
+        input.Pointer(PointerPhase::Up, a.position, a.pointer);
+        break;
+      case Action::Kind::Quit:
+        input.world().RequestQuit();
+        break;
+      case Action::Kind::Background:
+        input.EnterBackground();
+        break;
+      case Action::Kind::Foreground:
+        input.EnterForeground();
+        break;
     }
   }
   // Dropping the played actions moves no more of those left than were played since the last
@@ -463,8 +546,8 @@ void ScriptedInput::Poll(Input& input) {
 }
 
 namespace {
-const std::set<std::string, std::less<>> kActionFields = {"key", "hold", "release", "down", "move",
-                                                           "up",  "tap",  "quit", "finger"};
+const std::set<std::string, std::less<>> kActionFields = {"key", "hold", "release", "down",  "move",
+                                                          "up",  "tap",  "quit",    "finger"};
 // A finger's action: {"id": 1 to kMaxFingers, and one of these}.
 constexpr const char* kFingerPhases[] = {"down", "move", "up", "tap"};
 // The app's going away and coming back, each with the value true.
@@ -495,9 +578,11 @@ bool ScriptedInput::ParseList(const nlohmann::json& j, std::string& error, bool 
     // Unsigned values above the signed range would wrap; the largest frame leaves room for
     // the release one frame after a tap.
     if (!a.is_object() || !a.contains("frame") || !a["frame"].is_number_integer() ||
-        (a["frame"].is_number_unsigned() && a["frame"].get<uint64_t>() > uint64_t(kMaxScriptFrame)) ||
+        (a["frame"].is_number_unsigned() &&
+         a["frame"].get<uint64_t>() > uint64_t(kMaxScriptFrame)) ||
         a["frame"].get<int64_t>() < 1 || a["frame"].get<int64_t>() > kMaxScriptFrame) {
-      error = where + "needs \"frame\", a whole number from 1 to " + std::to_string(kMaxScriptFrame);
+      error =
+          where + "needs \"frame\", a whole number from 1 to " + std::to_string(kMaxScriptFrame);
       return false;
     }
     const int64_t frame = a["frame"].get<int64_t>();
@@ -530,8 +615,8 @@ bool ScriptedInput::ParseList(const nlohmann::json& j, std::string& error, bool 
     // phase written beside "finger" is not taken for the mouse's.
     auto finger = [&]() {
       const auto& f = a["finger"];
-      const std::string needs = where + "\"finger\" needs {\"id\": 1 to " + std::to_string(kMaxFingers) +
-                                ", and one of down, move, up, tap}";
+      const std::string needs = where + "\"finger\" needs {\"id\": 1 to " +
+                                std::to_string(kMaxFingers) + ", and one of down, move, up, tap}";
       if (!f.is_object() || !f.contains("id") || !f["id"].is_number_integer() ||
           (f["id"].is_number_unsigned() && f["id"].get<uint64_t>() > uint64_t(kMaxFingers)) ||
           f["id"].get<int64_t>() < 1 || f["id"].get<int64_t>() > kMaxFingers) {
@@ -553,7 +638,9 @@ bool ScriptedInput::ParseList(const nlohmann::json& j, std::string& error, bool 
           parsed.push_back({frame, Action::Kind::Down, Key::None, at, id});
           parsed.push_back({frame + 1, Action::Kind::Up, Key::None, at, id});
         } else {
-          const auto kind = ph == "down" ? Action::Kind::Down : ph == "up" ? Action::Kind::Up : Action::Kind::Move;
+          const auto kind = ph == "down" ? Action::Kind::Down
+                            : ph == "up" ? Action::Kind::Up
+                                         : Action::Kind::Move;
           parsed.push_back({frame, kind, Key::None, at, id});
         }
         return true;
@@ -596,9 +683,12 @@ bool ScriptedInput::ParseList(const nlohmann::json& j, std::string& error, bool 
         error = where + "\"" + name + "\" needs true";
         return false;
       }
-      parsed.push_back({frame, a.contains("background") ? Action::Kind::Background : Action::Kind::Foreground});
+      parsed.push_back(
+          {frame, a.contains("background") ? Action::Kind::Background : Action::Kind::Foreground});
     } else {
-      error = where + "needs one of key, hold, release, down, move, up, tap, finger, quit, background, foreground";
+      error = where +
+              "needs one of key, hold, release, down, move, up, tap, finger, quit, background, "
+              "foreground";
       return false;
     }
   }
@@ -606,16 +696,17 @@ bool ScriptedInput::ParseList(const nlohmann::json& j, std::string& error, bool 
   std::stable_sort(parsed.begin(), parsed.end(), kByFrame);
   const auto left = static_cast<std::ptrdiff_t>(actions_.size());
   actions_.insert(actions_.end(), parsed.begin(), parsed.end());
-  std::inplace_merge(actions_.begin() + static_cast<std::ptrdiff_t>(next_), actions_.begin() + left, actions_.end(),
-                     kByFrame);
+  std::inplace_merge(actions_.begin() + static_cast<std::ptrdiff_t>(next_), actions_.begin() + left,
+                     actions_.end(), kByFrame);
   return true;
 }
 
 // InputRecorder --------------------------------------------------------------------------------
 
 InputRecorder::InputRecorder(Input& input) : world_(input.world()) {
-  connection_ = input.AddChangeListener(
-      [this](const InputChange& c) { changes_.push_back({world_.time().frameCount(), c}); });
+  connection_ = input.AddChangeListener([this](const InputChange& c) {
+    changes_.push_back({world_.time().frameCount(), c});
+  });
 }
 
 std::string InputRecorder::ScriptText(int64_t endFrame, std::string_view firstRecord) const {
@@ -630,23 +721,34 @@ std::string InputRecorder::ScriptText(int64_t endFrame, std::string_view firstRe
     nlohmann::ordered_json a = {{"frame", std::max<int64_t>(e.frame, 1)}};
     const InputChange& c = e.change;
     switch (c.kind) {
-      case InputChange::Kind::Press: a["hold"] = KeyName(c.key); break;
-      case InputChange::Kind::Release: a["release"] = KeyName(c.key); break;
+      case InputChange::Kind::Press:
+        a["hold"] = KeyName(c.key);
+        break;
+      case InputChange::Kind::Release:
+        a["release"] = KeyName(c.key);
+        break;
       case InputChange::Kind::Pointer: {
-        const char* phase = c.phase == PointerPhase::Down ? "down" : c.phase == PointerPhase::Up ? "up" : "move";
+        const char* phase = c.phase == PointerPhase::Down ? "down"
+                            : c.phase == PointerPhase::Up ? "up"
+                                                          : "move";
         if (c.pointer == kMousePointer)
           a[phase] = point(c.position);
         else
           a["finger"] = nlohmann::ordered_json{{"id", c.pointer}, {phase, point(c.position)}};
         break;
       }
-      case InputChange::Kind::Background: a["background"] = true; break;
-      case InputChange::Kind::Foreground: a["foreground"] = true; break;
+      case InputChange::Kind::Background:
+        a["background"] = true;
+        break;
+      case InputChange::Kind::Foreground:
+        a["foreground"] = true;
+        break;
     }
     out += a.dump() + ",\n";
   }
   const int64_t last = changes_.empty() ? 1 : std::max<int64_t>(changes_.back().frame, 1);
-  out += nlohmann::ordered_json({{"frame", std::max(endFrame, last)}, {"quit", true}}).dump() + "\n]\n";
+  out += nlohmann::ordered_json({{"frame", std::max(endFrame, last)}, {"quit", true}}).dump() +
+         "\n]\n";
   return out;
 }
 

@@ -121,9 +121,13 @@ void JNICALL LogFromJava(JNIEnv* env, jclass, jint level, jstring text) {
 
 // The VM ----------------------------------------------------------------------------------------
 
-void SetVM(JavaVM* vm) { g_vm.store(vm); }
+void SetVM(JavaVM* vm) {
+  g_vm.store(vm);
+}
 
-JavaVM* VM() { return g_vm.load(); }
+JavaVM* VM() {
+  return g_vm.load();
+}
 
 JNIEnv* Env() {
   JavaVM* vm = VM();
@@ -194,11 +198,13 @@ bool Utf16ToUtf8(std::u16string_view in, std::string& out, std::string& error) {
   out.reserve(in.size() * 3);
   for (size_t i = 0; i < in.size(); ++i) {
     char32_t cp = in[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 &&
+        in[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
       ++i;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      error = "holds a lone surrogate U+" + Hex(static_cast<unsigned>(cp), 4) + " at unit " + std::to_string(i);
+      error = "holds a lone surrogate U+" + Hex(static_cast<unsigned>(cp), 4) + " at unit " +
+              std::to_string(i);
       return false;
     } else if (cp == 0) {
       error = "holds a NUL character (U+0000) at unit " + std::to_string(i);
@@ -234,7 +240,8 @@ std::string TakeException(JNIEnv* env) {
     env->ExceptionClear();
     return text;
   }
-  Local<jstring> described(env, static_cast<jstring>(env->CallObjectMethod(thrown.get(), toString)));
+  Local<jstring> described(env,
+                           static_cast<jstring>(env->CallObjectMethod(thrown.get(), toString)));
   if (env->ExceptionCheck()) {
     env->ExceptionClear();  // its toString threw as well
     return text;
@@ -252,7 +259,8 @@ Local<jstring> NewString(JNIEnv* env, std::string_view text, std::string& error)
     error = "is longer than a Java string can be";
     return {};
   }
-  jstring s = env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+  jstring s = env->NewString(reinterpret_cast<const jchar*>(units.data()),
+                             static_cast<jsize>(units.size()));
   if (!s) {
     error = "cannot be made in Java: " + TakeException(env);
     return {};
@@ -281,7 +289,9 @@ std::optional<std::string> GetString(JNIEnv* env, jstring s, std::string& error)
 
 JniActivity::JniActivity(ActivityNames names) : names_(std::move(names)) {}
 
-JniActivity::~JniActivity() { Detach(); }
+JniActivity::~JniActivity() {
+  Detach();
+}
 
 bool JniActivity::CheckException(JNIEnv* env, std::string_view what) {
   if (!env->ExceptionCheck()) return false;
@@ -317,9 +327,11 @@ bool JniActivity::Attach(std::string& error) {
     error = "there is no class " + cls + " (" + TakeException(env) + ")";
     return false;
   }
-  const jfieldID field = env->GetStaticFieldID(player.get(), names_.activityField.c_str(), "Ljava/lang/Object;");
+  const jfieldID field =
+      env->GetStaticFieldID(player.get(), names_.activityField.c_str(), "Ljava/lang/Object;");
   if (!field) {
-    error = cls + " has no static Object field " + names_.activityField + " (" + TakeException(env) + ")";
+    error = cls + " has no static Object field " + names_.activityField + " (" +
+            TakeException(env) + ")";
     return false;
   }
   Local<jobject> activity(env, env->GetStaticObjectField(player.get(), field));
@@ -328,14 +340,18 @@ bool JniActivity::Attach(std::string& error) {
     return false;
   }
   Local<jclass> type(env, env->GetObjectClass(activity.get()));
-  const jmethodID getInfo = env->GetMethodID(type.get(), names_.getInfo.c_str(), "()Ljava/lang/String;");
+  const jmethodID getInfo =
+      env->GetMethodID(type.get(), names_.getInfo.c_str(), "()Ljava/lang/String;");
   if (!getInfo) {
-    error = "the activity has no method String " + names_.getInfo + "() (" + TakeException(env) + ")";
+    error =
+        "the activity has no method String " + names_.getInfo + "() (" + TakeException(env) + ")";
     return false;
   }
-  const jmethodID send = env->GetMethodID(type.get(), names_.sendToPlatform.c_str(), "(ILjava/lang/String;)V");
+  const jmethodID send =
+      env->GetMethodID(type.get(), names_.sendToPlatform.c_str(), "(ILjava/lang/String;)V");
   if (!send) {
-    error = "the activity has no method void " + names_.sendToPlatform + "(int, String) (" + TakeException(env) + ")";
+    error = "the activity has no method void " + names_.sendToPlatform + "(int, String) (" +
+            TakeException(env) + ")";
     return false;
   }
   const JNINativeMethod natives[] = {
@@ -346,8 +362,8 @@ bool JniActivity::Attach(std::string& error) {
        reinterpret_cast<void*>(&LogFromJava)},
   };
   if (env->RegisterNatives(player.get(), natives, 2) != JNI_OK) {
-    error = cls + " does not declare the native methods " + names_.deliver + " and " + names_.log + " (" +
-            TakeException(env) + ")";
+    error = cls + " does not declare the native methods " + names_.deliver + " and " + names_.log +
+            " (" + TakeException(env) + ")";
     return false;
   }
   player_ = static_cast<jclass>(env->NewGlobalRef(player.get()));
@@ -389,7 +405,8 @@ std::string JniActivity::getInfo() {
   std::string error;
   std::optional<std::string> text = GetString(env, info.get(), error);
   if (!text) {
-    log::Error("JNI: the text that " + names_.getInfo + " returned " + error + "; the platform info is empty");
+    log::Error("JNI: the text that " + names_.getInfo + " returned " + error +
+               "; the platform info is empty");
     return {};
   }
   return std::move(*text);

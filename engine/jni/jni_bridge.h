@@ -134,7 +134,7 @@ class JniActivity : public NativeActivity {
   void Detach();
 
   ActivityNames names_;
-  jclass player_ = nullptr;    // global reference
+  jclass player_ = nullptr;     // global reference
   jobject activity_ = nullptr;  // global reference
   jmethodID getInfo_ = nullptr;
   jmethodID send_ = nullptr;

@@ -38,7 +38,8 @@ int AdNoticeQueue::postedOffThread() const {
 
 // Ad objects -------------------------------------------------------------------------------------
 
-AdObject::AdObject(std::weak_ptr<detail::AdsCore> core, AdId id) : core_(std::move(core)), id_(id) {}
+AdObject::AdObject(std::weak_ptr<detail::AdsCore> core, AdId id)
+    : core_(std::move(core)), id_(id) {}
 
 AdObject::~AdObject() {
   std::shared_ptr<detail::AdsCore> core = core_.lock();
@@ -77,11 +78,21 @@ void RewardBasedVideoAd::Show() {
 
 void RewardBasedVideoAd::Deliver(const AdNotice& n) {
   switch (n.kind) {
-    case AdNotice::Kind::Loaded: OnAdLoaded.Raise(*this); break;
-    case AdNotice::Kind::FailedToLoad: OnAdFailedToLoad.Raise(*this, n.message); break;
-    case AdNotice::Kind::Opening: OnAdOpening.Raise(*this); break;
-    case AdNotice::Kind::Rewarded: OnAdRewarded.Raise(*this, n.reward); break;
-    case AdNotice::Kind::Closed: OnAdClosed.Raise(*this); break;
+    case AdNotice::Kind::Loaded:
+      OnAdLoaded.Raise(*this);
+      break;
+    case AdNotice::Kind::FailedToLoad:
+      OnAdFailedToLoad.Raise(*this, n.message);
+      break;
+    case AdNotice::Kind::Opening:
+      OnAdOpening.Raise(*this);
+      break;
+    case AdNotice::Kind::Rewarded:
+      OnAdRewarded.Raise(*this, n.reward);
+      break;
+    case AdNotice::Kind::Closed:
+      OnAdClosed.Raise(*this);
+      break;
   }
 }
 
@@ -100,12 +111,21 @@ void InterstitialAd::Show() {
 
 void InterstitialAd::Deliver(const AdNotice& n) {
   switch (n.kind) {
-    case AdNotice::Kind::Loaded: OnAdLoaded.Raise(*this); break;
-    case AdNotice::Kind::FailedToLoad: OnAdFailedToLoad.Raise(*this, n.message); break;
-    case AdNotice::Kind::Opening: OnAdOpening.Raise(*this); break;
-    case AdNotice::Kind::Closed: OnAdClosed.Raise(*this); break;
+    case AdNotice::Kind::Loaded:
+      OnAdLoaded.Raise(*this);
+      break;
+    case AdNotice::Kind::FailedToLoad:
+      OnAdFailedToLoad.Raise(*this, n.message);
+      break;
+    case AdNotice::Kind::Opening:
+      OnAdOpening.Raise(*this);
+      break;
+    case AdNotice::Kind::Closed:
+      OnAdClosed.Raise(*this);
+      break;
     case AdNotice::Kind::Rewarded:
-      log::Warning("Mobile ads: a reward notice for interstitial " + std::to_string(id()) + " ignored");
+      log::Warning("Mobile ads: a reward notice for interstitial " + std::to_string(id()) +
+                   " ignored");
       break;
   }
 }
@@ -120,10 +140,15 @@ void BannerView::Hide() {
 
 void BannerView::Deliver(const AdNotice& n) {
   switch (n.kind) {
-    case AdNotice::Kind::Loaded: OnAdLoaded.Raise(*this); break;
-    case AdNotice::Kind::FailedToLoad: OnAdFailedToLoad.Raise(*this, n.message); break;
+    case AdNotice::Kind::Loaded:
+      OnAdLoaded.Raise(*this);
+      break;
+    case AdNotice::Kind::FailedToLoad:
+      OnAdFailedToLoad.Raise(*this, n.message);
+      break;
     default:
-      log::Warning("Mobile ads: banner " + std::to_string(id()) + " got a notice banners do not get");
+      log::Warning("Mobile ads: banner " + std::to_string(id()) +
+                   " got a notice banners do not get");
       break;
   }
 }
@@ -131,7 +156,9 @@ void BannerView::Deliver(const AdNotice& n) {
 // Service ----------------------------------------------------------------------------------------
 
 MobileAds::MobileAds(World& world)
-    : world_(world), core_(std::make_shared<detail::AdsCore>()), notices_(std::make_shared<AdNoticeQueue>()) {}
+    : world_(world),
+      core_(std::make_shared<detail::AdsCore>()),
+      notices_(std::make_shared<AdNoticeQueue>()) {}
 
 MobileAds::~MobileAds() {
   // The objects still held elsewhere become inert; the SDK goes with the last of the core.
@@ -144,7 +171,9 @@ void MobileAds::SetSdk(std::shared_ptr<MobileAdsSdk> sdk) {
   core_->warnedNoSdk = false;
 }
 
-std::shared_ptr<MobileAdsSdk> MobileAds::sdk() const { return core_->sdk; }
+std::shared_ptr<MobileAdsSdk> MobileAds::sdk() const {
+  return core_->sdk;
+}
 
 std::shared_ptr<RewardBasedVideoAd> MobileAds::rewardBasedVideo() {
   if (!video_) {

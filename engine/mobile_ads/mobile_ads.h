@@ -10,14 +10,16 @@
 ///   MobileAds                                 the engine service between the two
 ///
 /// OWNERSHIP
-/// | object             | made by                        | held by                  | its SDK ad goes       |
+/// | object             | made by                        | held by                  | its SDK ad
+/// goes       |
 /// |--------------------|--------------------------------|--------------------------|-----------------------|
-/// | RewardBasedVideoAd | the service, once              | the service and holders  | never (one per SDK)   |
-/// | InterstitialAd     | MobileAds::CreateInterstitial  | whoever keeps the pointer| when the last holder  |
-/// | BannerView         | MobileAds::CreateBanner        | whoever keeps the pointer| lets go (a banner     |
-/// |                    |                                |                          | leaves the screen)    |
-/// An ad object that outlives its service (a class-wide holder after its World ended) is inert:
-/// loads and shows do nothing, `IsLoaded` is false and it is never notified again.
+/// | RewardBasedVideoAd | the service, once              | the service and holders  | never (one
+/// per SDK)   | | InterstitialAd     | MobileAds::CreateInterstitial  | whoever keeps the pointer|
+/// when the last holder  | | BannerView         | MobileAds::CreateBanner        | whoever keeps
+/// the pointer| lets go (a banner     | |                    |                                | |
+/// leaves the screen)    | An ad object that outlives its service (a class-wide holder after its
+/// World ended) is inert: loads and shows do nothing, `IsLoaded` is false and it is never notified
+/// again.
 ///
 /// THREADS
 /// The SDK may report from any thread: it posts `AdNotice`s to the service's `AdNoticeQueue`,
@@ -49,7 +51,8 @@
 
 namespace eng {
 
-// Values -------------------------------------------------------------------------------------------
+// Values
+// -------------------------------------------------------------------------------------------
 
 /// An ad request with the SDK's default options: no targeting, no extras. The SDK interface
 /// offers no others.
@@ -76,7 +79,8 @@ enum class AdPosition { Top, Bottom };
 /// Number of one ad of an SDK, given by the service; 0 is no ad.
 using AdId = uint64_t;
 
-// Notifications ------------------------------------------------------------------------------------
+// Notifications
+// ------------------------------------------------------------------------------------
 
 /// The handlers of one notification of one ad object, called on the game thread with the
 /// sender and the notification's values. Not copyable; subscriptions end with their connection.
@@ -116,7 +120,8 @@ namespace detail {
 struct AdsCore;
 }
 
-// Ad objects ---------------------------------------------------------------------------------------
+// Ad objects
+// ---------------------------------------------------------------------------------------
 
 /// What the three kinds of ad object share: their number and the link to their service.
 class AdObject {
@@ -161,7 +166,8 @@ class RewardBasedVideoAd final : public AdObject {
   AdNotification<RewardBasedVideoAd> OnAdClosed;
 
   /// Made by the service.
-  RewardBasedVideoAd(std::weak_ptr<detail::AdsCore> core, AdId id) : AdObject(std::move(core), id) {}
+  RewardBasedVideoAd(std::weak_ptr<detail::AdsCore> core, AdId id)
+      : AdObject(std::move(core), id) {}
 
  private:
   void Deliver(const AdNotice& notice) override;
@@ -207,7 +213,10 @@ class BannerView final : public AdObject {
   /// Made by the service.
   BannerView(std::weak_ptr<detail::AdsCore> core, AdId id, std::string unitId, AdSize size,
              AdPosition position)
-      : AdObject(std::move(core), id), unitId_(std::move(unitId)), size_(size), position_(position) {}
+      : AdObject(std::move(core), id),
+        unitId_(std::move(unitId)),
+        size_(size),
+        position_(position) {}
 
  private:
   void Deliver(const AdNotice& notice) override;
@@ -216,7 +225,8 @@ class BannerView final : public AdObject {
   AdPosition position_;
 };
 
-// The SDK side -------------------------------------------------------------------------------------
+// The SDK side
+// -------------------------------------------------------------------------------------
 
 /// One notification as the SDK reports it.
 struct AdNotice {
@@ -257,7 +267,8 @@ class MobileAdsSdk {
   /// The rewarded-video object `ad` loads a video of `unitId`.
   virtual void LoadRewardedVideo(AdId ad, const std::string& unitId, const AdRequest& request) = 0;
   virtual void CreateInterstitial(AdId ad, const std::string& unitId) = 0;
-  virtual void CreateBanner(AdId ad, const std::string& unitId, AdSize size, AdPosition position) = 0;
+  virtual void CreateBanner(AdId ad, const std::string& unitId, AdSize size,
+                            AdPosition position) = 0;
   /// Loads an interstitial or a banner for the unit id it was created with.
   virtual void Load(AdId ad, const AdRequest& request) = 0;
   virtual bool IsLoaded(AdId ad) const = 0;
@@ -273,7 +284,8 @@ class MobileAdsSdk {
   virtual void OnPhase(World& /*world*/, Phase /*phase*/) {}
 };
 
-// The service --------------------------------------------------------------------------------------
+// The service
+// --------------------------------------------------------------------------------------
 
 /// The engine service: makes the ad objects, forwards their calls to the SDK, and hands the
 /// SDK's notices to them on the game thread. Install it before the renderer (its SDK may draw in

@@ -37,8 +37,7 @@ void Native::Deliver() {
       continue;
     }
     if (target->SendMessage(r.entry, r.text) == 0)
-      log::Warning("Native: object \"" + r.objectName + "\" has no " + r.entry +
-                   "; reply dropped");
+      log::Warning("Native: object \"" + r.objectName + "\" has no " + r.entry + "; reply dropped");
   }
 }
 

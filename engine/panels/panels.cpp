@@ -43,12 +43,21 @@ constexpr PanelsGl kGles3{ImGui_ImplGles3_Init,
 
 // Slots in ImGui's key table for the keys panels use.
 constexpr int kImKeys[][2] = {
-    {ImGuiKey_Tab, static_cast<int>(Key::Tab)},          {ImGuiKey_LeftArrow, static_cast<int>(Key::Left)},
-    {ImGuiKey_RightArrow, static_cast<int>(Key::Right)}, {ImGuiKey_UpArrow, static_cast<int>(Key::Up)},
-    {ImGuiKey_DownArrow, static_cast<int>(Key::Down)},   {ImGuiKey_Backspace, static_cast<int>(Key::Backspace)},
-    {ImGuiKey_Delete, static_cast<int>(Key::Delete)},    {ImGuiKey_Enter, static_cast<int>(Key::Return)},
-    {ImGuiKey_Escape, static_cast<int>(Key::Escape)},    {ImGuiKey_Space, static_cast<int>(Key::Space)},
-    {ImGuiKey_A, 'a'}, {ImGuiKey_C, 'c'}, {ImGuiKey_V, 'v'}, {ImGuiKey_X, 'x'}, {ImGuiKey_Z, 'z'},
+    {ImGuiKey_Tab, static_cast<int>(Key::Tab)},
+    {ImGuiKey_LeftArrow, static_cast<int>(Key::Left)},
+    {ImGuiKey_RightArrow, static_cast<int>(Key::Right)},
+    {ImGuiKey_UpArrow, static_cast<int>(Key::Up)},
+    {ImGuiKey_DownArrow, static_cast<int>(Key::Down)},
+    {ImGuiKey_Backspace, static_cast<int>(Key::Backspace)},
+    {ImGuiKey_Delete, static_cast<int>(Key::Delete)},
+    {ImGuiKey_Enter, static_cast<int>(Key::Return)},
+    {ImGuiKey_Escape, static_cast<int>(Key::Escape)},
+    {ImGuiKey_Space, static_cast<int>(Key::Space)},
+    {ImGuiKey_A, 'a'},
+    {ImGuiKey_C, 'c'},
+    {ImGuiKey_V, 'v'},
+    {ImGuiKey_X, 'x'},
+    {ImGuiKey_Z, 'z'},
 };
 
 void CollectPanels(GameObject* o, std::vector<Ref<Component>>& out) {
@@ -127,7 +136,8 @@ void Panels::BuildFont() {
     ImFontConfig config;
     config.OversampleH = 1;
     config.OversampleV = 1;
-    loaded = io.Fonts->AddFontFromFileTTF(fontPath_.c_str(), 18.0f, &config, ranges.Data) != nullptr;
+    loaded =
+        io.Fonts->AddFontFromFileTTF(fontPath_.c_str(), 18.0f, &config, ranges.Data) != nullptr;
   }
   if (!loaded) io.Fonts->AddFontDefault();
   unsigned char* pixels = nullptr;
@@ -197,14 +207,16 @@ void Panels::Frame(bool gl) {
       // rows run from the top).
       const PixelRect v = r->viewRect();
       const glm::ivec2 win = r->windowSize();
-      draw->DisplayPos = ImVec2(static_cast<float>(-v.x), static_cast<float>(-(win.y - v.y - v.height)));
+      draw->DisplayPos =
+          ImVec2(static_cast<float>(-v.x), static_cast<float>(-(win.y - v.y - v.height)));
       draw->DisplaySize = ImVec2(static_cast<float>(win.x), static_cast<float>(win.y));
       // A panel larger than the view stops at its edges, off the bars.
       const ImVec4 viewClip(0.0f, 0.0f, static_cast<float>(v.width), static_cast<float>(v.height));
       for (int i = 0; i < draw->CmdListsCount; ++i)
         for (ImDrawCmd& cmd : draw->CmdLists[i]->CmdBuffer)
-          cmd.ClipRect = ImVec4(std::max(cmd.ClipRect.x, viewClip.x), std::max(cmd.ClipRect.y, viewClip.y),
-                                std::min(cmd.ClipRect.z, viewClip.z), std::min(cmd.ClipRect.w, viewClip.w));
+          cmd.ClipRect =
+              ImVec4(std::max(cmd.ClipRect.x, viewClip.x), std::max(cmd.ClipRect.y, viewClip.y),
+                     std::min(cmd.ClipRect.z, viewClip.z), std::min(cmd.ClipRect.w, viewClip.w));
     }
     glBackend_->RenderDrawData(draw);
   }
@@ -212,8 +224,9 @@ void Panels::Frame(bool gl) {
 
 bool PanelButton(const std::string& window, const std::string& label, float x, float y, float width,
                  float height) {
-  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                                      ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+  constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration |
+                                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
+                                      ImGuiWindowFlags_NoSavedSettings |
                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
   const ImVec2 size(width, height);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));

@@ -12,26 +12,24 @@ using namespace physics_detail;
 
 namespace {
 [[maybe_unused]] const bool kEnumsRegistered = [] {
-  RegisterEnum<RigidbodyConstraints>(
-      "RigidbodyConstraints",
-      {{"None", RigidbodyConstraints::None},
-       {"FreezePositionX", RigidbodyConstraints::FreezePositionX},
-       {"FreezePositionY", RigidbodyConstraints::FreezePositionY},
-       {"FreezePositionZ", RigidbodyConstraints::FreezePositionZ},
-       {"FreezeRotationX", RigidbodyConstraints::FreezeRotationX},
-       {"FreezeRotationY", RigidbodyConstraints::FreezeRotationY},
-       {"FreezeRotationZ", RigidbodyConstraints::FreezeRotationZ},
-       {"FreezePosition", RigidbodyConstraints::FreezePosition},
-       {"FreezeRotation", RigidbodyConstraints::FreezeRotation},
-       {"FreezeAll", RigidbodyConstraints::FreezeAll}});
+  RegisterEnum<RigidbodyConstraints>("RigidbodyConstraints",
+                                     {{"None", RigidbodyConstraints::None},
+                                      {"FreezePositionX", RigidbodyConstraints::FreezePositionX},
+                                      {"FreezePositionY", RigidbodyConstraints::FreezePositionY},
+                                      {"FreezePositionZ", RigidbodyConstraints::FreezePositionZ},
+                                      {"FreezeRotationX", RigidbodyConstraints::FreezeRotationX},
+                                      {"FreezeRotationY", RigidbodyConstraints::FreezeRotationY},
+                                      {"FreezeRotationZ", RigidbodyConstraints::FreezeRotationZ},
+                                      {"FreezePosition", RigidbodyConstraints::FreezePosition},
+                                      {"FreezeRotation", RigidbodyConstraints::FreezeRotation},
+                                      {"FreezeAll", RigidbodyConstraints::FreezeAll}});
   RegisterEnum<ForceMode>("ForceMode", {{"Force", ForceMode::Force},
                                         {"Acceleration", ForceMode::Acceleration},
                                         {"Impulse", ForceMode::Impulse},
                                         {"VelocityChange", ForceMode::VelocityChange}});
-  RegisterEnum<CollisionDetectionMode>(
-      "CollisionDetectionMode",
-      {{"Discrete", CollisionDetectionMode::Discrete},
-       {"Continuous", CollisionDetectionMode::Continuous}});
+  RegisterEnum<CollisionDetectionMode>("CollisionDetectionMode",
+                                       {{"Discrete", CollisionDetectionMode::Discrete},
+                                        {"Continuous", CollisionDetectionMode::Continuous}});
   RegisterEnum<CapsuleDirection>(
       "CapsuleDirection",
       {{"X", CapsuleDirection::X}, {"Y", CapsuleDirection::Y}, {"Z", CapsuleDirection::Z}});
@@ -76,7 +74,9 @@ void Rigidbody::OnDisable() {
   slot_ = -1;
 }
 
-void Rigidbody::OnDoomed() { OnDisable(); }
+void Rigidbody::OnDoomed() {
+  OnDisable();
+}
 
 void Rigidbody::Changed(uint32_t what) {
   if (!physics_ || slot_ < 0) return;
@@ -166,10 +166,18 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
   auto& b = physics_->impl_->PendingOf(slot_);
   const float m = std::max(mass_, 1e-6f);
   switch (mode) {
-    case ForceMode::Force: b.force += force; break;
-    case ForceMode::Acceleration: b.force += force * m; break;
-    case ForceMode::Impulse: b.impulse += force; break;
-    case ForceMode::VelocityChange: b.impulse += force * m; break;
+    case ForceMode::Force:
+      b.force += force;
+      break;
+    case ForceMode::Acceleration:
+      b.force += force * m;
+      break;
+    case ForceMode::Impulse:
+      b.impulse += force;
+      break;
+    case ForceMode::VelocityChange:
+      b.impulse += force * m;
+      break;
   }
 }
 
@@ -254,7 +262,9 @@ void Collider::OnDisable() {
   session_ = 0;
 }
 
-void Collider::OnDoomed() { OnDisable(); }
+void Collider::OnDoomed() {
+  OnDisable();
+}
 
 void Collider::ShapeChanged() {
   if (physics_ && slot_ >= 0) physics_->impl_->ColliderChanged(slot_, true);
@@ -279,14 +289,18 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 ENGINE_REGISTER(BoxCollider)
-void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) { t.Field("size", &BoxCollider::size_); }
+void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
+  t.Field("size", &BoxCollider::size_);
+}
 
 void BoxCollider::SetSize(const Vec3& s) {
   size_ = s;
   ShapeChanged();
 }
 
-Collider::Shape BoxCollider::shape() const { return {Shape::Kind::Box, size_, 1}; }
+Collider::Shape BoxCollider::shape() const {
+  return {Shape::Kind::Box, size_, 1};
+}
 
 ENGINE_REGISTER(SphereCollider)
 void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
@@ -352,7 +366,9 @@ void Joint::OnDisable() {
   slot_ = -1;
 }
 
-void Joint::OnDoomed() { OnDisable(); }
+void Joint::OnDoomed() {
+  OnDisable();
+}
 
 void Joint::Changed() {
   if (physics_ && slot_ >= 0) physics_->impl_->JointChanged(slot_);

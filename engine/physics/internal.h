@@ -47,15 +47,24 @@ constexpr int kMaskBodyTrigger =
 /// Shapes closer than this count as touching (metres).
 constexpr float kTouchDistance = 0.01f;
 
-inline btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
-inline Vec3 FromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
-inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 ToBt(const Vec3& v) {
+  return btVector3(v.x, v.y, v.z);
+}
+inline Vec3 FromBt(const btVector3& v) {
+  return Vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const Quat& q) {
+  return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quat FromBt(const btQuaternion& q) {
+  return Quat(q.w(), q.x(), q.y(), q.z());
+}
 
 /// A collider shape's kind and its scaled size, compared bit for bit.
 struct ShapeKey {
   enum class Kind : uint32_t { Box, Sphere, CapsuleX, CapsuleY, CapsuleZ } kind = Kind::Box;
-  uint32_t size[3] = {0, 0, 0};  // the float bits of the half extents, radius or radius and cylinder
+  uint32_t size[3] = {0, 0,
+                      0};  // the float bits of the half extents, radius or radius and cylinder
   bool operator==(const ShapeKey&) const = default;
 };
 struct ShapeKeyHash {
@@ -69,22 +78,22 @@ struct ShapeKeyHash {
 struct ColliderSlot {
   enum class Role { None, BodyChild, Static, Trigger };
   bool used = false;
-  bool queued = false;      // on the dirty list
+  bool queued = false;  // on the dirty list
   bool shapeDirty = true;
-  Ref<Collider> collider;   // empty once the collider left the simulation
-  uint32_t session = 0;     // pair-key id of this stay
+  Ref<Collider> collider;  // empty once the collider left the simulation
+  uint32_t session = 0;    // pair-key id of this stay
 
   // Built state.
   Role role = Role::None;
-  int owner = -1;  // body slot (BodyChild, or a trigger of a body)
-  std::shared_ptr<btCollisionShape> shape;  // shared by colliders of the same size (ShapeFor)
+  int owner = -1;                             // body slot (BodyChild, or a trigger of a body)
+  std::shared_ptr<btCollisionShape> shape;    // shared by colliders of the same size (ShapeFor)
   std::unique_ptr<btCollisionObject> object;  // own Bullet object (Static, Trigger)
   int listIndex = -1;                         // in statics or triggers
   Vec3 scale{1.0f};                           // lossy scale the shape was built for
   btVector3 centerOffset{0, 0, 0};            // scaled centre in the object's frame
   float volume = 0;
   float minHalfExtent = 0;
-  uint64_t stamp = 0;  // own object's WorldStamp when last synced (Static, Trigger)
+  uint64_t stamp = 0;     // own object's WorldStamp when last synced (Static, Trigger)
   uint64_t relStamp = 0;  // BodyChild on another object: stamps between it and the body
   int depth = 0;
 };
@@ -342,7 +351,7 @@ struct PhysicsWorld::Impl {
   std::vector<int> statics, triggers;     // collider slots with their own Bullet object
   std::vector<int> continuousBodies;      // dynamic body slots that sweep for triggers
   bool dynamicsOrderDirty = false;
-  std::vector<int> woken;                 // static and trigger slots awake for one step
+  std::vector<int> woken;  // static and trigger slots awake for one step
   std::vector<physics_detail::PendingForces> pending;  // in the order the bodies got them
   // Joints waiting for a body, by the body's address; sorted by it (stably) when
   // `waitingSorted`. Entries taken off read joint -1 until the next compaction.

@@ -82,7 +82,8 @@ constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstr
   return static_cast<RigidbodyConstraints>(static_cast<uint32_t>(a) & static_cast<uint32_t>(b));
 }
 constexpr bool Has(RigidbodyConstraints set, RigidbodyConstraints flags) {
-  return (static_cast<uint32_t>(set) & static_cast<uint32_t>(flags)) == static_cast<uint32_t>(flags);
+  return (static_cast<uint32_t>(set) & static_cast<uint32_t>(flags)) ==
+         static_cast<uint32_t>(flags);
 }
 
 /// How AddForce and AddTorque act.

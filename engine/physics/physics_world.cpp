@@ -406,8 +406,8 @@ void PhysicsWorld::Impl::Flush() {
 }
 
 std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::ShapeFor(const Collider::Shape& s,
-                                                                const Vec3& scale, float& volume,
-                                                                float& minHalf) {
+                                                               const Vec3& scale, float& volume,
+                                                               float& minHalf) {
   using physics_detail::ShapeKey;
   const Vec3 a = glm::abs(scale);
   constexpr float kMin = 1e-4f;
@@ -460,10 +460,18 @@ std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::ShapeFor(const Collider::S
     case ShapeKey::Kind::Box:
       shape.reset(new btBoxShape(btVector3(dims[0], dims[1], dims[2])));
       break;
-    case ShapeKey::Kind::Sphere: shape.reset(new btSphereShape(dims[0])); break;
-    case ShapeKey::Kind::CapsuleX: shape.reset(new btCapsuleShapeX(dims[0], dims[1])); break;
-    case ShapeKey::Kind::CapsuleY: shape.reset(new btCapsuleShape(dims[0], dims[1])); break;
-    case ShapeKey::Kind::CapsuleZ: shape.reset(new btCapsuleShapeZ(dims[0], dims[1])); break;
+    case ShapeKey::Kind::Sphere:
+      shape.reset(new btSphereShape(dims[0]));
+      break;
+    case ShapeKey::Kind::CapsuleX:
+      shape.reset(new btCapsuleShapeX(dims[0], dims[1]));
+      break;
+    case ShapeKey::Kind::CapsuleY:
+      shape.reset(new btCapsuleShape(dims[0], dims[1]));
+      break;
+    case ShapeKey::Kind::CapsuleZ:
+      shape.reset(new btCapsuleShapeZ(dims[0], dims[1]));
+      break;
   }
   entry = shape;
   if (shapes.size() > 2 * shapesSwept + 64) {
@@ -491,7 +499,8 @@ void PhysicsWorld::Impl::DetachCollider(int s) {
       world->removeCollisionObject(slot.object.get());
       ListRemove(statics, colliders, s);
       break;
-    case ColliderSlot::Role::None: break;
+    case ColliderSlot::Role::None:
+      break;
   }
   slot.role = ColliderSlot::Role::None;
   slot.owner = -1;
@@ -1109,8 +1118,10 @@ int PhysicsWorld::Impl::ColliderOf(const btCollisionObject* o, int childIndex) c
       return b.solids[static_cast<size_t>(childIndex)];
     }
     case kKindStatic:
-    case kKindTrigger: return o->getUserIndex2();
-    default: return -1;
+    case kKindTrigger:
+      return o->getUserIndex2();
+    default:
+      return -1;
   }
 }
 
@@ -1383,7 +1394,9 @@ PhysicsWorld::~PhysicsWorld() {
     }
 }
 
-Vec3 PhysicsWorld::gravity() const { return FromBt(impl_->gravity); }
+Vec3 PhysicsWorld::gravity() const {
+  return FromBt(impl_->gravity);
+}
 
 void PhysicsWorld::SetGravity(const Vec3& g) {
   impl_->gravity = ToBt(g);
@@ -1422,11 +1435,19 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
   return s;
 }
 
-void PhysicsWorld::SetProfiling(bool on) { impl_->profiling = on; }
-const PhysicsWorld::StepProfile& PhysicsWorld::lastStep() const { return impl_->profile; }
+void PhysicsWorld::SetProfiling(bool on) {
+  impl_->profiling = on;
+}
+const PhysicsWorld::StepProfile& PhysicsWorld::lastStep() const {
+  return impl_->profile;
+}
 
-void PhysicsWorld::OnFixedStep(float stepSeconds) { impl_->Step(stepSeconds); }
+void PhysicsWorld::OnFixedStep(float stepSeconds) {
+  impl_->Step(stepSeconds);
+}
 
-void PhysicsWorld::OnSceneSwitched() { Prepare(); }
+void PhysicsWorld::OnSceneSwitched() {
+  Prepare();
+}
 
 }  // namespace eng

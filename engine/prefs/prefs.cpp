@@ -34,7 +34,9 @@ constexpr std::chrono::milliseconds kLockedRetry{500};
 // The keys named in the report of changes lost at quit; the rest are counted.
 constexpr size_t kReportedKeys = 20;
 
-bool IsLocked(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+bool IsLocked(int rc) {
+  return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
 
 using Value = std::variant<int, float, std::string>;
 
@@ -62,9 +64,9 @@ struct Prefs::Impl {
     bool deleted = false;
   };
   KeyMap<Pending> dirty;
-  bool wipe = false;                    // DeleteAll since the last commit
-  bool sealed = false;                  // Seal(): writes are dropped
-  bool sealReported = false;            // the first dropped write was logged
+  bool wipe = false;          // DeleteAll since the last commit
+  bool sealed = false;        // Seal(): writes are dropped
+  bool sealReported = false;  // the first dropped write was logged
 
   sqlite3* db = nullptr;
   sqlite3_stmt* begin = nullptr;
@@ -151,7 +153,8 @@ struct Prefs::Impl {
     // The first read of the header tells a database from any other file.
     std::optional<long long> appId = QueryInt("PRAGMA application_id", error);
     if (!appId) {
-      if (sqlite3_errcode(db) == SQLITE_NOTADB) error = "it is not a preferences store (not a database)";
+      if (sqlite3_errcode(db) == SQLITE_NOTADB)
+        error = "it is not a preferences store (not a database)";
       return false;
     }
     std::optional<long long> objects = QueryInt("SELECT count(*) FROM sqlite_schema", error);
@@ -160,8 +163,12 @@ struct Prefs::Impl {
       // A new (or empty) file: make it ours.
       const std::string setup =
           "BEGIN IMMEDIATE;"
-          "PRAGMA application_id = " + std::to_string(kApplicationId) + ";"
-          "PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";"
+          "PRAGMA application_id = " +
+          std::to_string(kApplicationId) +
+          ";"
+          "PRAGMA user_version = " +
+          std::to_string(kSchemaVersion) +
+          ";"
           // No declared type: values keep the storage class they were written with.
           "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
           "COMMIT;";
@@ -176,8 +183,8 @@ struct Prefs::Impl {
     std::optional<long long> version = QueryInt("PRAGMA user_version", error);
     if (!version) return false;
     if (*version != kSchemaVersion) {
-      error = "it was written by another version of the game (format " +
-              std::to_string(*version) + ")";
+      error =
+          "it was written by another version of the game (format " + std::to_string(*version) + ")";
       return false;
     }
     // WAL: a commit is one append to the log, and a kill at any moment leaves either the old
@@ -196,9 +203,10 @@ struct Prefs::Impl {
     if (!Load(error)) return false;
     return Prepare("BEGIN IMMEDIATE", &begin, error) && Prepare("COMMIT", &commit, error) &&
            Prepare("ROLLBACK", &rollback, error) &&
-           Prepare("INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                   "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-                   &upsert, error) &&
+           Prepare(
+               "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+               "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+               &upsert, error) &&
            Prepare("DELETE FROM prefs WHERE key = ?1", &remove, error) &&
            Prepare("DELETE FROM prefs", &clear, error);
   }
@@ -230,7 +238,8 @@ struct Prefs::Impl {
                          std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(s, 1))));
           break;
         }
-        default: break;  // not a value this store writes
+        default:
+          break;  // not a value this store writes
       }
     }
     const bool ok = rc == SQLITE_DONE;
@@ -327,9 +336,9 @@ Prefs::~Prefs() {
   // A failed write leaves the pending changes as they were, so they are named after it.
   if (Write(kQuitWaitMs, Attempt::Quit)) return;
   log::Error("preferences store \"" + path_ + "\": " +
-             (m.locked ? "still locked by another program after " + std::to_string(kQuitWaitMs) +
-                             " ms"
-                       : std::string("cannot write")) +
+             (m.locked
+                  ? "still locked by another program after " + std::to_string(kQuitWaitMs) + " ms"
+                  : std::string("cannot write")) +
              "; these changes are lost: " + m.PendingText());
 }
 
@@ -338,9 +347,13 @@ std::string Prefs::PathFromSettings(const Settings* settings) {
   return p.empty() ? UserDataFolder() + "/prefs.db" : p;
 }
 
-bool Prefs::persistent() const { return impl_->db != nullptr; }
+bool Prefs::persistent() const {
+  return impl_->db != nullptr;
+}
 
-bool Prefs::dirty() const { return impl_->wipe || !impl_->dirty.empty(); }
+bool Prefs::dirty() const {
+  return impl_->wipe || !impl_->dirty.empty();
+}
 
 int Prefs::GetInt(std::string_view key, int defaultValue) const {
   auto it = impl_->values.find(key);
@@ -381,7 +394,9 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
   Put<Impl::Pending>(impl_->dirty, key, {Value(std::string(value))});
 }
 
-bool Prefs::HasKey(std::string_view key) const { return impl_->values.find(key) != impl_->values.end(); }
+bool Prefs::HasKey(std::string_view key) const {
+  return impl_->values.find(key) != impl_->values.end();
+}
 
 Prefs::Type Prefs::TypeOf(std::string_view key) const {
   auto it = impl_->values.find(key);
@@ -430,7 +445,8 @@ bool Prefs::DeleteAllNow() {
       return false;
     }
     if (m.locked)
-      log::Info("preferences store \"" + path_ + "\": the file is free again; every value is deleted");
+      log::Info("preferences store \"" + path_ +
+                "\": the file is free again; every value is deleted");
   }
   // What was waiting for the file is gone with the rest.
   m.values.clear();
@@ -441,9 +457,13 @@ bool Prefs::DeleteAllNow() {
   return true;
 }
 
-void Prefs::Seal() { impl_->sealed = true; }
+void Prefs::Seal() {
+  impl_->sealed = true;
+}
 
-bool Prefs::sealed() const { return impl_->sealed; }
+bool Prefs::sealed() const {
+  return impl_->sealed;
+}
 
 bool Prefs::Save() {
   // A file already known to be locked is not waited for again: game code saves at many
@@ -451,7 +471,9 @@ bool Prefs::Save() {
   return Write(impl_->locked ? kFrameWaitMs : kSaveWaitMs, Attempt::Save);
 }
 
-void Prefs::OnEnterBackground() { Save(); }
+void Prefs::OnEnterBackground() {
+  Save();
+}
 
 void Prefs::OnFrameEnd() {
   Impl& m = *impl_;

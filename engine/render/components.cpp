@@ -15,9 +15,10 @@ namespace eng {
 
 bool RegisterRenderEnums() {
   static const bool done = [] {
-    RegisterEnum<CameraClearFlags>("CameraClearFlags", {{"SolidColor", CameraClearFlags::SolidColor},
-                                                        {"Depth", CameraClearFlags::Depth},
-                                                        {"Nothing", CameraClearFlags::Nothing}});
+    RegisterEnum<CameraClearFlags>("CameraClearFlags",
+                                   {{"SolidColor", CameraClearFlags::SolidColor},
+                                    {"Depth", CameraClearFlags::Depth},
+                                    {"Nothing", CameraClearFlags::Nothing}});
     RegisterEnum<Shape>("Shape", {{"Box", Shape::Box},
                                   {"Sphere", Shape::Sphere},
                                   {"Capsule", Shape::Capsule},
@@ -26,8 +27,8 @@ bool RegisterRenderEnums() {
                                   {"Quad", Shape::Quad}});
     RegisterEnum<MaterialShader>("MaterialShader",
                                  {{"Lit", MaterialShader::Lit}, {"Unlit", MaterialShader::Unlit}});
-    RegisterEnum<LightType>("LightType",
-                            {{"Directional", LightType::Directional}, {"Ambient", LightType::Ambient}});
+    RegisterEnum<LightType>(
+        "LightType", {{"Directional", LightType::Directional}, {"Ambient", LightType::Ambient}});
     return true;
   }();
   return done;
@@ -66,9 +67,15 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
       .Field("orthographicSize", &Camera::orthographicSize);
 }
 
-void Camera::Awake() { Track(this, registered_, true); }
-void Camera::OnDestroy() { Track(this, registered_, false); }
-void Camera::OnDoomed() { Track(this, registered_, false); }
+void Camera::Awake() {
+  Track(this, registered_, true);
+}
+void Camera::OnDestroy() {
+  Track(this, registered_, false);
+}
+void Camera::OnDoomed() {
+  Track(this, registered_, false);
+}
 
 Camera* Camera::main(World& world) {
   Renderer* r = world.service<Renderer>();
@@ -89,18 +96,24 @@ float Camera::aspect() const {
 }
 
 Mat4 Camera::worldToCameraMatrix() const {
-  const Mat4 pose = glm::translate(Mat4(1.0f), transform().position()) * glm::mat4_cast(transform().rotation());
+  const Mat4 pose =
+      glm::translate(Mat4(1.0f), transform().position()) * glm::mat4_cast(transform().rotation());
   return glm::inverse(pose);
 }
 
-Quat Camera::drawRotation() const { return transform().rotation() * viewOffset; }
+Quat Camera::drawRotation() const {
+  return transform().rotation() * viewOffset;
+}
 
 Mat4 Camera::drawWorldToCameraMatrix() const {
-  const Mat4 pose = glm::translate(Mat4(1.0f), transform().position()) * glm::mat4_cast(drawRotation());
+  const Mat4 pose =
+      glm::translate(Mat4(1.0f), transform().position()) * glm::mat4_cast(drawRotation());
   return glm::inverse(pose);
 }
 
-Mat4 Camera::projectionMatrix() const { return projectionMatrix(aspect()); }
+Mat4 Camera::projectionMatrix() const {
+  return projectionMatrix(aspect());
+}
 
 Mat4 Camera::projectionMatrix(float a) const {
   const float n = std::max(nearClipPlane, 1e-4f);
@@ -164,9 +177,13 @@ Color* Material::Property(std::string_view p) {
   return nullptr;
 }
 
-const Color* Material::Property(std::string_view p) const { return const_cast<Material*>(this)->Property(p); }
+const Color* Material::Property(std::string_view p) const {
+  return const_cast<Material*>(this)->Property(p);
+}
 
-bool Material::HasColor(std::string_view p) const { return Property(p) != nullptr; }
+bool Material::HasColor(std::string_view p) const {
+  return Property(p) != nullptr;
+}
 
 Color Material::GetColor(std::string_view p) const {
   if (const Color* c = Property(p)) return *c;
@@ -199,7 +216,8 @@ struct FieldCodec<MaterialSlot> {
     out.own.reset();
     out.shared.reset();
     if (j.is_null()) return;
-    if (!j.is_object()) ctx.Fail("expected {\"asset\": resource} or a material object, got " + DescribeJsonType(j));
+    if (!j.is_object())
+      ctx.Fail("expected {\"asset\": resource} or a material object, got " + DescribeJsonType(j));
     if (j.contains("asset")) {
       FieldCodec<Ref<Material>>::Read(j, out.shared, ctx);
       return;
@@ -230,9 +248,15 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
       .Field("castShadows", &MeshRenderer::castShadows);
 }
 
-void MeshRenderer::Awake() { Track(this, registered_, true); }
-void MeshRenderer::OnDestroy() { Track(this, registered_, false); }
-void MeshRenderer::OnDoomed() { Track(this, registered_, false); }
+void MeshRenderer::Awake() {
+  Track(this, registered_, true);
+}
+void MeshRenderer::OnDestroy() {
+  Track(this, registered_, false);
+}
+void MeshRenderer::OnDoomed() {
+  Track(this, registered_, false);
+}
 
 const Material& MeshRenderer::sharedMaterial() const {
   static const Material fallback;
@@ -267,9 +291,15 @@ void Light::Reflect(TypeBuilder<Light>& t) {
       .Field("shadowPlaneHeight", &Light::shadowPlaneHeight);
 }
 
-void Light::Awake() { Track(this, registered_, true); }
-void Light::OnDestroy() { Track(this, registered_, false); }
-void Light::OnDoomed() { Track(this, registered_, false); }
+void Light::Awake() {
+  Track(this, registered_, true);
+}
+void Light::OnDestroy() {
+  Track(this, registered_, false);
+}
+void Light::OnDoomed() {
+  Track(this, registered_, false);
+}
 
 // Sky --------------------------------------------------------------------------------------------
 
@@ -282,9 +312,15 @@ void Sky::Reflect(TypeBuilder<Sky>& t) {
       .Field("ambientColor", &Sky::ambientColor);
 }
 
-void Sky::Awake() { Track(this, registered_, true); }
-void Sky::OnDestroy() { Track(this, registered_, false); }
-void Sky::OnDoomed() { Track(this, registered_, false); }
+void Sky::Awake() {
+  Track(this, registered_, true);
+}
+void Sky::OnDestroy() {
+  Track(this, registered_, false);
+}
+void Sky::OnDoomed() {
+  Track(this, registered_, false);
+}
 
 // ParticleSystem ---------------------------------------------------------------------------------
 
@@ -311,8 +347,12 @@ void ParticleSystem::Awake() {
   Track(this, registered_, true);
   if (playOnAwake) Play();
 }
-void ParticleSystem::OnDestroy() { Track(this, registered_, false); }
-void ParticleSystem::OnDoomed() { Track(this, registered_, false); }
+void ParticleSystem::OnDestroy() {
+  Track(this, registered_, false);
+}
+void ParticleSystem::OnDoomed() {
+  Track(this, registered_, false);
+}
 
 void ParticleSystem::Play() {
   if (isPlaying()) return;
@@ -332,12 +372,15 @@ void ParticleSystem::Play() {
     const float s = std::sqrt(std::max(0.0f, 1.0f - z * z));
     const Vec3 dir = rot * Vec3(s * std::cos(phi), s * std::sin(phi), z);
     const float v = speed * (1.0f + random_.Range(-speedRandom, speedRandom));
-    const float life = std::max(0.01f, lifetime * (1.0f + random_.Range(-lifetimeRandom, lifetimeRandom)));
+    const float life =
+        std::max(0.01f, lifetime * (1.0f + random_.Range(-lifetimeRandom, lifetimeRandom)));
     particles_.push_back({origin, dir * v, 0.0f, life});
   }
 }
 
-void ParticleSystem::Clear() { particles_.clear(); }
+void ParticleSystem::Clear() {
+  particles_.clear();
+}
 
 void ParticleSystem::Simulate(float seconds) {
   if (seconds > 0) {
@@ -349,7 +392,8 @@ void ParticleSystem::Simulate(float seconds) {
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
   }
-  if (played_ && particles_.empty() && destroyOnFinish && !gameObject()->doomed()) Destroy(gameObject());
+  if (played_ && particles_.empty() && destroyOnFinish && !gameObject()->doomed())
+    Destroy(gameObject());
 }
 
 float ParticleSystem::SizeOf(const Particle& p) const {

@@ -32,9 +32,9 @@ struct MeshItem {
   Color emission{0.0f};
   bool lit = true;
   uint32_t layerBit = 1;
-  TextureId texture = 0;     // 0: none; else a repeating texture projected in world space
-  float textureScale = 1.0f; // texture repeats per metre
-  bool castShadow = false;   // drawn into the shadow pass of world cameras
+  TextureId texture = 0;      // 0: none; else a repeating texture projected in world space
+  float textureScale = 1.0f;  // texture repeats per metre
+  bool castShadow = false;    // drawn into the shadow pass of world cameras
 };
 
 struct ParticleItem {
@@ -68,14 +68,14 @@ struct ShadowState {
 };
 
 struct FrameDesc {
-  int width = 0;   // screen pixels (before any capture scale): the game view
+  int width = 0;  // screen pixels (before any capture scale): the game view
   int height = 0;
-  PixelRect view;          // where the view lies in the window, window pixels
-  glm::ivec2 window{0, 0}; // the window's drawable size; outside the view it is black
+  PixelRect view;           // where the view lies in the window, window pixels
+  glm::ivec2 window{0, 0};  // the window's drawable size; outside the view it is black
   std::vector<CameraView> cameras;
-  std::vector<MeshItem> meshes;        // sorted by shape
+  std::vector<MeshItem> meshes;  // sorted by shape
   std::vector<ParticleItem> particles;
-  std::vector<OverlayQuad> overlay;    // sorted by order (stable)
+  std::vector<OverlayQuad> overlay;  // sorted by order (stable)
   LightState light;
   SkyState sky;
   ShadowState shadow;

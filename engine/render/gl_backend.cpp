@@ -20,7 +20,8 @@ namespace eng::render {
 
 namespace {
 
-constexpr int kInstanceFloats = 28;  // model 16, base 4, emission 4 (w: lit), texture 4 (x: repeats per metre, y: on)
+constexpr int kInstanceFloats =
+    28;  // model 16, base 4, emission 4 (w: lit), texture 4 (x: repeats per metre, y: on)
 
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -212,7 +213,9 @@ class GlBackend final : public Backend {
       glDeleteBuffers(4, buffers);
       GLuint vaos[] = {particleVao_, overlayVao_, skyVao_};
       glDeleteVertexArrays(3, vaos);
-      for (GLuint p : {meshProgram_, particleProgram_, overlayProgram_, shadowProgram_, skyProgram_}) glDeleteProgram(p);
+      for (GLuint p :
+           {meshProgram_, particleProgram_, overlayProgram_, shadowProgram_, skyProgram_})
+        glDeleteProgram(p);
       SDL_GL_DeleteContext(context_);
     }
     if (window_) SDL_DestroyWindow(window_);
@@ -249,8 +252,8 @@ class GlBackend final : public Backend {
       SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
       SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
       SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-      window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                 o.height, flags);
+      window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 o.width, o.height, flags);
       if (!window_) {
         // A window for one kind of context may be refused where the other is offered.
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -327,14 +330,15 @@ class GlBackend final : public Backend {
     SDL_GetWindowSize(window_, &size.x, &size.y);
     SDL_GetWindowPosition(window_, &pos.x, &pos.y);
     if (size != restoreSize_ || pos != restorePos_)
-      log::Warning("Window: restored to " + std::to_string(size.x) + "x" + std::to_string(size.y) + " at " +
-                   std::to_string(pos.x) + "," + std::to_string(pos.y) + ", not " + std::to_string(restoreSize_.x) +
-                   "x" + std::to_string(restoreSize_.y) + " at " + std::to_string(restorePos_.x) + "," +
-                   std::to_string(restorePos_.y));
+      log::Warning("Window: restored to " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                   " at " + std::to_string(pos.x) + "," + std::to_string(pos.y) + ", not " +
+                   std::to_string(restoreSize_.x) + "x" + std::to_string(restoreSize_.y) + " at " +
+                   std::to_string(restorePos_.x) + "," + std::to_string(restorePos_.y));
   }
   bool fullscreen() const override { return fullscreen_; }
 
-  void DrawToScreen(const FrameDesc& f, const std::vector<TextureData>& t, RenderStats& stats) override {
+  void DrawToScreen(const FrameDesc& f, const std::vector<TextureData>& t,
+                    RenderStats& stats) override {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     const bool bars = f.view.width != f.window.x || f.view.height != f.window.y;
     if (bars) {
@@ -375,7 +379,8 @@ class GlBackend final : public Backend {
       Draw(f, t, 0, 0, w, h, ignored);
       img = Read(w, h);
     } else {
-      log::Error("Capture: cannot make an offscreen target of " + std::to_string(w) + "x" + std::to_string(h));
+      log::Error("Capture: cannot make an offscreen target of " + std::to_string(w) + "x" +
+                 std::to_string(h));
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteRenderbuffers(2, rb);
@@ -399,7 +404,9 @@ class GlBackend final : public Backend {
   // SDL reports the display's. Measured some frames after the switch, the drawable tells.
   void CheckFullscreen() {
     glm::ivec2 real{0, 0};
-    if (!fullscreen_ || borderless_ || !WindowSystemDrawableSize(window_, real) || real == drawableSize()) return;
+    if (!fullscreen_ || borderless_ || !WindowSystemDrawableSize(window_, real) ||
+        real == drawableSize())
+      return;
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0) return;
     log::Info("Window: the window system left the window at " + std::to_string(real.x) + "x" +
@@ -421,7 +428,8 @@ class GlBackend final : public Backend {
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     const size_t stride = static_cast<size_t>(w) * 4;
     for (int y = 0; y < h; ++y)
-      std::memcpy(&img.rgba[static_cast<size_t>(h - 1 - y) * stride], &rows[static_cast<size_t>(y) * stride], stride);
+      std::memcpy(&img.rgba[static_cast<size_t>(h - 1 - y) * stride],
+                  &rows[static_cast<size_t>(y) * stride], stride);
     return img;
   }
 
@@ -429,7 +437,8 @@ class GlBackend final : public Backend {
     // GLSL ES has no default float precision in fragment shaders and a low one for samplers:
     // both are asked for in full, so that the two flavours compute alike.
     const std::string src =
-        std::string(es_ ? "#version 300 es\nprecision highp float;\nprecision highp sampler2D;\n" : "#version 330 core\n") +
+        std::string(es_ ? "#version 300 es\nprecision highp float;\nprecision highp sampler2D;\n"
+                        : "#version 330 core\n") +
         body;
     GLuint s = glCreateShader(type);
     if (!s) {
@@ -485,7 +494,8 @@ class GlBackend final : public Backend {
     overlayProgram_ = Link(kOverlayVs, kOverlayFs, error);
     shadowProgram_ = Link(kShadowVs, kShadowFs, error);
     skyProgram_ = Link(kSkyVs, kSkyFs, error);
-    if (!meshProgram_ || !particleProgram_ || !overlayProgram_ || !shadowProgram_ || !skyProgram_) return false;
+    if (!meshProgram_ || !particleProgram_ || !overlayProgram_ || !shadowProgram_ || !skyProgram_)
+      return false;
     uEye_ = glGetUniformLocation(meshProgram_, "uEye");
     uFogColor_ = glGetUniformLocation(meshProgram_, "uFogColor");
     uFogDensity_ = glGetUniformLocation(meshProgram_, "uFogDensity");
@@ -534,15 +544,18 @@ class GlBackend final : public Backend {
     glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     glGenBuffers(1, &m.ebo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(md.indices.size() * sizeof(uint32_t)),
-                 md.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(md.indices.size() * sizeof(uint32_t)), md.indices.data(),
+                 GL_STATIC_DRAW);
     m.indexCount = static_cast<GLsizei>(md.indices.size());
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const GLsizei stride = kInstanceFloats * sizeof(float);
@@ -551,8 +564,8 @@ class GlBackend final : public Backend {
       GLint size;
       int offset;
     };
-    for (Attr a : {Attr{2, 4, 0}, Attr{3, 4, 4}, Attr{4, 4, 8}, Attr{5, 4, 12}, Attr{6, 4, 16}, Attr{7, 4, 20},
-                   Attr{8, 4, 24}}) {
+    for (Attr a : {Attr{2, 4, 0}, Attr{3, 4, 4}, Attr{4, 4, 8}, Attr{5, 4, 12}, Attr{6, 4, 16},
+                   Attr{7, 4, 20}, Attr{8, 4, 24}}) {
       glEnableVertexAttribArray(a.loc);
       glVertexAttribPointer(a.loc, a.size, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<void*>(static_cast<size_t>(a.offset) * sizeof(float)));
@@ -562,7 +575,8 @@ class GlBackend final : public Backend {
 
   void BuildQuads() {
     // Particles: one quad, instanced.
-    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f,  0.5f,
+                             -0.5f, -0.5f, 0.5f, 0.5f,  -0.5f, 0.5f};
     glGenVertexArrays(1, &particleVao_);
     glBindVertexArray(particleVao_);
     glGenBuffers(1, &particleCornerVbo_);
@@ -576,7 +590,8 @@ class GlBackend final : public Backend {
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
     glVertexAttribDivisor(1, 1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                          reinterpret_cast<void*>(4 * sizeof(float)));
     glVertexAttribDivisor(2, 1);
     // Overlay: position, uv, colour per vertex.
     glGenVertexArrays(1, &overlayVao_);
@@ -586,9 +601,11 @@ class GlBackend final : public Backend {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                          reinterpret_cast<void*>(2 * sizeof(float)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                          reinterpret_cast<void*>(4 * sizeof(float)));
     // Sky: a screen-filling triangle made from the vertex index alone.
     glGenVertexArrays(1, &skyVao_);
     glBindVertexArray(0);
@@ -604,7 +621,8 @@ class GlBackend final : public Backend {
     glBindTexture(GL_TEXTURE_2D, tex);
     if (version != d.version) {
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, d.rgba.data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   d.rgba.data());
       glGenerateMipmap(GL_TEXTURE_2D);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -624,7 +642,8 @@ class GlBackend final : public Backend {
     if (version != d.version) {
       glBindTexture(GL_TEXTURE_2D, tex);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, d.rgba.data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   d.rgba.data());
       const GLint filter = d.linearFilter ? GL_LINEAR : GL_NEAREST;
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -654,11 +673,14 @@ class GlBackend final : public Backend {
     auto add = [this](const MeshItem& m) {
       const float* model = &m.model[0][0];
       instances_.insert(instances_.end(), model, model + 16);
-      instances_.insert(instances_.end(), {m.base.r, m.base.g, m.base.b, m.base.a, m.emission.r, m.emission.g,
-                                           m.emission.b, m.lit ? 1.0f : 0.0f, m.textureScale,
-                                           m.texture != 0 ? 1.0f : 0.0f, 0.0f, 0.0f});
+      instances_.insert(
+          instances_.end(),
+          {m.base.r, m.base.g, m.base.b, m.base.a, m.emission.r, m.emission.g, m.emission.b,
+           m.lit ? 1.0f : 0.0f, m.textureScale, m.texture != 0 ? 1.0f : 0.0f, 0.0f, 0.0f});
     };
-    auto instanceCount = [this] { return static_cast<GLsizei>(instances_.size() / kInstanceFloats); };
+    auto instanceCount = [this] {
+      return static_cast<GLsizei>(instances_.size() / kInstanceFloats);
+    };
     for (size_t c = 0; c < f.cameras.size(); ++c) {
       const uint32_t mask = f.cameras[c].cullingMask;
       size_t i = 0;
@@ -669,8 +691,8 @@ class GlBackend final : public Backend {
         // One batch per texture within the shape (a level uses a handful).
         textureList_.clear();
         for (size_t k = i; k < end; ++k)
-          if ((f.meshes[k].layerBit & mask) &&
-              std::find(textureList_.begin(), textureList_.end(), f.meshes[k].texture) == textureList_.end())
+          if ((f.meshes[k].layerBit & mask) && std::find(textureList_.begin(), textureList_.end(),
+                                                         f.meshes[k].texture) == textureList_.end())
             textureList_.push_back(f.meshes[k].texture);
         for (TextureId tex : textureList_) {
           const GLsizei first = instanceCount();
@@ -682,31 +704,32 @@ class GlBackend final : public Backend {
           const GLsizei first = instanceCount();
           for (size_t k = i; k < end; ++k)
             if ((f.meshes[k].layerBit & mask) && f.meshes[k].castShadow) add(f.meshes[k]);
-          if (instanceCount() > first) shadowBatches_.push_back({c, shape, first, instanceCount() - first});
+          if (instanceCount() > first)
+            shadowBatches_.push_back({c, shape, first, instanceCount() - first});
         }
         i = end;
       }
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)),
+                 instances_.data(), GL_STREAM_DRAW);
     instances_.clear();
     for (size_t c = 0; c < f.cameras.size(); ++c) {
       const auto first = static_cast<GLsizei>(instances_.size() / 8);
       for (const ParticleItem& p : f.particles)
         if (p.layerBit & f.cameras[c].cullingMask)
-          instances_.insert(instances_.end(), {p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g,
-                                               p.color.b, p.color.a});
+          instances_.insert(instances_.end(), {p.position.x, p.position.y, p.position.z, p.size,
+                                               p.color.r, p.color.g, p.color.b, p.color.a});
       const auto count = static_cast<GLsizei>(instances_.size() / 8) - first;
       if (count > 0) particleBatches_.push_back({c, Shape::Quad, first, count});
     }
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)),
+                 instances_.data(), GL_STREAM_DRAW);
   }
 
-  void Draw(const FrameDesc& f, const std::vector<TextureData>& textures, int x, int y, int w, int h,
-            RenderStats& stats) {
+  void Draw(const FrameDesc& f, const std::vector<TextureData>& textures, int x, int y, int w,
+            int h, RenderStats& stats) {
     Upload(f);
     glViewport(x, y, w, h);
     glDepthMask(GL_TRUE);
@@ -792,8 +815,9 @@ class GlBackend final : public Backend {
     glDepthMask(GL_TRUE);
   }
 
-  void DrawMeshes(const FrameDesc& f, size_t camera, const Mat4& vp, const std::vector<TextureData>& textures,
-                  float fogDensity, const CameraView& cam, RenderStats& stats) {
+  void DrawMeshes(const FrameDesc& f, size_t camera, const Mat4& vp,
+                  const std::vector<TextureData>& textures, float fogDensity, const CameraView& cam,
+                  RenderStats& stats) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -822,7 +846,8 @@ class GlBackend final : public Backend {
   static void SetInstancePointers(size_t base) {
     const GLsizei stride = kInstanceFloats * sizeof(float);
     for (GLuint k = 0; k < 7; ++k)
-      glVertexAttribPointer(2 + k, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + k * 4 * sizeof(float)));
+      glVertexAttribPointer(2 + k, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + k * 4 * sizeof(float)));
   }
 
   void DrawParticles(size_t camera, const CameraView& cam, const Mat4& vp, RenderStats& stats) {
@@ -842,15 +867,18 @@ class GlBackend final : public Backend {
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     const size_t base = static_cast<size_t>(batch->first) * 8 * sizeof(float);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(base));
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(base + 4 * sizeof(float)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                          reinterpret_cast<void*>(base));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                          reinterpret_cast<void*>(base + 4 * sizeof(float)));
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, batch->count);
     ++stats.drawCalls;
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
   }
 
-  void DrawOverlay(const FrameDesc& f, const std::vector<TextureData>& textures, RenderStats& stats) {
+  void DrawOverlay(const FrameDesc& f, const std::vector<TextureData>& textures,
+                   RenderStats& stats) {
     if (f.overlay.empty()) return;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -865,18 +893,19 @@ class GlBackend final : public Backend {
     for (const OverlayQuad& q : f.overlay) {
       const Vec2 uv[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
       for (int k : {0, 1, 2, 0, 2, 3})
-        instances_.insert(instances_.end(), {q.corners[k].x, q.corners[k].y, uv[k].x, uv[k].y, q.color.r, q.color.g,
-                                             q.color.b, q.color.a});
+        instances_.insert(instances_.end(), {q.corners[k].x, q.corners[k].y, uv[k].x, uv[k].y,
+                                             q.color.r, q.color.g, q.color.b, q.color.a});
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)),
+                 instances_.data(), GL_STREAM_DRAW);
     // Consecutive quads with the same texture draw in one call.
     size_t begin = 0;
     while (begin < f.overlay.size()) {
       size_t end = begin + 1;
       while (end < f.overlay.size() && f.overlay[end].texture == f.overlay[begin].texture) ++end;
       glBindTexture(GL_TEXTURE_2D, TextureFor(f.overlay[begin].texture, textures));
-      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(begin * 6), static_cast<GLsizei>((end - begin) * 6));
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(begin * 6),
+                   static_cast<GLsizei>((end - begin) * 6));
       ++stats.drawCalls;
       begin = end;
     }
@@ -898,7 +927,8 @@ class GlBackend final : public Backend {
   static constexpr int kFullscreenCheckFrames = 10;
   int checkFrames_ = 0;
   std::string description_;
-  GLuint meshProgram_ = 0, particleProgram_ = 0, overlayProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0;
+  GLuint meshProgram_ = 0, particleProgram_ = 0, overlayProgram_ = 0, shadowProgram_ = 0,
+         skyProgram_ = 0;
   GLint uEye_ = -1, uFogColor_ = -1, uFogDensity_ = -1;
   GLint uShadowViewProj_ = -1, uShadowTowardLight_ = -1, uShadowPlane_ = -1, uShadowLift_ = -1,
         uShadowStrength_ = -1;

@@ -36,7 +36,8 @@ void AddRoundBody(MeshData& m, float radius, float halfHeight, int rings, int se
   for (auto [theta, offset] : ringList) {
     for (int s = 0; s <= segments; ++s) {
       const float phi = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
-      const Vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+      const Vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta),
+                   std::sin(theta) * std::sin(phi));
       m.positions.push_back(n * radius + Vec3(0, offset, 0));
       m.normals.push_back(n);
     }
@@ -55,11 +56,11 @@ void AddCylinder(MeshData& m, float radius, float halfHeight, int segments) {
     const float p1 = 2 * kPi * static_cast<float>(s + 1) / static_cast<float>(segments);
     const Vec3 n0(std::cos(p0), 0, std::sin(p0)), n1(std::cos(p1), 0, std::sin(p1));
     const auto base = static_cast<uint32_t>(m.positions.size());
-    for (auto [p, n] : std::array<std::pair<Vec3, Vec3>, 4>{
-             {{n0 * radius + Vec3(0, halfHeight, 0), n0},
-              {n1 * radius + Vec3(0, halfHeight, 0), n1},
-              {n1 * radius - Vec3(0, halfHeight, 0), n1},
-              {n0 * radius - Vec3(0, halfHeight, 0), n0}}}) {
+    for (auto [p, n] :
+         std::array<std::pair<Vec3, Vec3>, 4>{{{n0 * radius + Vec3(0, halfHeight, 0), n0},
+                                               {n1 * radius + Vec3(0, halfHeight, 0), n1},
+                                               {n1 * radius - Vec3(0, halfHeight, 0), n1},
+                                               {n0 * radius - Vec3(0, halfHeight, 0), n0}}}) {
       m.positions.push_back(p);
       m.normals.push_back(n);
     }
@@ -84,7 +85,8 @@ void FixWinding(MeshData& m) {
   for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
     const Vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
                c = m.positions[m.indices[t + 2]];
-    const Vec3 n = m.normals[m.indices[t]] + m.normals[m.indices[t + 1]] + m.normals[m.indices[t + 2]];
+    const Vec3 n =
+        m.normals[m.indices[t]] + m.normals[m.indices[t + 1]] + m.normals[m.indices[t + 2]];
     if (glm::dot(glm::cross(b - a, c - a), n) > 0) std::swap(m.indices[t + 1], m.indices[t + 2]);
   }
   float r = 0;
@@ -106,12 +108,21 @@ MeshData Build(Shape shape, bool coarse = false) {
       AddQuad(m, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}, {0, 0, -1});
       break;
     }
-    case Shape::Sphere: AddRoundBody(m, 0.5f, 0, rings, segments); break;
-    case Shape::Capsule: AddRoundBody(m, 0.5f, 0.5f, rings, segments); break;
-    case Shape::Cylinder: AddCylinder(m, 0.5f, 1.0f, segments); break;
-    case Shape::Plane: AddQuad(m, {-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {0, 1, 0}); break;
+    case Shape::Sphere:
+      AddRoundBody(m, 0.5f, 0, rings, segments);
+      break;
+    case Shape::Capsule:
+      AddRoundBody(m, 0.5f, 0.5f, rings, segments);
+      break;
+    case Shape::Cylinder:
+      AddCylinder(m, 0.5f, 1.0f, segments);
+      break;
+    case Shape::Plane:
+      AddQuad(m, {-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {0, 1, 0});
+      break;
     case Shape::Quad:
-      AddQuad(m, {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}, {0, 0, -1});
+      AddQuad(m, {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0},
+              {0, 0, -1});
       break;
   }
   FixWinding(m);
@@ -132,7 +143,8 @@ const MeshData& BuiltinMesh(Shape shape) {
 const MeshData& BuiltinShadowMesh(Shape shape) {
   static const std::array<MeshData, kShapeCount> meshes = [] {
     std::array<MeshData, kShapeCount> a;
-    for (int i = 0; i < kShapeCount; ++i) a[static_cast<size_t>(i)] = Build(static_cast<Shape>(i), true);
+    for (int i = 0; i < kShapeCount; ++i)
+      a[static_cast<size_t>(i)] = Build(static_cast<Shape>(i), true);
     return a;
   }();
   return meshes[static_cast<size_t>(shape)];

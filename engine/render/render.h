@@ -193,7 +193,8 @@ class Renderer final : public Service {
   /// (both with the bars beside the game view). A relative path is taken from the working folder.
   void CaptureScreenshot(std::string path, int scale = 1);
   /// Draws the current state of the game view now (cameras and overlay, not the panels, no
-  /// bars) at `scale` and returns the pixels. Empty (error logged) when the image would be too large.
+  /// bars) at `scale` and returns the pixels. Empty (error logged) when the image would be too
+  /// large.
   Image RenderImage(int scale = 1);
   // Screen-space drawing (this frame only) -----------------------------------------------------
   /// Queues a quad for this frame's overlay, drawn over every camera.
@@ -202,8 +203,8 @@ class Renderer final : public Service {
   void DrawRect(Vec2 min, Vec2 size, Color color, int order);
   /// Queues a laid-out text: glyph positions are taken from `origin` along the axes `xAxis` and
   /// `yAxis` (unit vectors for an unrotated, unscaled text).
-  void DrawText(const TextLayout& text, Vec2 origin, Color color, int order,
-                Vec2 xAxis = {1, 0}, Vec2 yAxis = {0, 1});
+  void DrawText(const TextLayout& text, Vec2 origin, Color color, int order, Vec2 xAxis = {1, 0},
+                Vec2 yAxis = {0, 1});
 
   /// Sources of screen-space drawing (the user interface): run at the start of the Render
   /// phase, before the frame's draw lists are built, and by RenderImage; they queue their quads

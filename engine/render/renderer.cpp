@@ -21,7 +21,9 @@ namespace eng {
 
 Color Image::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return Color(0.0f);
-  const uint8_t* p = &rgba[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+  const uint8_t* p = &rgba[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) +
+                            static_cast<size_t>(x)) *
+                           4];
   return Color(p[0], p[1], p[2], p[3]) / 255.0f;
 }
 
@@ -47,12 +49,15 @@ Image Image::ReadPng(const std::string& path) {
     img.width = img.height = 0;
     return img;
   }
-  img.rgba.assign(data, data + static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4);
+  img.rgba.assign(data,
+                  data + static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4);
   stbi_image_free(data);
   return img;
 }
 
-const char* GlApiName(GlApi api) { return api == GlApi::Gles3 ? "gles3" : "gl33"; }
+const char* GlApiName(GlApi api) {
+  return api == GlApi::Gles3 ? "gles3" : "gl33";
+}
 
 bool ParseGlApi(std::string_view name, GlApi& api) {
   for (GlApi a : {GlApi::Gl33Core, GlApi::Gles3})
@@ -102,9 +107,15 @@ void Renderer::AdoptExisting() {
   for (Sky* s : world_.FindObjectsOfType<Sky>(true)) adopt(s);
 }
 
-bool Renderer::headless() const { return !backend_->hasGl(); }
-bool Renderer::gles() const { return backend_->gles(); }
-std::string Renderer::description() const { return backend_->description(); }
+bool Renderer::headless() const {
+  return !backend_->hasGl();
+}
+bool Renderer::gles() const {
+  return backend_->gles();
+}
+std::string Renderer::description() const {
+  return backend_->description();
+}
 
 PixelRect FitView(glm::ivec2 window, float aspect) {
   const int ww = std::max(window.x, 1), wh = std::max(window.y, 1);
@@ -127,14 +138,17 @@ void Renderer::UpdateView() {
 }
 
 bool Renderer::OnScreen(Vec2 p) const {
-  return p.x >= 0.0f && p.y >= 0.0f && p.x < static_cast<float>(width_) && p.y < static_cast<float>(height_);
+  return p.x >= 0.0f && p.y >= 0.0f && p.x < static_cast<float>(width_) &&
+         p.y < static_cast<float>(height_);
 }
 
 void Renderer::SetFullscreen(bool on) {
   backend_->SetFullscreen(on);
   UpdateView();
 }
-bool Renderer::fullscreen() const { return backend_->fullscreen(); }
+bool Renderer::fullscreen() const {
+  return backend_->fullscreen();
+}
 
 void Renderer::SetScreenSize(int width, int height) {
   if (width <= 0 || height <= 0) return;
@@ -148,20 +162,41 @@ void Renderer::RemoveFrom(std::vector<T*>& list, T* item) {
   if (it != list.end()) list.erase(it);
 }
 
-void Renderer::Register(Camera* c) { cameras_.push_back(c); }
-void Renderer::Unregister(Camera* c) { RemoveFrom(cameras_, c); }
-void Renderer::Register(MeshRenderer* m) { meshes_.push_back(m); }
-void Renderer::Unregister(MeshRenderer* m) { RemoveFrom(meshes_, m); }
-void Renderer::Register(Light* l) { lights_.push_back(l); }
-void Renderer::Unregister(Light* l) { RemoveFrom(lights_, l); }
-void Renderer::Register(ParticleSystem* p) { particles_.push_back(p); }
-void Renderer::Unregister(ParticleSystem* p) { RemoveFrom(particles_, p); }
-void Renderer::Register(Sky* s) { skies_.push_back(s); }
-void Renderer::Unregister(Sky* s) { RemoveFrom(skies_, s); }
+void Renderer::Register(Camera* c) {
+  cameras_.push_back(c);
+}
+void Renderer::Unregister(Camera* c) {
+  RemoveFrom(cameras_, c);
+}
+void Renderer::Register(MeshRenderer* m) {
+  meshes_.push_back(m);
+}
+void Renderer::Unregister(MeshRenderer* m) {
+  RemoveFrom(meshes_, m);
+}
+void Renderer::Register(Light* l) {
+  lights_.push_back(l);
+}
+void Renderer::Unregister(Light* l) {
+  RemoveFrom(lights_, l);
+}
+void Renderer::Register(ParticleSystem* p) {
+  particles_.push_back(p);
+}
+void Renderer::Unregister(ParticleSystem* p) {
+  RemoveFrom(particles_, p);
+}
+void Renderer::Register(Sky* s) {
+  skies_.push_back(s);
+}
+void Renderer::Unregister(Sky* s) {
+  RemoveFrom(skies_, s);
+}
 
 Camera* Renderer::mainCamera() const {
   for (Camera* c : cameras_)
-    if (c->isActiveAndEnabled() && !c->doomed() && c->gameObject()->CompareTag("MainCamera")) return c;
+    if (c->isActiveAndEnabled() && !c->doomed() && c->gameObject()->CompareTag("MainCamera"))
+      return c;
   return nullptr;
 }
 
@@ -202,14 +237,19 @@ TextureId Renderer::CreateTexture(int width, int height, const uint8_t* rgba, bo
   return static_cast<TextureId>(textures_.size() - 1);
 }
 
-void Renderer::UpdateTexture(TextureId id, int x, int y, int width, int height, const uint8_t* rgba) {
+void Renderer::UpdateTexture(TextureId id, int x, int y, int width, int height,
+                             const uint8_t* rgba) {
   if (id == 0 || id >= textures_.size() || !rgba) return;
   render::TextureData& t = textures_[id];
   const int x0 = std::max(0, x), y0 = std::max(0, y);
   const int x1 = std::min(t.width, x + width), y1 = std::min(t.height, y + height);
   for (int row = y0; row < y1; ++row)
-    std::memcpy(&t.rgba[(static_cast<size_t>(row) * static_cast<size_t>(t.width) + static_cast<size_t>(x0)) * 4],
-                &rgba[(static_cast<size_t>(row - y) * static_cast<size_t>(width) + static_cast<size_t>(x0 - x)) * 4],
+    std::memcpy(&t.rgba[(static_cast<size_t>(row) * static_cast<size_t>(t.width) +
+                         static_cast<size_t>(x0)) *
+                        4],
+                &rgba[(static_cast<size_t>(row - y) * static_cast<size_t>(width) +
+                       static_cast<size_t>(x0 - x)) *
+                      4],
                 static_cast<size_t>(x1 - x0) * 4);
   ++t.version;
 }
@@ -219,7 +259,8 @@ TextureId Renderer::LoadTexture(std::string_view resourcePath) {
     if (path == resourcePath) return id;
   auto file = world_.assets().Resolve(resourcePath, {".png"});
   if (!file) {
-    log::Error("Texture \"" + std::string(resourcePath) + "\": no such image under the assets folder");
+    log::Error("Texture \"" + std::string(resourcePath) +
+               "\": no such image under the assets folder");
     return 0;
   }
   int w = 0, h = 0, n = 0;
@@ -244,7 +285,10 @@ float Renderer::TextureAlphaAt(TextureId id, Vec2 uv) const {
   const render::TextureData& t = textures_[id];
   const int x = std::min(t.width - 1, static_cast<int>(uv.x * static_cast<float>(t.width)));
   const int y = std::min(t.height - 1, static_cast<int>(uv.y * static_cast<float>(t.height)));
-  return t.rgba[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4 + 3] / 255.0f;
+  return t.rgba[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) *
+                    4 +
+                3] /
+         255.0f;
 }
 
 void Renderer::PrepareMaterialTextures() {
@@ -261,7 +305,9 @@ TextureId Renderer::MaterialTexture(const std::string& path) const {
   return it == materialTextures_.end() ? 0 : it->second;
 }
 
-TextEngine& Renderer::text() { return *text_; }
+TextEngine& Renderer::text() {
+  return *text_;
+}
 
 // Overlay ----------------------------------------------------------------------------------------
 
@@ -281,7 +327,8 @@ void Renderer::DrawRect(Vec2 min, Vec2 size, Color color, int order) {
   overlay_.push_back(q);
 }
 
-void Renderer::DrawText(const TextLayout& text, Vec2 origin, Color color, int order, Vec2 xAxis, Vec2 yAxis) {
+void Renderer::DrawText(const TextLayout& text, Vec2 origin, Color color, int order, Vec2 xAxis,
+                        Vec2 yAxis) {
   if (discarding_) return;
   for (const PlacedGlyph& g : text.glyphs) {
     OverlayQuad q;
@@ -301,7 +348,9 @@ void Renderer::DrawText(const TextLayout& text, Vec2 origin, Color color, int or
 
 // Passes -----------------------------------------------------------------------------------------
 
-Connection Renderer::AddPass(std::function<void(bool)> pass) { return passes_.Add(std::move(pass)); }
+Connection Renderer::AddPass(std::function<void(bool)> pass) {
+  return passes_.Add(std::move(pass));
+}
 
 Connection Renderer::AddOverlaySource(std::function<void()> source) {
   return overlaySources_.Add(std::move(source));
@@ -341,7 +390,8 @@ void Renderer::BuildFrame(render::FrameDesc& f, bool takeOverlay) {
   f.window = window_;
   f.cameras.clear();
   f.particles.clear();
-  const float aspect = height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
+  const float aspect =
+      height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
   for (Camera* c : cameras()) {
     render::CameraView& v = f.cameras.emplace_back();
     v.view = c->drawWorldToCameraMatrix();
@@ -376,7 +426,8 @@ void Renderer::BuildFrame(render::FrameDesc& f, bool takeOverlay) {
     item.layerBit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
     item.texture = mat.texture.empty() ? TextureId{0} : MaterialTexture(mat.texture);
     item.textureScale = mat.textureScale;
-    item.castShadow = m->castShadows && item.lit && m->shape != Shape::Plane && m->shape != Shape::Quad;
+    item.castShadow =
+        m->castShadows && item.lit && m->shape != Shape::Plane && m->shape != Shape::Quad;
   }
   for (ParticleSystem* p : particles_) {
     if (!p->isActiveAndEnabled() || p->doomed()) continue;
@@ -457,10 +508,13 @@ void Renderer::OnPhase(Phase phase) {
   // A pass may have queued a capture of this frame.
   if (!requests.empty() && !built) build();
   for (const CaptureRequest& r : requests) {
-    Image img = r.scale == 1 ? backend_->ReadScreen(*frame_, textures_)
-                             : render::PlaceInWindow(backend_->DrawToImage(*frame_, textures_, r.scale), *frame_, r.scale);
+    Image img = r.scale == 1
+                    ? backend_->ReadScreen(*frame_, textures_)
+                    : render::PlaceInWindow(backend_->DrawToImage(*frame_, textures_, r.scale),
+                                            *frame_, r.scale);
     if (img.WritePng(r.path))
-      log::Info("Capture: wrote " + r.path + " (" + std::to_string(img.width) + "x" + std::to_string(img.height) + ")");
+      log::Info("Capture: wrote " + r.path + " (" + std::to_string(img.width) + "x" +
+                std::to_string(img.height) + ")");
   }
   // What was queued for a frame that was not drawn goes with it.
   if (!built) overlay_.clear();

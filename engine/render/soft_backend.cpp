@@ -36,15 +36,19 @@ struct DrawState {
 
 struct Target {
   int w = 0, h = 0;
-  Image* image = nullptr;    // RGBA8, rows from the top
-  std::vector<float> depth;  // rows from the bottom
+  Image* image = nullptr;         // RGBA8, rows from the top
+  std::vector<float> depth;       // rows from the bottom
   std::vector<uint8_t> shadowed;  // rows from the bottom: darkened by this camera's shadow pass
   uint8_t* Pixel(int x, int y) {
-    return &image->rgba[(static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+    return &image->rgba[(static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) +
+                         static_cast<size_t>(x)) *
+                        4];
   }
 };
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(glm::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t ToByte(float v) {
+  return static_cast<uint8_t>(std::lround(glm::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 Color Sample(const TextureData& t, Vec2 uv, bool repeat = false) {
   if (t.width <= 0 || t.height <= 0) return Color(1.0f);
@@ -61,24 +65,30 @@ Color Sample(const TextureData& t, Vec2 uv, bool repeat = false) {
       x = std::clamp(x, 0, t.width - 1);
       y = std::clamp(y, 0, t.height - 1);
     }
-    const uint8_t* p = &t.rgba[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4];
+    const uint8_t* p =
+        &t.rgba[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) *
+                4];
     return Color(p[0], p[1], p[2], p[3]) / 255.0f;
   };
-  if (!t.linearFilter) return at(static_cast<int>(std::lround(fx)), static_cast<int>(std::lround(fy)));
-  return glm::mix(glm::mix(at(x0, y0), at(x0 + 1, y0), ax), glm::mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), ax), ay);
+  if (!t.linearFilter)
+    return at(static_cast<int>(std::lround(fx)), static_cast<int>(std::lround(fy)));
+  return glm::mix(glm::mix(at(x0, y0), at(x0 + 1, y0), ax),
+                  glm::mix(at(x0, y0 + 1), at(x0 + 1, y0 + 1), ax), ay);
 }
 
 /// Rasterizes one triangle already in screen space (x, y pixels from the bottom left, z depth
 /// in [0, 1]); `invW` (1 / clip w of each corner) makes the attributes perspective-correct.
-void FillTriangle(Target& t, const Vec3 p[3], const float invW[3], const Color c[3], const Vec2 uv[3],
-                  const Vec3 world[3], const DrawState& s) {
+void FillTriangle(Target& t, const Vec3 p[3], const float invW[3], const Color c[3],
+                  const Vec2 uv[3], const Vec3 world[3], const DrawState& s) {
   const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
   if (std::abs(area) < 1e-12f) return;
   if (s.cull && area < 0) return;
   const int minX = std::max(0, static_cast<int>(std::floor(std::min({p[0].x, p[1].x, p[2].x}))));
-  const int maxX = std::min(t.w - 1, static_cast<int>(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))));
+  const int maxX =
+      std::min(t.w - 1, static_cast<int>(std::ceil(std::max({p[0].x, p[1].x, p[2].x}))));
   const int minY = std::max(0, static_cast<int>(std::floor(std::min({p[0].y, p[1].y, p[2].y}))));
-  const int maxY = std::min(t.h - 1, static_cast<int>(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))));
+  const int maxY =
+      std::min(t.h - 1, static_cast<int>(std::ceil(std::max({p[0].y, p[1].y, p[2].y}))));
   const float inv = 1.0f / area;
   for (int y = minY; y <= maxY; ++y) {
     const float py = static_cast<float>(y) + 0.5f;
@@ -97,7 +107,8 @@ void FillTriangle(Target& t, const Vec3 p[3], const float invW[3], const Color c
       if (s.mode == Mode::Shadow) {
         if (t.shadowed[idx]) continue;
         t.shadowed[idx] = 1;
-        for (int k = 0; k < 3; ++k) dst[k] = ToByte(static_cast<float>(dst[k]) / 255.0f * (1.0f - s.shadowStrength));
+        for (int k = 0; k < 3; ++k)
+          dst[k] = ToByte(static_cast<float>(dst[k]) / 255.0f * (1.0f - s.shadowStrength));
         continue;
       }
       // Perspective-correct weights (the overlay is flat: invW is 1 there).
@@ -123,7 +134,8 @@ void FillTriangle(Target& t, const Vec3 p[3], const float invW[3], const Color c
         t.depth[idx] = z;
       } else {
         const float a = glm::clamp(col.a, 0.0f, 1.0f);
-        for (int k = 0; k < 3; ++k) dst[k] = ToByte(col[k] * a + static_cast<float>(dst[k]) / 255.0f * (1.0f - a));
+        for (int k = 0; k < 3; ++k)
+          dst[k] = ToByte(col[k] * a + static_cast<float>(dst[k]) / 255.0f * (1.0f - a));
         dst[3] = ToByte(a + static_cast<float>(dst[3]) / 255.0f * (1.0f - a));
       }
     }
@@ -141,8 +153,8 @@ void DrawClipTriangle(Target& t, const Vert v[3], const DrawState& s) {
     if (inside(a) != inside(b)) {
       const float da = a.clip.z + a.clip.w, db = b.clip.z + b.clip.w;
       const float k = da / (da - db);
-      out.push_back({glm::mix(a.clip, b.clip, k), glm::mix(a.color, b.color, k), glm::mix(a.uv, b.uv, k),
-                     glm::mix(a.world, b.world, k)});
+      out.push_back({glm::mix(a.clip, b.clip, k), glm::mix(a.color, b.color, k),
+                     glm::mix(a.uv, b.uv, k), glm::mix(a.world, b.world, k)});
     }
   }
   if (out.size() < 3) return;
@@ -151,8 +163,8 @@ void DrawClipTriangle(Target& t, const Vert v[3], const DrawState& s) {
   for (size_t i = 0; i < out.size(); ++i) {
     const float w = std::max(out[i].clip.w, 1e-6f);
     const Vec3 ndc = Vec3(out[i].clip) / w;
-    screen[i] = {(ndc.x + 1) * 0.5f * static_cast<float>(t.w), (ndc.y + 1) * 0.5f * static_cast<float>(t.h),
-                 ndc.z * 0.5f + 0.5f};
+    screen[i] = {(ndc.x + 1) * 0.5f * static_cast<float>(t.w),
+                 (ndc.y + 1) * 0.5f * static_cast<float>(t.h), ndc.z * 0.5f + 0.5f};
     invW[i] = 1.0f / w;
   }
   for (size_t i = 1; i + 1 < out.size(); ++i) {
@@ -193,7 +205,8 @@ void ProjectUv(const Vec3 world[3], float scale, Vec2 out[3]) {
 Vec3 OntoShadowPlane(Vec3 p, const Vec3& towardLight, float planeHeight) {
   p.y = std::max(p.y, planeHeight);
   const float up = p.y - planeHeight;
-  return {p.x - towardLight.x / towardLight.y * up, planeHeight + kShadowLift, p.z - towardLight.z / towardLight.y * up};
+  return {p.x - towardLight.x / towardLight.y * up, planeHeight + kShadowLift,
+          p.z - towardLight.z / towardLight.y * up};
 }
 
 void FillSky(Target& t, const CameraView& cam, const SkyState& sky) {
@@ -216,8 +229,8 @@ void FillSky(Target& t, const CameraView& cam, const SkyState& sky) {
 Image PlaceInWindow(Image view, const FrameDesc& f, int scale) {
   const int ww = f.window.x * scale, wh = f.window.y * scale;
   const int vx = f.view.x * scale, vy = f.view.y * scale;
-  if (view.empty() || (f.view.width == f.window.x && f.view.height == f.window.y) || vx < 0 || vy < 0 ||
-      vx + view.width > ww || vy + view.height > wh)
+  if (view.empty() || (f.view.width == f.window.x && f.view.height == f.window.y) || vx < 0 ||
+      vy < 0 || vx + view.width > ww || vy + view.height > wh)
     return view;
   Image screen;
   screen.width = ww;
@@ -226,7 +239,9 @@ Image PlaceInWindow(Image view, const FrameDesc& f, int scale) {
   for (size_t i = 3; i < screen.rgba.size(); i += 4) screen.rgba[i] = 255;
   const int top = wh - vy - view.height;  // rows from the top
   for (int row = 0; row < view.height; ++row)
-    std::memcpy(&screen.rgba[(static_cast<size_t>(top + row) * static_cast<size_t>(ww) + static_cast<size_t>(vx)) * 4],
+    std::memcpy(&screen.rgba[(static_cast<size_t>(top + row) * static_cast<size_t>(ww) +
+                              static_cast<size_t>(vx)) *
+                             4],
                 &view.rgba[static_cast<size_t>(row) * static_cast<size_t>(view.width) * 4],
                 static_cast<size_t>(view.width) * 4);
   return screen;
@@ -252,8 +267,8 @@ Image RasterizeFrame(const FrameDesc& frame, const std::vector<TextureData>& tex
       if (worldCamera && frame.sky.on) {
         FillSky(t, cam, frame.sky);
       } else {
-        const uint8_t bg[4] = {ToByte(cam.background.r), ToByte(cam.background.g), ToByte(cam.background.b),
-                               ToByte(cam.background.a)};
+        const uint8_t bg[4] = {ToByte(cam.background.r), ToByte(cam.background.g),
+                               ToByte(cam.background.b), ToByte(cam.background.a)};
         for (size_t i = 0; i < n; ++i) std::copy(bg, bg + 4, &img.rgba[i * 4]);
       }
     }
@@ -271,11 +286,15 @@ Image RasterizeFrame(const FrameDesc& frame, const std::vector<TextureData>& tex
       const Mat4 mvp = vp * m.model;
       std::vector<Vert> verts(mesh.positions.size());
       for (size_t i = 0; i < verts.size(); ++i)
-        verts[i] = {mvp * Vec4(mesh.positions[i], 1.0f), Shade(m, mesh.normals[i], frame.light), {0, 0},
+        verts[i] = {mvp * Vec4(mesh.positions[i], 1.0f),
+                    Shade(m, mesh.normals[i], frame.light),
+                    {0, 0},
                     Vec3(m.model * Vec4(mesh.positions[i], 1.0f))};
-      opaque.texture = m.texture != 0 && m.texture < textures.size() ? &textures[m.texture] : nullptr;
+      opaque.texture =
+          m.texture != 0 && m.texture < textures.size() ? &textures[m.texture] : nullptr;
       for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        Vert tri[3] = {verts[mesh.indices[i]], verts[mesh.indices[i + 1]], verts[mesh.indices[i + 2]]};
+        Vert tri[3] = {verts[mesh.indices[i]], verts[mesh.indices[i + 1]],
+                       verts[mesh.indices[i + 2]]};
         if (opaque.texture) {
           const Vec3 world[3] = {tri[0].world, tri[1].world, tri[2].world};
           Vec2 uv[3];
@@ -296,12 +315,13 @@ Image RasterizeFrame(const FrameDesc& frame, const std::vector<TextureData>& tex
         const MeshData& mesh = BuiltinShadowMesh(m.shape);
         std::vector<Vert> verts(mesh.positions.size());
         for (size_t i = 0; i < verts.size(); ++i) {
-          const Vec3 p = OntoShadowPlane(Vec3(m.model * Vec4(mesh.positions[i], 1.0f)), frame.light.towardLight,
-                                         frame.shadow.planeHeight);
+          const Vec3 p = OntoShadowPlane(Vec3(m.model * Vec4(mesh.positions[i], 1.0f)),
+                                         frame.light.towardLight, frame.shadow.planeHeight);
           verts[i] = {vp * Vec4(p, 1.0f), Color(0.0f), {0, 0}, p};
         }
         for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-          const Vert tri[3] = {verts[mesh.indices[i]], verts[mesh.indices[i + 1]], verts[mesh.indices[i + 2]]};
+          const Vert tri[3] = {verts[mesh.indices[i]], verts[mesh.indices[i + 1]],
+                               verts[mesh.indices[i + 2]]};
           DrawClipTriangle(t, tri, shadow);
         }
       }
@@ -312,7 +332,8 @@ Image RasterizeFrame(const FrameDesc& frame, const std::vector<TextureData>& tex
     for (const ParticleItem& p : frame.particles) {
       if (!(p.layerBit & cam.cullingMask)) continue;
       const Vec3 r = cam.right * (p.size * 0.5f), u = cam.up * (p.size * 0.5f);
-      const Vec3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
+      const Vec3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u,
+                               p.position - r + u};
       const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
       Vert v[4];
       for (int k = 0; k < 4; ++k) v[k] = {vp * Vec4(corners[k], 1.0f), p.color, uvs[k], corners[k]};

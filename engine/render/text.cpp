@@ -16,8 +16,8 @@ constexpr int kPageSize = 1024;
 constexpr int kPadding = 1;
 
 bool IsCjk(uint32_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFF00 && c <= 0xFFEF);
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 }  // namespace
 
@@ -114,7 +114,8 @@ TextEngine::SizedFont* TextEngine::FontAt(float fontSize) {
   auto f = std::make_unique<SizedFont>();
   f->font = TTF_OpenFontIndex(fontPath_.c_str(), px, fontIndex_);
   if (!f->font) {
-    log::Warning("Text: cannot open the font at size " + std::to_string(px) + ": " + TTF_GetError());
+    log::Warning("Text: cannot open the font at size " + std::to_string(px) + ": " +
+                 TTF_GetError());
     return nullptr;
   }
   f->height = TTF_FontHeight(f->font);
@@ -155,7 +156,8 @@ const TextEngine::Glyph& TextEngine::GlyphOf(SizedFont& f, uint32_t cp) {
   if (it != f.glyphs.end()) return it->second;
   Glyph g;
   int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-  if (TTF_GlyphIsProvided32(f.font, cp) && TTF_GlyphMetrics32(f.font, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) {
+  if (TTF_GlyphIsProvided32(f.font, cp) &&
+      TTF_GlyphMetrics32(f.font, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) {
     g.present = true;
     g.advance = advance;
     if (cp != ' ' && cp != '\t' && cp != 0x3000) {
@@ -167,12 +169,15 @@ const TextEngine::Glyph& TextEngine::GlyphOf(SizedFont& f, uint32_t cp) {
           TextureId tex = 0;
           int x = 0, y = 0;
           if (Place(conv->w, conv->h, tex, x, y)) {
-            std::vector<uint8_t> px(static_cast<size_t>(conv->w) * static_cast<size_t>(conv->h) * 4);
+            std::vector<uint8_t> px(static_cast<size_t>(conv->w) * static_cast<size_t>(conv->h) *
+                                    4);
             SDL_LockSurface(conv);
             for (int r = 0; r < conv->h; ++r) {
               const auto* row = static_cast<const uint8_t*>(conv->pixels) + r * conv->pitch;
               for (int c = 0; c < conv->w; ++c) {
-                uint8_t* o = &px[(static_cast<size_t>(r) * static_cast<size_t>(conv->w) + static_cast<size_t>(c)) * 4];
+                uint8_t* o = &px[(static_cast<size_t>(r) * static_cast<size_t>(conv->w) +
+                                  static_cast<size_t>(c)) *
+                                 4];
                 o[0] = o[1] = o[2] = 255;
                 o[3] = row[c * 4 + 3];
               }
@@ -183,8 +188,10 @@ const TextEngine::Glyph& TextEngine::GlyphOf(SizedFont& f, uint32_t cp) {
             g.width = conv->w;
             g.height = conv->h;
             // Bottom-left and top-right corners in image coordinates (v down).
-            g.uvMin = {static_cast<float>(x) / kPageSize, static_cast<float>(y + conv->h) / kPageSize};
-            g.uvMax = {static_cast<float>(x + conv->w) / kPageSize, static_cast<float>(y) / kPageSize};
+            g.uvMin = {static_cast<float>(x) / kPageSize,
+                       static_cast<float>(y + conv->h) / kPageSize};
+            g.uvMax = {static_cast<float>(x + conv->w) / kPageSize,
+                       static_cast<float>(y) / kPageSize};
             // The rendered surface starts at the glyph's left bearing when that is negative.
             g.advance = advance;
           }
@@ -241,7 +248,9 @@ TextLayout TextEngine::Layout(std::string_view utf8, const TextSettings& setting
     if (text[i] == ' ') {
       while (unitEnd < text.size() && text[unitEnd] == ' ') ++unitEnd;
     } else if (!IsCjk(text[i])) {
-      while (unitEnd < text.size() && text[unitEnd] != ' ' && text[unitEnd] != '\n' && !IsCjk(text[unitEnd])) ++unitEnd;
+      while (unitEnd < text.size() && text[unitEnd] != ' ' && text[unitEnd] != '\n' &&
+             !IsCjk(text[unitEnd]))
+        ++unitEnd;
     }
     float unitW = 0;
     for (size_t k = i; k < unitEnd; ++k) unitW += advanceOf(k);
@@ -283,7 +292,8 @@ TextLayout TextEngine::Layout(std::string_view utf8, const TextSettings& setting
   for (const Line& l : lines) {
     // Trailing spaces do not count for alignment.
     float width = l.width;
-    for (size_t k = l.end; k > l.begin && text[k - 1] == ' '; --k) width -= static_cast<float>(GlyphOf(*f, ' ').advance);
+    for (size_t k = l.end; k > l.begin && text[k - 1] == ' '; --k)
+      width -= static_cast<float>(GlyphOf(*f, ' ').advance);
     widest = std::max(widest, width);
     float x = col == 0 ? 0 : col == 1 ? (boxW - width) * 0.5f : boxW - width;
     x = std::round(x);

@@ -18,9 +18,15 @@
 namespace eng {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 struct TextSettings {
@@ -78,7 +84,7 @@ class TextEngine {
   struct Glyph {
     bool present = false;
     int advance = 0;
-    int width = 0;   // bitmap size
+    int width = 0;  // bitmap size
     int height = 0;
     TextureId texture = 0;
     Vec2 uvMin{0.0f}, uvMax{0.0f};

@@ -67,9 +67,8 @@ bool DelayedCalls::IsPending(const Component* target) const {
 }
 
 int DelayedCalls::pendingCount() const {
-  return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [](const Call& c) {
-    return !c.cancelled && c.target;
-  }));
+  return static_cast<int>(std::count_if(calls_.begin(), calls_.end(),
+                                        [](const Call& c) { return !c.cancelled && c.target; }));
 }
 
 void DelayedCalls::OnPhase(Phase phase) {
@@ -120,8 +119,7 @@ DelayedCalls* ServiceOf(Component* target, const char* what) {
 }
 }  // namespace
 
-bool CallLater(Component* target, std::string_view operation, double delaySeconds,
-               const Arg& arg) {
+bool CallLater(Component* target, std::string_view operation, double delaySeconds, const Arg& arg) {
   DelayedCalls* s = ServiceOf(target, "CallLater");
   return s && s->Schedule(target, operation, delaySeconds, arg);
 }

@@ -47,8 +47,8 @@ class DelayedCalls final : public Service {
     Ref<Component> target;
     std::string operation;
     Arg arg;
-    double due = 0;       // game time
-    int64_t frame = 0;    // the frame it was made in
+    double due = 0;     // game time
+    int64_t frame = 0;  // the frame it was made in
     bool cancelled = false;
   };
   World& world_;

@@ -193,8 +193,8 @@ int Routines::CountOf(const Component* owner) const {
 int Routines::CountOf(const Component* owner, std::string_view name) const {
   int n = 0;
   for (const auto& t : tasks_)
-    if (!t->finished && !t->stopRequested && owner && t->owner.get() == owner &&
-        t->name == name && OwnerLive(*t))
+    if (!t->finished && !t->stopRequested && owner && t->owner.get() == owner && t->name == name &&
+        OwnerLive(*t))
       ++n;
   return n;
 }
@@ -280,7 +280,9 @@ void Routines::OnPhase(Phase phase) {
     if (polled != (phase == Phase::Polling)) continue;
     bool due = false;
     switch (t.wait.kind) {
-      case RoutineWait::Kind::NextFrame: due = true; break;
+      case RoutineWait::Kind::NextFrame:
+        due = true;
+        break;
       case RoutineWait::Kind::GameSeconds:
         due = clock.timeAsDouble() + kTimeSlack >= t.deadline;
         break;
@@ -292,8 +294,8 @@ void Routines::OnPhase(Phase phase) {
         try {
           due = !t.wait.done || t.wait.done();
         } catch (...) {
-          log::Error(Describe(t) + " failed in its wait condition: " +
-                     ExceptionText(std::current_exception()));
+          log::Error(Describe(t) +
+                     " failed in its wait condition: " + ExceptionText(std::current_exception()));
           Finish(t);
           continue;
         }

@@ -55,7 +55,8 @@ struct RoutineTask;
 template <class T>
 concept CompletionPolled = requires(const T& op) {
   { op.isDone } -> std::convertible_to<bool>;
-} || requires(const T& op) {
+}
+|| requires(const T& op) {
   { op.isDone() } -> std::convertible_to<bool>;
 };
 
@@ -71,9 +72,9 @@ bool IsComplete(const T& op) {
 struct RoutineWait {
   enum class Kind { NextFrame, GameSeconds, RealSeconds, Condition, Polled };
   Kind kind = Kind::NextFrame;
-  double seconds = 0;              ///< GameSeconds / RealSeconds
-  std::function<bool()> done;      ///< Condition / Polled
-  std::shared_ptr<void> hold;      ///< what the wait keeps alive (the polled operation)
+  double seconds = 0;          ///< GameSeconds / RealSeconds
+  std::function<bool()> done;  ///< Condition / Polled
+  std::shared_ptr<void> hold;  ///< what the wait keeps alive (the polled operation)
 };
 
 namespace detail {
@@ -163,14 +164,14 @@ class [[nodiscard]] Routine {
 struct [[nodiscard]] RoutineAwaiter {
   RoutineWait wait;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) {
-    detail::Suspend(h, h.promise().task, std::move(wait));
-  }
+  void await_suspend(Routine::Handle h) { detail::Suspend(h, h.promise().task, std::move(wait)); }
   void await_resume() const noexcept {}
 };
 
 /// Resumes in the next frame.
-inline RoutineAwaiter NextFrame() { return {{RoutineWait::Kind::NextFrame}}; }
+inline RoutineAwaiter NextFrame() {
+  return {{RoutineWait::Kind::NextFrame}};
+}
 /// Resumes in the first frame in which `seconds` of game time (scaled) have passed.
 inline RoutineAwaiter WaitSeconds(double seconds) {
   return {{RoutineWait::Kind::GameSeconds, seconds}};
@@ -186,8 +187,7 @@ inline RoutineAwaiter WaitUntil(std::function<bool()> condition) {
 }
 /// Resumes in the first later frame in which `condition` returns false.
 inline RoutineAwaiter WaitWhile(std::function<bool()> condition) {
-  return {{RoutineWait::Kind::Condition, 0,
-           [c = std::move(condition)] { return !c(); }}};
+  return {{RoutineWait::Kind::Condition, 0, [c = std::move(condition)] { return !c(); }}};
 }
 /// Resumes in the Polling phase of the first later frame in which `op` is done. The routine
 /// holds `op` until it resumes or ends. A null operation resumes in the next frame.
@@ -295,8 +295,8 @@ void RoutineOperation(TypeBuilder<T>& t, std::string name, Routine (T::*fn)()) {
                               }});
 }
 template <class T, class P>
-  requires std::is_same_v<P, float> || std::is_same_v<P, int> || std::is_same_v<P, bool> ||
-           std::is_same_v<P, std::string>
+requires std::is_same_v<P, float> || std::is_same_v<P, int> || std::is_same_v<P, bool> ||
+    std::is_same_v<P, std::string>
 void RoutineOperation(TypeBuilder<T>& t, std::string name, Routine (T::*fn)(P)) {
   Arg::Kind kind = std::is_same_v<P, std::string> ? Arg::Kind::Text
                    : std::is_same_v<P, bool>      ? Arg::Kind::Flag

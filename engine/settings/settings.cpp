@@ -67,10 +67,14 @@ std::string Lower(std::string_view s) {
 
 const char* TypeName(SettingType t) {
   switch (t) {
-    case SettingType::Flag: return "true or false";
-    case SettingType::Int: return "a whole number";
-    case SettingType::Number: return "a number";
-    case SettingType::Text: return "text";
+    case SettingType::Flag:
+      return "true or false";
+    case SettingType::Int:
+      return "a whole number";
+    case SettingType::Number:
+      return "a number";
+    case SettingType::Text:
+      return "text";
   }
   return "a value";
 }

@@ -1,8 +1,9 @@
 #include "engine/tween/tween.h"
 
+#include <tweeny/easing.h>
+
 #include <algorithm>
 #include <cstdint>  // tweeny needs it and does not include it
-#include <tweeny/easing.h>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -14,21 +15,21 @@ namespace {
 constexpr double kTimeSlack = 1e-6;  // a duration of exactly k frames ends in frame k
 
 [[maybe_unused]] const bool kEaseNames = RegisterEnum<Ease>(
-    "Ease", {{"Linear", Ease::Linear},         {"InQuad", Ease::InQuad},
-             {"OutQuad", Ease::OutQuad},       {"InOutQuad", Ease::InOutQuad},
-             {"InCubic", Ease::InCubic},       {"OutCubic", Ease::OutCubic},
-             {"InOutCubic", Ease::InOutCubic}, {"InQuart", Ease::InQuart},
-             {"OutQuart", Ease::OutQuart},     {"InOutQuart", Ease::InOutQuart},
-             {"InQuint", Ease::InQuint},       {"OutQuint", Ease::OutQuint},
-             {"InOutQuint", Ease::InOutQuint}, {"InSine", Ease::InSine},
-             {"OutSine", Ease::OutSine},       {"InOutSine", Ease::InOutSine},
-             {"InExpo", Ease::InExpo},         {"OutExpo", Ease::OutExpo},
-             {"InOutExpo", Ease::InOutExpo},   {"InCirc", Ease::InCirc},
-             {"OutCirc", Ease::OutCirc},       {"InOutCirc", Ease::InOutCirc},
-             {"InBack", Ease::InBack},         {"OutBack", Ease::OutBack},
-             {"InOutBack", Ease::InOutBack},   {"InElastic", Ease::InElastic},
-             {"OutElastic", Ease::OutElastic}, {"InOutElastic", Ease::InOutElastic},
-             {"InBounce", Ease::InBounce},     {"OutBounce", Ease::OutBounce},
+    "Ease", {{"Linear", Ease::Linear},          {"InQuad", Ease::InQuad},
+             {"OutQuad", Ease::OutQuad},        {"InOutQuad", Ease::InOutQuad},
+             {"InCubic", Ease::InCubic},        {"OutCubic", Ease::OutCubic},
+             {"InOutCubic", Ease::InOutCubic},  {"InQuart", Ease::InQuart},
+             {"OutQuart", Ease::OutQuart},      {"InOutQuart", Ease::InOutQuart},
+             {"InQuint", Ease::InQuint},        {"OutQuint", Ease::OutQuint},
+             {"InOutQuint", Ease::InOutQuint},  {"InSine", Ease::InSine},
+             {"OutSine", Ease::OutSine},        {"InOutSine", Ease::InOutSine},
+             {"InExpo", Ease::InExpo},          {"OutExpo", Ease::OutExpo},
+             {"InOutExpo", Ease::InOutExpo},    {"InCirc", Ease::InCirc},
+             {"OutCirc", Ease::OutCirc},        {"InOutCirc", Ease::InOutCirc},
+             {"InBack", Ease::InBack},          {"OutBack", Ease::OutBack},
+             {"InOutBack", Ease::InOutBack},    {"InElastic", Ease::InElastic},
+             {"OutElastic", Ease::OutElastic},  {"InOutElastic", Ease::InOutElastic},
+             {"InBounce", Ease::InBounce},      {"OutBounce", Ease::OutBounce},
              {"InOutBounce", Ease::InOutBounce}});
 
 template <class Curve>
@@ -43,37 +44,68 @@ float Evaluate(Ease ease, float t) {
   if (t <= 0.0f) return 0.0f;
   if (t >= 1.0f) return 1.0f;
   switch (ease) {
-    case Ease::Linear: return Run<E::linearEasing>(t);
-    case Ease::InQuad: return Run<E::quadraticInEasing>(t);
-    case Ease::OutQuad: return Run<E::quadraticOutEasing>(t);
-    case Ease::InOutQuad: return Run<E::quadraticInOutEasing>(t);
-    case Ease::InCubic: return Run<E::cubicInEasing>(t);
-    case Ease::OutCubic: return Run<E::cubicOutEasing>(t);
-    case Ease::InOutCubic: return Run<E::cubicInOutEasing>(t);
-    case Ease::InQuart: return Run<E::quarticInEasing>(t);
-    case Ease::OutQuart: return Run<E::quarticOutEasing>(t);
-    case Ease::InOutQuart: return Run<E::quarticInOutEasing>(t);
-    case Ease::InQuint: return Run<E::quinticInEasing>(t);
-    case Ease::OutQuint: return Run<E::quinticOutEasing>(t);
-    case Ease::InOutQuint: return Run<E::quinticInOutEasing>(t);
-    case Ease::InSine: return Run<E::sinusoidalInEasing>(t);
-    case Ease::OutSine: return Run<E::sinusoidalOutEasing>(t);
-    case Ease::InOutSine: return Run<E::sinusoidalInOutEasing>(t);
-    case Ease::InExpo: return Run<E::exponentialInEasing>(t);
-    case Ease::OutExpo: return Run<E::exponentialOutEasing>(t);
-    case Ease::InOutExpo: return Run<E::exponentialInOutEasing>(t);
-    case Ease::InCirc: return Run<E::circularInEasing>(t);
-    case Ease::OutCirc: return Run<E::circularOutEasing>(t);
-    case Ease::InOutCirc: return Run<E::circularInOutEasing>(t);
-    case Ease::InBack: return Run<E::backInEasing>(t);
-    case Ease::OutBack: return Run<E::backOutEasing>(t);
-    case Ease::InOutBack: return Run<E::backInOutEasing>(t);
-    case Ease::InElastic: return Run<E::elasticInEasing>(t);
-    case Ease::OutElastic: return Run<E::elasticOutEasing>(t);
-    case Ease::InOutElastic: return Run<E::elasticInOutEasing>(t);
-    case Ease::InBounce: return Run<E::bounceInEasing>(t);
-    case Ease::OutBounce: return Run<E::bounceOutEasing>(t);
-    case Ease::InOutBounce: return Run<E::bounceInOutEasing>(t);
+    case Ease::Linear:
+      return Run<E::linearEasing>(t);
+    case Ease::InQuad:
+      return Run<E::quadraticInEasing>(t);
+    case Ease::OutQuad:
+      return Run<E::quadraticOutEasing>(t);
+    case Ease::InOutQuad:
+      return Run<E::quadraticInOutEasing>(t);
+    case Ease::InCubic:
+      return Run<E::cubicInEasing>(t);
+    case Ease::OutCubic:
+      return Run<E::cubicOutEasing>(t);
+    case Ease::InOutCubic:
+      return Run<E::cubicInOutEasing>(t);
+    case Ease::InQuart:
+      return Run<E::quarticInEasing>(t);
+    case Ease::OutQuart:
+      return Run<E::quarticOutEasing>(t);
+    case Ease::InOutQuart:
+      return Run<E::quarticInOutEasing>(t);
+    case Ease::InQuint:
+      return Run<E::quinticInEasing>(t);
+    case Ease::OutQuint:
+      return Run<E::quinticOutEasing>(t);
+    case Ease::InOutQuint:
+      return Run<E::quinticInOutEasing>(t);
+    case Ease::InSine:
+      return Run<E::sinusoidalInEasing>(t);
+    case Ease::OutSine:
+      return Run<E::sinusoidalOutEasing>(t);
+    case Ease::InOutSine:
+      return Run<E::sinusoidalInOutEasing>(t);
+    case Ease::InExpo:
+      return Run<E::exponentialInEasing>(t);
+    case Ease::OutExpo:
+      return Run<E::exponentialOutEasing>(t);
+    case Ease::InOutExpo:
+      return Run<E::exponentialInOutEasing>(t);
+    case Ease::InCirc:
+      return Run<E::circularInEasing>(t);
+    case Ease::OutCirc:
+      return Run<E::circularOutEasing>(t);
+    case Ease::InOutCirc:
+      return Run<E::circularInOutEasing>(t);
+    case Ease::InBack:
+      return Run<E::backInEasing>(t);
+    case Ease::OutBack:
+      return Run<E::backOutEasing>(t);
+    case Ease::InOutBack:
+      return Run<E::backInOutEasing>(t);
+    case Ease::InElastic:
+      return Run<E::elasticInEasing>(t);
+    case Ease::OutElastic:
+      return Run<E::elasticOutEasing>(t);
+    case Ease::InOutElastic:
+      return Run<E::elasticInOutEasing>(t);
+    case Ease::InBounce:
+      return Run<E::bounceInEasing>(t);
+    case Ease::OutBounce:
+      return Run<E::bounceOutEasing>(t);
+    case Ease::InOutBounce:
+      return Run<E::bounceInOutEasing>(t);
   }
   return t;
 }
@@ -93,8 +125,8 @@ TweenHandle& TweenHandle::OnComplete(Component* guard, std::function<void()> fn)
 TweenHandle& TweenHandle::OnComplete(Component* target, std::string operation) {
   if (!target) return *this;
   if (!target->typeInfo().FindMethod(operation)) {
-    log::Error("Tween OnComplete: " + target->typeInfo().name + " has no operation \"" +
-               operation + "\"");
+    log::Error("Tween OnComplete: " + target->typeInfo().name + " has no operation \"" + operation +
+               "\"");
     return *this;
   }
   Ref<Component> ref(target);

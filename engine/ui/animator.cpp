@@ -13,7 +13,8 @@
 
 namespace eng {
 
-// Behaviour lists: [{"type": "OnUIOpen", ...fields}, ...] ------------------------------------------
+// Behaviour lists: [{"type": "OnUIOpen", ...fields}, ...]
+// ------------------------------------------
 
 template <>
 struct FieldCodec<ui::StateBehaviourList, void> {
@@ -59,7 +60,8 @@ struct FieldCodec<ui::StateBehaviourList, void> {
       const TypeInfo& info = b->typeInfo();
       Json o = Json::object();
       o["type"] = info.name;
-      for (const FieldInfo& f : info.fields) o[f.name] = f.write(info.self(const_cast<ui::StateBehaviour*>(b.get())));
+      for (const FieldInfo& f : info.fields)
+        o[f.name] = f.write(info.self(const_cast<ui::StateBehaviour*>(b.get())));
       a.push_back(std::move(o));
     }
     return a;
@@ -102,7 +104,9 @@ float AnimationCurve::Evaluate(float time) const {
 }
 
 void AnimationClip::Reflect(TypeBuilder<AnimationClip>& t) {
-  t.Field("preset", &AnimationClip::preset).Field("length", &AnimationClip::length).Field("curves", &AnimationClip::curves);
+  t.Field("preset", &AnimationClip::preset)
+      .Field("length", &AnimationClip::length)
+      .Field("curves", &AnimationClip::curves);
 }
 
 namespace {
@@ -125,9 +129,12 @@ const std::vector<AnimationCurve>& AnimationClip::Curves() const {
   static const std::vector<AnimationCurve> show = MakePreset(true);
   static const std::vector<AnimationCurve> hide = MakePreset(false);
   switch (preset) {
-    case ClipPreset::OnShow: return show;
-    case ClipPreset::OnHide: return hide;
-    case ClipPreset::None: break;
+    case ClipPreset::OnShow:
+      return show;
+    case ClipPreset::OnHide:
+      return hide;
+    case ClipPreset::None:
+      break;
   }
   return curves;
 }
@@ -188,7 +195,9 @@ std::vector<AnimatorState> Animator::WindowStates() {
   return out;
 }
 
-bool Animator::Usable() const { return IsAlive() && isActiveAndEnabled(); }
+bool Animator::Usable() const {
+  return IsAlive() && isActiveAndEnabled();
+}
 
 bool Animator::Enter(const std::string& name) {
   Ref<Animator> self(this);
@@ -221,7 +230,9 @@ void Animator::Advance(float seconds) {
     return;
   }
   if (!everEntered_) {
-    const std::string name = !defaultState.empty() ? defaultState : states.empty() ? std::string() : states.front().name;
+    const std::string name = !defaultState.empty() ? defaultState
+                             : states.empty()      ? std::string()
+                                                   : states.front().name;
     if (!name.empty()) Enter(name);
     return;
   }
@@ -251,8 +262,8 @@ void Animator::Sample(const AnimatorState& state, float time) {
       const std::string key = state.name + "/" + c.path;
       if (std::find(warned_.begin(), warned_.end(), key) == warned_.end()) {
         warned_.push_back(key);
-        log::Warning("Animator on \"" + gameObject()->Path() + "\": state \"" + state.name + "\" animates \"" +
-                     c.path + "\", which is not below it");
+        log::Warning("Animator on \"" + gameObject()->Path() + "\": state \"" + state.name +
+                     "\" animates \"" + c.path + "\", which is not below it");
       }
       continue;
     }
@@ -266,10 +277,21 @@ void Animator::Sample(const AnimatorState& state, float time) {
         if (g) g->alpha = v;
         break;
       }
-      case AnimatedProperty::Scale: t.SetLocalScale(Vec3(v)); break;
-      case AnimatedProperty::ScaleX: scale.x = v; t.SetLocalScale(scale); break;
-      case AnimatedProperty::ScaleY: scale.y = v; t.SetLocalScale(scale); break;
-      case AnimatedProperty::ScaleZ: scale.z = v; t.SetLocalScale(scale); break;
+      case AnimatedProperty::Scale:
+        t.SetLocalScale(Vec3(v));
+        break;
+      case AnimatedProperty::ScaleX:
+        scale.x = v;
+        t.SetLocalScale(scale);
+        break;
+      case AnimatedProperty::ScaleY:
+        scale.y = v;
+        t.SetLocalScale(scale);
+        break;
+      case AnimatedProperty::ScaleZ:
+        scale.z = v;
+        t.SetLocalScale(scale);
+        break;
       case AnimatedProperty::PositionX:
       case AnimatedProperty::PositionY: {
         const int axis = c.property == AnimatedProperty::PositionX ? 0 : 1;

@@ -51,7 +51,8 @@ int Canvas::renderOrder() const {
   const Canvas* c = this;
   while (!c->ownsLayer()) {
     const Canvas* up = nullptr;
-    for (const GameObject* p = c->gameObject()->parent(); p && !up; p = p->parent()) up = EnabledCanvasOn(p);
+    for (const GameObject* p = c->gameObject()->parent(); p && !up; p = p->parent())
+      up = EnabledCanvasOn(p);
     if (!up) break;
     c = up;
   }
@@ -130,8 +131,11 @@ void CanvasScaler::Reflect(TypeBuilder<CanvasScaler>& t) {
 }
 
 float CanvasScaler::ScaleFor(glm::ivec2 screen) const {
-  if (uiScaleMode == CanvasScaleMode::ConstantPixelSize) return scaleFactor > 0.0f ? scaleFactor : 1.0f;
-  if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screen.x <= 0 || screen.y <= 0) return 1.0f;
+  if (uiScaleMode == CanvasScaleMode::ConstantPixelSize)
+    return scaleFactor > 0.0f ? scaleFactor : 1.0f;
+  if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screen.x <= 0 ||
+      screen.y <= 0)
+    return 1.0f;
   const float logW = std::log2(static_cast<float>(screen.x) / referenceResolution.x);
   const float logH = std::log2(static_cast<float>(screen.y) / referenceResolution.y);
   const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);

@@ -24,17 +24,20 @@ bool RegisterUiEnums() {
                                             {"LowerLeft", TextAnchor::LowerLeft},
                                             {"LowerCenter", TextAnchor::LowerCenter},
                                             {"LowerRight", TextAnchor::LowerRight}});
-    RegisterEnum<CanvasScaleMode>("CanvasScaleMode", {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
-                                                      {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize}});
-    RegisterEnum<AnimatedProperty>("AnimatedProperty", {{"alpha", AnimatedProperty::Alpha},
-                                                        {"scale", AnimatedProperty::Scale},
-                                                        {"scale.x", AnimatedProperty::ScaleX},
-                                                        {"scale.y", AnimatedProperty::ScaleY},
-                                                        {"scale.z", AnimatedProperty::ScaleZ},
-                                                        {"position.x", AnimatedProperty::PositionX},
-                                                        {"position.y", AnimatedProperty::PositionY}});
-    RegisterEnum<ClipPreset>("ClipPreset",
-                             {{"None", ClipPreset::None}, {"OnShow", ClipPreset::OnShow}, {"OnHide", ClipPreset::OnHide}});
+    RegisterEnum<CanvasScaleMode>("CanvasScaleMode",
+                                  {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
+                                   {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize}});
+    RegisterEnum<AnimatedProperty>("AnimatedProperty",
+                                   {{"alpha", AnimatedProperty::Alpha},
+                                    {"scale", AnimatedProperty::Scale},
+                                    {"scale.x", AnimatedProperty::ScaleX},
+                                    {"scale.y", AnimatedProperty::ScaleY},
+                                    {"scale.z", AnimatedProperty::ScaleZ},
+                                    {"position.x", AnimatedProperty::PositionX},
+                                    {"position.y", AnimatedProperty::PositionY}});
+    RegisterEnum<ClipPreset>("ClipPreset", {{"None", ClipPreset::None},
+                                            {"OnShow", ClipPreset::OnShow},
+                                            {"OnHide", ClipPreset::OnHide}});
     return true;
   }();
   return done;
@@ -43,7 +46,9 @@ bool RegisterUiEnums() {
 
 // Sprite -----------------------------------------------------------------------------------------
 
-void Sprite::Reflect(TypeBuilder<Sprite>& t) { t.Field("texture", &Sprite::texture); }
+void Sprite::Reflect(TypeBuilder<Sprite>& t) {
+  t.Field("texture", &Sprite::texture);
+}
 
 // Graphic ----------------------------------------------------------------------------------------
 
@@ -59,7 +64,9 @@ bool Graphic::HitTest(Vec2 screenPoint) const {
 
 namespace {
 /// Screen position of a local point of the object.
-Vec2 ToScreen(const Mat4& m, Vec2 local) { return Vec2(m * glm::vec4(local, 0.0f, 1.0f)); }
+Vec2 ToScreen(const Mat4& m, Vec2 local) {
+  return Vec2(m * glm::vec4(local, 0.0f, 1.0f));
+}
 }  // namespace
 
 // Image ------------------------------------------------------------------------------------------
@@ -118,7 +125,9 @@ Rect Image::DrawRect() const {
 bool Image::HitTest(Vec2 screenPoint) const {
   const RectTransform* rt = rectTransform();
   Vec2 local;
-  if (!rt || !ScreenPointToLocalPointInRectangle(*rt, screenPoint, local) || !rt->rect().Contains(local)) return false;
+  if (!rt || !ScreenPointToLocalPointInRectangle(*rt, screenPoint, local) ||
+      !rt->rect().Contains(local))
+    return false;
   if (alphaHitTestMinimumThreshold <= 0.0f) return true;
   const TextureId tex = Texture();
   const Renderer* r = world().service<Renderer>();
@@ -178,8 +187,8 @@ const TextLayout* Text::Layout(float scaleFactor) const {
   const float pixelSize = fontSize * scaleFactor;
   const Vec2 box = rt->rect().size() * scaleFactor;
   Cache& c = cache_;
-  if (!c.valid || c.text != text || c.pixelSize != pixelSize || c.box != box || c.alignment != alignment ||
-      c.wrap != wrap || c.lineSpacing != lineSpacing) {
+  if (!c.valid || c.text != text || c.pixelSize != pixelSize || c.box != box ||
+      c.alignment != alignment || c.wrap != wrap || c.lineSpacing != lineSpacing) {
     TextSettings s;
     s.fontSize = pixelSize;
     s.alignment = alignment;

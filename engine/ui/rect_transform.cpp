@@ -65,7 +65,8 @@ Rect RectTransform::parentRectangle() const {
   GameObject* p = gameObject()->parent();
   if (!p) return {};
   if (const RectTransform* r = p->GetComponent<RectTransform>()) return r->rect();
-  if (const Canvas* c = p->GetComponent<Canvas>(); c && c->enabled() && c->isRootCanvas()) return c->ScreenRect();
+  if (const Canvas* c = p->GetComponent<Canvas>(); c && c->enabled() && c->isRootCanvas())
+    return c->ScreenRect();
   return {};
 }
 
@@ -101,7 +102,9 @@ void RectTransform::Sync(const Rect& parent, const Canvas* canvasHere) {
   synced_ = true;
 }
 
-void RectTransform::Awake() { Sync(parentRectangle()); }
+void RectTransform::Awake() {
+  Sync(parentRectangle());
+}
 
 Vec2 RectTransform::anchoredPosition() {
   Sync(parentRectangle());
@@ -118,8 +121,12 @@ void RectTransform::SetAnchoredPosition(Vec2 p) {
   synced_ = true;
 }
 
-Vec2 RectTransform::offsetMin() { return anchoredPosition() - sizeDelta * pivot; }
-Vec2 RectTransform::offsetMax() { return anchoredPosition() + sizeDelta * (Vec2(1.0f) - pivot); }
+Vec2 RectTransform::offsetMin() {
+  return anchoredPosition() - sizeDelta * pivot;
+}
+Vec2 RectTransform::offsetMax() {
+  return anchoredPosition() + sizeDelta * (Vec2(1.0f) - pivot);
+}
 
 void RectTransform::SetOffsetMin(Vec2 v) {
   const Vec2 mx = offsetMax();
@@ -142,17 +149,21 @@ void RectTransform::SetSizeWithCurrentAnchors(RectAxis axis, float size) {
 void RectTransform::GetWorldCorners(Vec3 out[4]) const {
   const Rect r = rect();
   const Mat4 m = transform().localToWorld();
-  const Vec2 c[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
+  const Vec2 c[4] = {
+      {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
   for (int i = 0; i < 4; ++i) out[i] = Vec3(m * glm::vec4(c[i], 0.0f, 1.0f));
 }
 
-bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint, Vec2& localPoint) {
+bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint,
+                                        Vec2& localPoint) {
   // The screen looks along +Z at the overlay: intersect that line with the rectangle's plane.
   const Mat4 m = rect.transform().localToWorld();
   const Vec3 origin(m[3]);
   const Vec3 normal = glm::cross(Vec3(m[0]), Vec3(m[1]));
   if (std::abs(normal.z) < 1e-6f * std::max(1.0f, glm::length(normal))) return false;
-  const float z = origin.z - ((screenPoint.x - origin.x) * normal.x + (screenPoint.y - origin.y) * normal.y) / normal.z;
+  const float z =
+      origin.z -
+      ((screenPoint.x - origin.x) * normal.x + (screenPoint.y - origin.y) * normal.y) / normal.z;
   const glm::vec4 local = glm::inverse(m) * glm::vec4(screenPoint, z, 1.0f);
   localPoint = Vec2(local);
   return true;
@@ -160,7 +171,8 @@ bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPo
 
 bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint) {
   Vec2 local;
-  return ScreenPointToLocalPointInRectangle(rect, screenPoint, local) && rect.rect().Contains(local);
+  return ScreenPointToLocalPointInRectangle(rect, screenPoint, local) &&
+         rect.rect().Contains(local);
 }
 
 }  // namespace eng::ui

@@ -31,7 +31,9 @@ struct Rect {
   Vec2 max() const { return {x + width, y + height}; }
   Vec2 size() const { return {width, height}; }
   Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-  bool Contains(Vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+  bool Contains(Vec2 p) const {
+    return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height;
+  }
 };
 
 enum class RectAxis { Horizontal, Vertical };
@@ -103,7 +105,8 @@ class RectTransform : public Component {
 
 /// Converts a screen point to a point in the rectangle's local space (pivot at the origin,
 /// canvas units). Returns false when the rectangle is turned edge-on to the screen.
-bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint, Vec2& localPoint);
+bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint,
+                                        Vec2& localPoint);
 /// Whether the screen point lies inside the rectangle.
 bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screenPoint);
 

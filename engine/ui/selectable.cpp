@@ -20,26 +20,41 @@ void Selectable::Reflect(TypeBuilder<Selectable>& t) {
 }
 
 bool Selectable::IsInteractable() const {
-  return interactable && isActiveAndEnabled() && !doomed() && GroupStateOf(gameObject()).interactable;
+  return interactable && isActiveAndEnabled() && !doomed() &&
+         GroupStateOf(gameObject()).interactable;
 }
 
-Color Selectable::CurrentTint() const { return TintFor(IsInteractable()); }
+Color Selectable::CurrentTint() const {
+  return TintFor(IsInteractable());
+}
 
 Graphic* Selectable::TargetGraphic() const {
   if (Graphic* g = targetGraphic.get()) return g;
   return GetComponent<Graphic>();
 }
 
-void Selectable::OnPointerDown(const PointerEventData&) { pointerDown_ = true; }
-void Selectable::OnPointerUp(const PointerEventData&) { pointerDown_ = false; }
-void Selectable::OnPointerEnter(const PointerEventData&) { pointerInside_ = true; }
-void Selectable::OnPointerExit(const PointerEventData&) { pointerInside_ = false; }
-void Selectable::OnDisable() { pointerDown_ = pointerInside_ = false; }
+void Selectable::OnPointerDown(const PointerEventData&) {
+  pointerDown_ = true;
+}
+void Selectable::OnPointerUp(const PointerEventData&) {
+  pointerDown_ = false;
+}
+void Selectable::OnPointerEnter(const PointerEventData&) {
+  pointerInside_ = true;
+}
+void Selectable::OnPointerExit(const PointerEventData&) {
+  pointerInside_ = false;
+}
+void Selectable::OnDisable() {
+  pointerDown_ = pointerInside_ = false;
+}
 
 // Button -----------------------------------------------------------------------------------------
 
 ENGINE_REGISTER(Button)
-void Button::Reflect(TypeBuilder<Button>& t) { t.Field("onClick", &Button::onClick).Method("Press", &Button::Press); }
+void Button::Reflect(TypeBuilder<Button>& t) {
+  t.Field("onClick", &Button::onClick).Method("Press", &Button::Press);
+}
 
 void WhenClicked(Button* button, Component* owner, std::function<void()> fn) {
   if (button) button->onClick.AddListener(Ref<Component>(owner), std::move(fn));
@@ -50,7 +65,9 @@ void Button::Press() {
   onClick.Invoke();
 }
 
-void Button::OnPointerClick(const PointerEventData&) { Press(); }
+void Button::OnPointerClick(const PointerEventData&) {
+  Press();
+}
 
 // Toggle -----------------------------------------------------------------------------------------
 

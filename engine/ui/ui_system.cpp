@@ -16,7 +16,9 @@
 
 namespace eng::ui {
 
-UiSystem::UiSystem(World& world, UiOptions options) : world_(world), options_(options) { Hook(); }
+UiSystem::UiSystem(World& world, UiOptions options) : world_(world), options_(options) {
+  Hook();
+}
 
 UiSystem::~UiSystem() = default;
 
@@ -350,9 +352,15 @@ UiSystem::Press* UiSystem::PressOf(int id) {
 
 void UiSystem::HandlePointer(PointerPhase phase, Vec2 p, int id) {
   switch (phase) {
-    case PointerPhase::Down: PointerDown(id, p); break;
-    case PointerPhase::Move: PointerMove(id, p); break;
-    case PointerPhase::Up: PointerUp(id, p); break;
+    case PointerPhase::Down:
+      PointerDown(id, p);
+      break;
+    case PointerPhase::Move:
+      PointerMove(id, p);
+      break;
+    case PointerPhase::Up:
+      PointerUp(id, p);
+      break;
   }
 }
 
@@ -363,7 +371,8 @@ std::vector<Ref<Component>> HandlersOn(GameObject* o) {
   std::vector<Ref<Component>> out;
   if (!o || o->doomed()) return out;
   for (const auto& c : o->components())
-    if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled() && !c->doomed()) out.emplace_back(c.get());
+    if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled() && !c->doomed())
+      out.emplace_back(c.get());
   return out;
 }
 
@@ -401,7 +410,8 @@ void UiSystem::UpdateHover(int id, Vec2 p, GameObject* hit, const PointerEventDa
   auto contains = [](const std::vector<Ref<GameObject>>& v, const Ref<GameObject>& r) {
     return std::find(v.begin(), v.end(), r) != v.end();
   };
-  auto mine = std::find_if(hovered_.begin(), hovered_.end(), [id](const auto& h) { return h.first == id; });
+  auto mine =
+      std::find_if(hovered_.begin(), hovered_.end(), [id](const auto& h) { return h.first == id; });
   if (mine == hovered_.end()) mine = hovered_.insert(hovered_.end(), {id, {}});
   const std::vector<Ref<GameObject>> old = std::exchange(mine->second, chain);
   // An object another pointer is over has had its enter and keeps it.
@@ -460,9 +470,11 @@ void UiSystem::PointerDown(int id, Vec2 p) {
   e.pointerPress = pressed;
   e.pointerDrag = FindHandler<DragHandler>(hit);
   if (GameObject* drag = e.pointerDrag.get())
-    Send<InitializePotentialDragHandler>(drag, [&](InitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
+    Send<InitializePotentialDragHandler>(
+        drag, [&](InitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(e); });
   if (Press* press = PressOf(id)) press->e = e;
-  if (hasDown) Send<PointerDownHandler>(pressed, [&](PointerDownHandler& h) { h.OnPointerDown(e); });
+  if (hasDown)
+    Send<PointerDownHandler>(pressed, [&](PointerDownHandler& h) { h.OnPointerDown(e); });
 }
 
 void UiSystem::PointerMove(int id, Vec2 p) {
@@ -486,7 +498,8 @@ void UiSystem::PointerMove(int id, Vec2 p) {
   PointerEventData& e = press->e;
   GameObject* drag = e.pointerDrag.get();
   const float threshold = e.useDragThreshold ? options_.dragThreshold : 0.0f;
-  if (drag && !e.dragging && p != e.pressPosition && glm::length(p - e.pressPosition) >= threshold) {
+  if (drag && !e.dragging && p != e.pressPosition &&
+      glm::length(p - e.pressPosition) >= threshold) {
     e.dragging = true;
     const PointerEventData begin = e;
     Send<BeginDragHandler>(drag, [&](BeginDragHandler& h) { h.OnBeginDrag(begin); });
@@ -525,7 +538,8 @@ void UiSystem::PointerUp(int id, Vec2 p) {
   // A click only when the release is over the object that took the press.
   if (pressed && e.eligibleForClick && FindHandler<PointerClickHandler>(hit) == pressed)
     Send<PointerClickHandler>(pressed, [&](PointerClickHandler& h) { h.OnPointerClick(e); });
-  if (e.dragging) Send<EndDragHandler>(e.pointerDrag.get(), [&](EndDragHandler& h) { h.OnEndDrag(e); });
+  if (e.dragging)
+    Send<EndDragHandler>(e.pointerDrag.get(), [&](EndDragHandler& h) { h.OnEndDrag(e); });
   // The mouse stays over what lies under it; a lifted finger is over nothing.
   if (id == kMousePointer) {
     UpdateHover(id, p, Raycast(p), e);

@@ -14,17 +14,21 @@ namespace {
 const eng::Setting<bool> kStandIn{"mobile_ads.stand_in", true,
                                   "run with the desktop stand-in for the mobile ads SDK (false: "
                                   "no SDK; its adverts do nothing)"};
-const eng::Setting<float> kLoadDelay{"mobile_ads.load_delay", 1.0f,
+const eng::Setting<float> kLoadDelay{"mobile_ads.load_delay",
+                                     1.0f,
                                      "seconds before the mobile ads stand-in completes a load",
                                      {.min = 0, .max = 600}};
-const eng::Setting<float> kVideoSeconds{"mobile_ads.video_seconds", 5.0f,
-                                        "length of the mobile ads stand-in's rewarded video, seconds",
-                                        {.min = 0.1, .max = 600}};
+const eng::Setting<float> kVideoSeconds{
+    "mobile_ads.video_seconds",
+    5.0f,
+    "length of the mobile ads stand-in's rewarded video, seconds",
+    {.min = 0.1, .max = 600}};
 const eng::Setting<bool> kNotifyThread{"mobile_ads.notify_thread", false,
                                        "the mobile ads stand-in reports from a thread of its own "
                                        "(the game still handles every report on its own thread)"};
 const eng::Setting<std::string> kRewardOrder{
-    "mobile_ads.reward_order", "reward_first",
+    "mobile_ads.reward_order",
+    "reward_first",
     "order of the reports at the end of a watched rewarded video: reward_first or closed_first",
     {.choices = {"reward_first", "closed_first"}}};
 const eng::Setting<std::string> kFailLoads{
@@ -37,7 +41,9 @@ const eng::Color kBannerBack{0.12f, 0.55f, 0.35f, 0.95f};
 const eng::Color kWhite{1, 1, 1, 1};
 const eng::Color kDark{0.1f, 0.1f, 0.1f, 1};
 
-std::string Text(eng::AdPosition p) { return p == eng::AdPosition::Top ? "top" : "bottom"; }
+std::string Text(eng::AdPosition p) {
+  return p == eng::AdPosition::Top ? "top" : "bottom";
+}
 }  // namespace
 
 // Configuration ----------------------------------------------------------------------------------
@@ -53,10 +59,14 @@ bool MobileAdsStandInConfig::ParseFailingLoads(std::string_view text, std::strin
     while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
     while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
     if (item.empty()) continue;
-    if (item == "video") video = true;
-    else if (item == "interstitial") interstitial = true;
-    else if (item == "banner") banner = true;
-    else if (item == "all") video = interstitial = banner = true;
+    if (item == "video")
+      video = true;
+    else if (item == "interstitial")
+      interstitial = true;
+    else if (item == "banner")
+      banner = true;
+    else if (item == "all")
+      video = interstitial = banner = true;
     else {
       error = "unknown kind \"" + std::string(item) + "\" (video, interstitial, banner, all)";
       return false;
@@ -68,8 +78,8 @@ bool MobileAdsStandInConfig::ParseFailingLoads(std::string_view text, std::strin
   return true;
 }
 
-bool MobileAdsStandInConfig::FromSettings(const eng::Settings* settings, MobileAdsStandInConfig& out,
-                                          std::string& error) {
+bool MobileAdsStandInConfig::FromSettings(const eng::Settings* settings,
+                                          MobileAdsStandInConfig& out, std::string& error) {
   auto get = [settings](const auto& setting) {
     return settings ? settings->Get(setting) : setting.defaultValue();
   };
@@ -123,11 +133,16 @@ void MobileAdsStandIn::NoticeThread::Run(std::stop_token stop) {
 
 MobileAdsStandIn::MobileAdsStandIn(eng::World& world, std::shared_ptr<eng::AdNoticeQueue> notices,
                                    MobileAdsStandInConfig config)
-    : world_(world), notices_(std::move(notices)), config_(std::move(config)), strip_(BannerSlot::Of(world)) {}
+    : world_(world),
+      notices_(std::move(notices)),
+      config_(std::move(config)),
+      strip_(BannerSlot::Of(world)) {}
 
 MobileAdsStandIn::~MobileAdsStandIn() = default;
 
-double MobileAdsStandIn::Now() const { return world_.time().realtimeSinceStartup(); }
+double MobileAdsStandIn::Now() const {
+  return world_.time().realtimeSinceStartup();
+}
 
 MobileAdsStandIn::Ad* MobileAdsStandIn::Find(eng::AdId ad, const char* call) {
   auto it = ads_.find(ad);
@@ -147,14 +162,18 @@ void MobileAdsStandIn::StartLoad(eng::AdId id, Ad& ad) {
 
 bool MobileAdsStandIn::Fails(Kind kind) const {
   switch (kind) {
-    case Kind::Video: return config_.failVideoLoads;
-    case Kind::Interstitial: return config_.failInterstitialLoads;
-    case Kind::Banner: return config_.failBannerLoads;
+    case Kind::Video:
+      return config_.failVideoLoads;
+    case Kind::Interstitial:
+      return config_.failInterstitialLoads;
+    case Kind::Banner:
+      return config_.failBannerLoads;
   }
   return false;
 }
 
-void MobileAdsStandIn::LoadRewardedVideo(eng::AdId id, const std::string& unitId, const eng::AdRequest&) {
+void MobileAdsStandIn::LoadRewardedVideo(eng::AdId id, const std::string& unitId,
+                                         const eng::AdRequest&) {
   calls_.push_back("LoadRewardedVideo " + std::to_string(id) + " " + unitId);
   Ad& ad = ads_[id];
   ad.kind = Kind::Video;
@@ -172,8 +191,9 @@ void MobileAdsStandIn::CreateInterstitial(eng::AdId id, const std::string& unitI
 
 void MobileAdsStandIn::CreateBanner(eng::AdId id, const std::string& unitId, eng::AdSize size,
                                     eng::AdPosition position) {
-  calls_.push_back("CreateBanner " + std::to_string(id) + " " + unitId + " " + std::to_string(size.width) +
-                   "x" + std::to_string(size.height) + " " + Text(position));
+  calls_.push_back("CreateBanner " + std::to_string(id) + " " + unitId + " " +
+                   std::to_string(size.width) + "x" + std::to_string(size.height) + " " +
+                   Text(position));
   Ad& ad = ads_[id];
   ad = Ad{};
   ad.kind = Kind::Banner;
@@ -212,7 +232,8 @@ void MobileAdsStandIn::Show(eng::AdId id) {
     return;
   }
   if (!ad->loaded) {
-    eng::log::Warning("Mobile ads stand-in: advert " + std::to_string(id) + " is not loaded; nothing shown");
+    eng::log::Warning("Mobile ads stand-in: advert " + std::to_string(id) +
+                      " is not loaded; nothing shown");
     return;
   }
   ad->loaded = false;
@@ -242,7 +263,8 @@ void MobileAdsStandIn::Release(eng::AdId id) {
 }
 
 int MobileAdsStandIn::pendingLoads() const {
-  return static_cast<int>(std::count_if(ads_.begin(), ads_.end(), [](const auto& a) { return a.second.loadDue.has_value(); }));
+  return static_cast<int>(std::count_if(
+      ads_.begin(), ads_.end(), [](const auto& a) { return a.second.loadDue.has_value(); }));
 }
 
 void MobileAdsStandIn::Emit(eng::AdNotice notice) {
@@ -266,8 +288,8 @@ void MobileAdsStandIn::OnPhase(eng::World& world, eng::Phase phase) {
   if (phase != eng::Phase::NativeMessages) return;
   // Once a frame, early in it: the interface or renderer may have come after the stand-in.
   Hook();
-  clicks_.Track(world_, [this](eng::Vec2 p) { return ButtonAt(p); },
-                [this](int) { Close(false); });
+  clicks_.Track(
+      world_, [this](eng::Vec2 p) { return ButtonAt(p); }, [this](int) { Close(false); });
   Step();
 }
 
@@ -312,7 +334,9 @@ void MobileAdsStandIn::Close(bool watched) {
   if (rewarded && !config_.rewardBeforeClosed) Emit(reward);
 }
 
-bool MobileAdsStandIn::videoShowing() const { return showing_ && showing_->kind == Kind::Video; }
+bool MobileAdsStandIn::videoShowing() const {
+  return showing_ && showing_->kind == Kind::Video;
+}
 
 bool MobileAdsStandIn::interstitialShowing() const {
   return showing_ && showing_->kind == Kind::Interstitial;
@@ -324,7 +348,9 @@ int MobileAdsStandIn::videoSecondsLeft() const {
   return left <= 0 ? 0 : static_cast<int>(std::ceil(left - 1e-9));
 }
 
-ScreenRect MobileAdsStandIn::VideoCloseButton(eng::Vec2 screen) { return FullWindowCloseButton(screen); }
+ScreenRect MobileAdsStandIn::VideoCloseButton(eng::Vec2 screen) {
+  return FullWindowCloseButton(screen);
+}
 
 ScreenRect MobileAdsStandIn::InterstitialCloseButton(eng::Vec2 screen) {
   return FullWindowCloseButton(screen);
@@ -362,8 +388,9 @@ int MobileAdsStandIn::ButtonAt(eng::Vec2 p) const {
 
 void MobileAdsStandIn::Hook() {
   // The functions keep `this`: the hooks end with the stand-in.
-  hooks_.Hook(world_, [this](eng::Vec2 p) { return TakesPointerAt(p); },
-              [this](eng::Renderer& r) { Draw(r); });
+  hooks_.Hook(
+      world_, [this](eng::Vec2 p) { return TakesPointerAt(p); },
+      [this](eng::Renderer& r) { Draw(r); });
 }
 
 void MobileAdsStandIn::Draw(eng::Renderer& r) {
@@ -386,7 +413,8 @@ void MobileAdsStandIn::Draw(eng::Renderer& r) {
   }
 }
 
-std::shared_ptr<MobileAdsStandIn> InstallMobileAdsStandIn(eng::World& world, MobileAdsStandInConfig config) {
+std::shared_ptr<MobileAdsStandIn> InstallMobileAdsStandIn(eng::World& world,
+                                                          MobileAdsStandInConfig config) {
   eng::MobileAds* ads = world.service<eng::MobileAds>();
   if (!ads) {
     eng::log::Error("Mobile ads stand-in: the World has no MobileAds service");

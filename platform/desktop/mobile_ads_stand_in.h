@@ -78,7 +78,8 @@ class MobileAdsStandIn final : public eng::MobileAdsSdk {
   /// Hands the notifying thread what it still holds, then stops it.
   ~MobileAdsStandIn() override;
 
-  void LoadRewardedVideo(eng::AdId ad, const std::string& unitId, const eng::AdRequest& request) override;
+  void LoadRewardedVideo(eng::AdId ad, const std::string& unitId,
+                         const eng::AdRequest& request) override;
   void CreateInterstitial(eng::AdId ad, const std::string& unitId) override;
   void CreateBanner(eng::AdId ad, const std::string& unitId, eng::AdSize size,
                     eng::AdPosition position) override;
@@ -123,7 +124,7 @@ class MobileAdsStandIn final : public eng::MobileAdsSdk {
     eng::AdPosition position = eng::AdPosition::Bottom;
     bool loaded = false;
     bool hidden = false;
-    int strip = 0;  // ticket of the banner strip, taken at the load
+    int strip = 0;                  // ticket of the banner strip, taken at the load
     std::optional<double> loadDue;  // real seconds since start
   };
   struct Showing {

@@ -23,28 +23,34 @@ namespace {
 const eng::Setting<bool> kStandIn{"native.stand_in", true,
                                   "run with the desktop stand-in for the native part (false: "
                                   "no native part at all)"};
-const eng::Setting<int> kChannel{kChannelKey, 3,
+const eng::Setting<int> kChannel{kChannelKey,
+                                 3,
                                  "channel the stand-in reports: 1 OPPO, 2 VIVO, 3 Huawei, "
                                  "4 Ohayoo, 5 XiaoMi, 6 HONOR",
                                  {.min = 1, .max = 6}};
-const eng::Setting<std::string> kServer{kServerKey, "public_server",
+const eng::Setting<std::string> kServer{kServerKey,
+                                        "public_server",
                                         "server kind the stand-in reports",
                                         {.choices = {"dev_server", "public_server"}}};
 const eng::Setting<std::string> kCompany{"native.company", "本地测试公司",
                                          "company name the stand-in reports"};
 const eng::Setting<std::string> kQQ{"native.qq", "10000", "QQ contact the stand-in reports"};
-const eng::Setting<float> kReplyDelay{"native.reply_delay", 0.5f,
+const eng::Setting<float> kReplyDelay{"native.reply_delay",
+                                      0.5f,
                                       "seconds before the stand-in answers start-up and login",
                                       {.min = 0, .max = 600}};
-const eng::Setting<float> kVideoSeconds{"native.video_seconds", 5.0f,
+const eng::Setting<float> kVideoSeconds{"native.video_seconds",
+                                        5.0f,
                                         "length of the stand-in's rewarded video, seconds",
                                         {.min = 0.1, .max = 600}};
 const eng::Setting<float> kNativeInterval{
-    "native.native_interval", 45.0f,
+    "native.native_interval",
+    45.0f,
     "least seconds from one native advert the stand-in shows to the next; it answers the "
     "requests in between not filled (0: none)",
     {.min = 0, .max = 3600}};
-const eng::Setting<float> kSplashSeconds{"native.splash_seconds", 2.0f,
+const eng::Setting<float> kSplashSeconds{"native.splash_seconds",
+                                         2.0f,
                                          "how long the stand-in's splash advert stays, seconds",
                                          {.min = 0, .max = 600}};
 const eng::Setting<std::string> kFaults{
@@ -97,11 +103,16 @@ bool NativeStandInConfig::ParseFaults(std::string_view text, std::string& error)
     }
     std::string_view key = item.substr(0, eq), kind = item.substr(eq + 1);
     ReplyFault f;
-    if (kind == "none") f = ReplyFault::None;
-    else if (kind == "fail") f = ReplyFault::Fail;
-    else if (kind == "silent") f = ReplyFault::Silent;
-    else if (kind == "twice") f = ReplyFault::Twice;
-    else if (kind == "garble") f = ReplyFault::Garble;
+    if (kind == "none")
+      f = ReplyFault::None;
+    else if (kind == "fail")
+      f = ReplyFault::Fail;
+    else if (kind == "silent")
+      f = ReplyFault::Silent;
+    else if (kind == "twice")
+      f = ReplyFault::Twice;
+    else if (kind == "garble")
+      f = ReplyFault::Garble;
     else {
       error = "unknown fault \"" + std::string(kind) + "\" (none, fail, silent, twice, garble)";
       return false;
@@ -171,7 +182,9 @@ NativeStandIn::NativeStandIn(eng::World& world, NativeStandInConfig config)
 
 NativeStandIn::~NativeStandIn() = default;
 
-double NativeStandIn::Now() const { return world_.time().realtimeSinceStartup(); }
+double NativeStandIn::Now() const {
+  return world_.time().realtimeSinceStartup();
+}
 
 std::string NativeStandIn::getInfo() {
   eng::Json info = {{"mChannel", config_.channel},
@@ -212,7 +225,8 @@ void NativeStandIn::Schedule(int id, int code, double delay) {
   pending_.push_back({Now() + delay, id, code, FaultOf(id)});
 }
 
-void NativeStandIn::sendMessageToPlatform(int messageId, const std::optional<std::string>& payload) {
+void NativeStandIn::sendMessageToPlatform(int messageId,
+                                          const std::optional<std::string>& payload) {
   Trace(messageId, payload);
   const int event = messageId % 100;
   const bool channelId = Channel::OfMessage(messageId) != nullptr;
@@ -253,8 +267,8 @@ void NativeStandIn::sendMessageToPlatform(int messageId, const std::optional<std
           lastNativeShown_ = Now();
         } else {
           eng::log::Info("Native stand-in: native advert " + std::to_string(messageId) +
-                         " not filled (one per " + std::to_string(static_cast<int>(config_.nativeIntervalSeconds)) +
-                         " s)");
+                         " not filled (one per " +
+                         std::to_string(static_cast<int>(config_.nativeIntervalSeconds)) + " s)");
         }
         // The card is up from the next frame on: reported shown then, or not filled.
         if (AnswersNativeShown(messageId)) {
@@ -287,7 +301,9 @@ bool NativeStandIn::FillsNative() const {
   return !lastNativeShown_ || Now() - *lastNativeShown_ >= config_.nativeIntervalSeconds;
 }
 
-bool NativeStandIn::bannerShowing() const { return banner_ && strip_->Holds(bannerTicket_); }
+bool NativeStandIn::bannerShowing() const {
+  return banner_ && strip_->Holds(bannerTicket_);
+}
 
 int NativeStandIn::videoSecondsLeft() const {
   if (!video_) return 0;
@@ -295,12 +311,15 @@ int NativeStandIn::videoSecondsLeft() const {
   return left <= 0 ? 0 : static_cast<int>(std::ceil(left - 1e-9));
 }
 
-bool NativeStandIn::TakesPointerAt(eng::Vec2 p) const { return NativeViewsTakePointerAt(*this, ScreenSize(), p); }
+bool NativeStandIn::TakesPointerAt(eng::Vec2 p) const {
+  return NativeViewsTakePointerAt(*this, ScreenSize(), p);
+}
 
 void NativeStandIn::Hook() {
   // The functions keep `this`: the hooks end with the stand-in.
-  hooks_.Hook(world_, [this](eng::Vec2 p) { return TakesPointerAt(p); },
-              [this](eng::Renderer& r) { Draw(r); });
+  hooks_.Hook(
+      world_, [this](eng::Vec2 p) { return TakesPointerAt(p); },
+      [this](eng::Renderer& r) { Draw(r); });
 }
 
 void NativeStandIn::OnPhase(eng::World& world, eng::Phase phase) {
@@ -330,9 +349,13 @@ void NativeStandIn::Step() {
   for (const Pending& p : due) Post(p.id, p.code, p.fault);
 }
 
-eng::Vec2 NativeStandIn::ScreenSize() const { return ScreenSizeOf(world_); }
+eng::Vec2 NativeStandIn::ScreenSize() const {
+  return ScreenSizeOf(world_);
+}
 
-ScreenRect NativeStandIn::VideoCloseButton(eng::Vec2 s) { return FullWindowCloseButton(s); }
+ScreenRect NativeStandIn::VideoCloseButton(eng::Vec2 s) {
+  return FullWindowCloseButton(s);
+}
 
 ScreenRect NativeStandIn::NativeCard(eng::Vec2 s) {
   const float k = PhoneScale(s);
@@ -362,7 +385,8 @@ ScreenRect NativeStandIn::BannerCloseButton(eng::Vec2 s) {
 
 void NativeStandIn::HandlePointer() {
   clicks_.Track(
-      world_, [this](eng::Vec2 p) { return static_cast<int>(NativeButtonAt(*this, ScreenSize(), p)); },
+      world_,
+      [this](eng::Vec2 p) { return static_cast<int>(NativeButtonAt(*this, ScreenSize(), p)); },
       [this](int clicked) {
         switch (static_cast<NativeButton>(clicked)) {
           case NativeButton::VideoClose: {
@@ -371,9 +395,14 @@ void NativeStandIn::HandlePointer() {
             Post(v.id, 0, v.fault);  // closed before the end: no reward
             break;
           }
-          case NativeButton::NativeClose: native_ = false; break;
-          case NativeButton::BannerClose: banner_ = false; break;
-          case NativeButton::None: break;
+          case NativeButton::NativeClose:
+            native_ = false;
+            break;
+          case NativeButton::BannerClose:
+            banner_ = false;
+            break;
+          case NativeButton::None:
+            break;
         }
       });
 }
@@ -388,11 +417,14 @@ void NativeStandIn::Draw(eng::Renderer& r) {
 
 NativeButton NativeButtonAt(const NativeViews& views, eng::Vec2 s, eng::Vec2 p) {
   if (views.videoShowing())
-    return NativeStandIn::VideoCloseButton(s).Contains(p) ? NativeButton::VideoClose : NativeButton::None;
+    return NativeStandIn::VideoCloseButton(s).Contains(p) ? NativeButton::VideoClose
+                                                          : NativeButton::None;
   if (views.splashShowing()) return NativeButton::None;
   if (views.nativeShowing() && NativeStandIn::NativeCard(s).Contains(p))
-    return NativeStandIn::NativeCloseButton(s).Contains(p) ? NativeButton::NativeClose : NativeButton::None;
-  if (views.bannerShowing() && NativeStandIn::BannerCloseButton(s).Contains(p)) return NativeButton::BannerClose;
+    return NativeStandIn::NativeCloseButton(s).Contains(p) ? NativeButton::NativeClose
+                                                           : NativeButton::None;
+  if (views.bannerShowing() && NativeStandIn::BannerCloseButton(s).Contains(p))
+    return NativeButton::BannerClose;
   return NativeButton::None;
 }
 
@@ -411,8 +443,8 @@ void DrawNativeViews(eng::Renderer& r, StandInPainter& painter, const NativeView
     const ScreenRect b = NativeStandIn::BannerStrip(s);
     const int at = order::NativeBanner();
     r.DrawRect(b.min, b.size, kBannerBack, at);
-    painter.Centred(r, label("横幅广告"), b.size.y * 0.32f, {b.min.x + b.size.x * 0.45f, b.center().y}, kWhite,
-                    at + 1);
+    painter.Centred(r, label("横幅广告"), b.size.y * 0.32f,
+                    {b.min.x + b.size.x * 0.45f, b.center().y}, kWhite, at + 1);
     painter.CloseButton(r, NativeStandIn::BannerCloseButton(s), at + 2);
   }
   if (views.nativeShowing()) {
@@ -430,11 +462,12 @@ void DrawNativeViews(eng::Renderer& r, StandInPainter& painter, const NativeView
     const float textX = pictureAt.x + picture + 12 * k;
     const float textW = card.min.x + card.size.x - 12 * k - textX;
     const float middle = textX + textW * 0.5f;
-    painter.Centred(r, label("原生广告"), std::min(18 * k, textW / 10.5f), {middle, card.center().y + 12 * k}, kDark,
-                    at + 3);
-    painter.Centred(r, "关闭后继续游戏", std::min(13 * k, textW / 8.0f), {middle, card.center().y - 16 * k},
+    painter.Centred(r, label("原生广告"), std::min(18 * k, textW / 10.5f),
+                    {middle, card.center().y + 12 * k}, kDark, at + 3);
+    painter.Centred(r, "关闭后继续游戏", std::min(13 * k, textW / 8.0f),
+                    {middle, card.center().y - 16 * k}, kNativeTag, at + 3);
+    painter.Centred(r, "广告", 11 * k, {card.min.x + card.size.x - 24 * k, card.min.y + 14 * k},
                     kNativeTag, at + 3);
-    painter.Centred(r, "广告", 11 * k, {card.min.x + card.size.x - 24 * k, card.min.y + 14 * k}, kNativeTag, at + 3);
     painter.CloseButton(r, NativeStandIn::NativeCloseButton(s), at + 4);
   }
   if (views.splashShowing()) {

@@ -20,13 +20,27 @@ const eng::Color kBar{0.2f, 0.8f, 0.35f, 1};
 }  // namespace
 
 namespace order {
-int NativeBanner() { return eng::ui::kAboveInterfaceOrder + 1000; }
-int AdBanner() { return eng::ui::kAboveInterfaceOrder + 1050; }
-int NativePanel() { return eng::ui::kAboveInterfaceOrder + 1100; }
-int Splash() { return eng::ui::kAboveInterfaceOrder + 1200; }
-int NativeVideo() { return eng::ui::kAboveInterfaceOrder + 1300; }
-int AdInterstitial() { return eng::ui::kAboveInterfaceOrder + 1400; }
-int AdVideo() { return eng::ui::kAboveInterfaceOrder + 1500; }
+int NativeBanner() {
+  return eng::ui::kAboveInterfaceOrder + 1000;
+}
+int AdBanner() {
+  return eng::ui::kAboveInterfaceOrder + 1050;
+}
+int NativePanel() {
+  return eng::ui::kAboveInterfaceOrder + 1100;
+}
+int Splash() {
+  return eng::ui::kAboveInterfaceOrder + 1200;
+}
+int NativeVideo() {
+  return eng::ui::kAboveInterfaceOrder + 1300;
+}
+int AdInterstitial() {
+  return eng::ui::kAboveInterfaceOrder + 1400;
+}
+int AdVideo() {
+  return eng::ui::kAboveInterfaceOrder + 1500;
+}
 }  // namespace order
 
 eng::Vec2 ScreenSizeOf(const eng::World& world) {
@@ -35,7 +49,9 @@ eng::Vec2 ScreenSizeOf(const eng::World& world) {
   return {0.0f, 0.0f};
 }
 
-float PhoneScale(eng::Vec2 s) { return std::min(s.x / kPhoneWidthUnits, s.y / kPhoneHeightUnits); }
+float PhoneScale(eng::Vec2 s) {
+  return std::min(s.x / kPhoneWidthUnits, s.y / kPhoneHeightUnits);
+}
 
 std::shared_ptr<BannerSlot> BannerSlot::Of(const eng::World& world) {
   // Worlds come and go (tests make many); a slot no stand-in keeps is made anew.
@@ -99,7 +115,8 @@ void StandInPainter::Video(eng::Renderer& r, const std::string& title, int secon
   Centred(r, "剩余 " + std::to_string(secondsLeft) + " 秒", unit * 0.06f, {s.x * 0.5f, s.y * 0.46f},
           kWhite, order + 1);
   const float barH = std::max(6.0f, s.y * 0.012f);
-  r.DrawRect({0, 0}, {s.x * static_cast<float>(std::clamp(played, 0.0, 1.0)), barH}, kBar, order + 1);
+  r.DrawRect({0, 0}, {s.x * static_cast<float>(std::clamp(played, 0.0, 1.0)), barH}, kBar,
+             order + 1);
   CloseButton(r, FullWindowCloseButton(s), order + 2);
 }
 
@@ -129,7 +146,8 @@ void ClickTracker::Track(const eng::World& world, const std::function<int(eng::V
   if (!input) return;
   const eng::Panels* panels = world.service<eng::Panels>();
   for (const eng::PointerEvent& e : input->pointerEvents()) {
-    auto mine = std::find_if(pressed_.begin(), pressed_.end(), [&](const auto& p) { return p.first == e.pointer; });
+    auto mine = std::find_if(pressed_.begin(), pressed_.end(),
+                             [&](const auto& p) { return p.first == e.pointer; });
     if (e.phase == eng::PointerPhase::Down) {
       const int b = panels && panels->WantsPointer() ? 0 : buttonAt(e.position);
       if (mine == pressed_.end())

@@ -27,11 +27,16 @@ static_assert(names::kNativeNotFilled == desktop::kNativeNotFilled);
 
 const char* FaultName(desktop::ReplyFault f) {
   switch (f) {
-    case desktop::ReplyFault::Fail: return "fail";
-    case desktop::ReplyFault::Silent: return "silent";
-    case desktop::ReplyFault::Twice: return "twice";
-    case desktop::ReplyFault::Garble: return "garble";
-    case desktop::ReplyFault::None: break;
+    case desktop::ReplyFault::Fail:
+      return "fail";
+    case desktop::ReplyFault::Silent:
+      return "silent";
+    case desktop::ReplyFault::Twice:
+      return "twice";
+    case desktop::ReplyFault::Garble:
+      return "garble";
+    case desktop::ReplyFault::None:
+      break;
   }
   return "none";
 }
@@ -39,7 +44,8 @@ const char* FaultName(desktop::ReplyFault f) {
 /// The faults of `config` in the text form both stand-ins read.
 std::string FaultsText(const desktop::NativeStandInConfig& config) {
   std::string text;
-  for (const auto& [id, fault] : config.faults) text += std::to_string(id) + "=" + FaultName(fault) + ",";
+  for (const auto& [id, fault] : config.faults)
+    text += std::to_string(id) + "=" + FaultName(fault) + ",";
   return text + "*=" + FaultName(config.anyFault);
 }
 
@@ -61,16 +67,20 @@ JavaStandIn::JavaStandIn(eng::World& world)
 
 JavaStandIn::~JavaStandIn() = default;
 
-double JavaStandIn::Now() const { return world_.time().realtimeSinceStartup(); }
+double JavaStandIn::Now() const {
+  return world_.time().realtimeSinceStartup();
+}
 
-bool JavaStandIn::Start(const desktop::NativeStandInConfig& config, bool threadReplies, std::string& error) {
+bool JavaStandIn::Start(const desktop::NativeStandInConfig& config, bool threadReplies,
+                        std::string& error) {
   if (!Attach(error)) return false;
   config_ = config;
   JNIEnv* env = eng::jni::Env();
   m_ = {};
-  m_.configure = FindMethod(env, names::kStandInConfigure,
-                            "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;DDDDLjava/lang/String;"
-                            "Ljava/lang/String;Z)V");
+  m_.configure =
+      FindMethod(env, names::kStandInConfigure,
+                 "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;DDDDLjava/lang/String;"
+                 "Ljava/lang/String;Z)V");
   if (!m_.configure) return true;  // an activity of its own: used as it is
   m_.setTime = FindMethod(env, names::kStandInSetTime, "(D)V");
   m_.step = FindMethod(env, names::kStandInStep, "(D)V");
@@ -105,9 +115,10 @@ bool JavaStandIn::Start(const desktop::NativeStandInConfig& config, bool threadR
     error = "a setting of the native part cannot cross to Java: it " + why;
     return false;
   }
-  env->CallVoidMethod(activity(), m_.configure, static_cast<jint>(config.channel), server.get(), company.get(),
-                      qq.get(), config.replyDelaySeconds, config.videoSeconds, config.nativeIntervalSeconds,
-                      config.splashSeconds, faultsText.get(), trace.get(), static_cast<jboolean>(threadReplies));
+  env->CallVoidMethod(activity(), m_.configure, static_cast<jint>(config.channel), server.get(),
+                      company.get(), qq.get(), config.replyDelaySeconds, config.videoSeconds,
+                      config.nativeIntervalSeconds, config.splashSeconds, faultsText.get(),
+                      trace.get(), static_cast<jboolean>(threadReplies));
   if (CheckException(env, names::kStandInConfigure)) {
     m_ = {};
     error = "the Java stand-in refused its configuration";
@@ -164,7 +175,9 @@ int JavaStandIn::BannerCount() {
   return CheckException(env, names::kStandInBannerCount) ? -1 : count;
 }
 
-bool JavaStandIn::bannerShowing() const { return (views_ & kBanner) != 0 && strip_->Holds(bannerTicket_); }
+bool JavaStandIn::bannerShowing() const {
+  return (views_ & kBanner) != 0 && strip_->Holds(bannerTicket_);
+}
 
 void JavaStandIn::ReadViews() {
   if (!m_.views) return;
@@ -177,7 +190,8 @@ void JavaStandIn::ReadViews() {
     started = env->CallDoubleMethod(activity(), m_.videoStarted);
     if (CheckException(env, names::kStandInVideoStarted)) started = -1;
   }
-  if (started != videoStartedAt_ && started >= 0) clicks_.Reset();  // a new video: no press of the last one counts
+  if (started != videoStartedAt_ && started >= 0)
+    clicks_.Reset();  // a new video: no press of the last one counts
   videoStartedAt_ = started;
 }
 
@@ -209,7 +223,8 @@ std::vector<std::string> JavaStandIn::ReceivedLines() const {
   const jint count = env->CallIntMethod(activity(), m_.receivedCount);
   if (CheckException(env, names::kStandInReceivedCount)) return lines;
   for (jint i = 0; i < count; ++i) {
-    eng::jni::Local<jstring> line(env, static_cast<jstring>(env->CallObjectMethod(activity(), m_.received, i)));
+    eng::jni::Local<jstring> line(
+        env, static_cast<jstring>(env->CallObjectMethod(activity(), m_.received, i)));
     if (CheckException(env, names::kStandInReceived)) break;
     std::string error;
     std::optional<std::string> text = eng::jni::GetString(env, line.get(), error);
@@ -230,7 +245,9 @@ bool JavaStandIn::TakesPointerAt(eng::Vec2 p) const {
 
 void JavaStandIn::Hook() {
   // The functions keep `this`: the hooks end with the stand-in.
-  hooks_.Hook(world_, [this](eng::Vec2 p) { return TakesPointerAt(p); }, [this](eng::Renderer& r) { Draw(r); });
+  hooks_.Hook(
+      world_, [this](eng::Vec2 p) { return TakesPointerAt(p); },
+      [this](eng::Renderer& r) { Draw(r); });
 }
 
 void JavaStandIn::HandlePointer() {
@@ -242,22 +259,30 @@ void JavaStandIn::HandlePointer() {
       [this](int clicked) {
         using desktop::NativeButton;
         switch (static_cast<NativeButton>(clicked)) {
-          case NativeButton::VideoClose: Close(kVideo); break;
-          case NativeButton::NativeClose: Close(kNative); break;
-          case NativeButton::BannerClose: Close(kBanner); break;
-          case NativeButton::None: break;
+          case NativeButton::VideoClose:
+            Close(kVideo);
+            break;
+          case NativeButton::NativeClose:
+            Close(kNative);
+            break;
+          case NativeButton::BannerClose:
+            Close(kBanner);
+            break;
+          case NativeButton::None:
+            break;
         }
       });
 }
 
 void JavaStandIn::Draw(eng::Renderer& r) {
   desktop::VideoProgress progress;
-  if (videoShowing()) progress = {videoSecondsLeft(), (Now() - videoStartedAt_) / config_.videoSeconds};
+  if (videoShowing())
+    progress = {videoSecondsLeft(), (Now() - videoStartedAt_) / config_.videoSeconds};
   desktop::DrawNativeViews(r, painter_, *this, progress, "Java 模拟");
 }
 
-std::shared_ptr<eng::NativeActivity> InstallJavaNativePart(eng::World& world,
-                                                          const desktop::NativeStandInConfig& config) {
+std::shared_ptr<eng::NativeActivity> InstallJavaNativePart(
+    eng::World& world, const desktop::NativeStandInConfig& config) {
   eng::Native* native = world.service<eng::Native>();
   if (!native) {
     eng::log::Error("Java native part: the World has no Native service");

@@ -117,7 +117,7 @@ class JavaStandIn final : public eng::jni::JniActivity, public desktop::NativeVi
 /// Makes the Java side the World's native part (the Native service must exist), configured as
 /// the desktop stand-in would be: the maker the game inside a JVM gives the recipe. Empty, with
 /// an error in the log, when there is no usable activity.
-std::shared_ptr<eng::NativeActivity> InstallJavaNativePart(eng::World& world,
-                                                          const desktop::NativeStandInConfig& config);
+std::shared_ptr<eng::NativeActivity> InstallJavaNativePart(
+    eng::World& world, const desktop::NativeStandInConfig& config);
 
 }  // namespace jvm

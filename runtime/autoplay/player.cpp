@@ -124,7 +124,8 @@ float WorldRadius(const eng::Collider* c) {
   const eng::Vec3 s = c->transform().lossyScale();
   const float scale = std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
   if (auto* sphere = dynamic_cast<const eng::SphereCollider*>(c)) return sphere->radius() * scale;
-  if (auto* capsule = dynamic_cast<const eng::CapsuleCollider*>(c)) return capsule->radius() * scale;
+  if (auto* capsule = dynamic_cast<const eng::CapsuleCollider*>(c))
+    return capsule->radius() * scale;
   if (auto* box = dynamic_cast<const eng::BoxCollider*>(c)) {
     const eng::Vec3 b = box->size() * s * 0.5f;
     return std::min({std::abs(b.x), std::abs(b.y), std::abs(b.z)});
@@ -132,7 +133,9 @@ float WorldRadius(const eng::Collider* c) {
   return 0.1f;
 }
 
-eng::Vec3 ColliderCentre(const eng::Collider* c) { return c->transform().TransformPoint(c->center()); }
+eng::Vec3 ColliderCentre(const eng::Collider* c) {
+  return c->transform().TransformPoint(c->center());
+}
 
 }  // namespace
 
@@ -200,9 +203,11 @@ struct Player::Target {
 
 // Player ---------------------------------------------------------------------------------------
 
-Player::Player(eng::World& world, PlayerOptions options) : world_(world), options_(std::move(options)) {
+Player::Player(eng::World& world, PlayerOptions options)
+    : world_(world), options_(std::move(options)) {
   if (eng::Input* input = world_.service<eng::Input>())
-    finger_ = &static_cast<eng::ScriptedInput&>(input->AddSource(std::make_unique<eng::ScriptedInput>()));
+    finger_ =
+        &static_cast<eng::ScriptedInput&>(input->AddSource(std::make_unique<eng::ScriptedInput>()));
   else
     eng::log::Error("autoplay: the World has no Input service; nothing can be played");
   if (options_.lastScene < 0) options_.lastScene = world_.sceneCount() - 1;
@@ -212,14 +217,18 @@ Player::Player(eng::World& world, PlayerOptions options) : world_(world), option
 
 Player::~Player() = default;
 
-int Player::levelCount() const { return std::max(0, options_.lastScene - options_.firstScene + 1); }
+int Player::levelCount() const {
+  return std::max(0, options_.lastScene - options_.firstScene + 1);
+}
 
 int Player::cleared() const {
   return static_cast<int>(std::count_if(results_.begin(), results_.end(),
                                         [](const LevelResult& r) { return r.cleared; }));
 }
 
-int64_t Player::NextFrameNumber() const { return world_.time().frameCount() + 1; }
+int64_t Player::NextFrameNumber() const {
+  return world_.time().frameCount() + 1;
+}
 
 void Player::Trace(const std::string& line) const {
   if (!options_.trace) return;
@@ -229,7 +238,9 @@ void Player::Trace(const std::string& line) const {
 }
 
 std::string Player::Describe(const Target& t) const {
-  std::string s = t.kind == Target::Kind::Head ? "head of " : t.kind == Target::Kind::Body ? "body of " : "prop ";
+  std::string s = t.kind == Target::Kind::Head   ? "head of "
+                  : t.kind == Target::Kind::Body ? "body of "
+                                                 : "prop ";
   if (t.kind == Target::Kind::Prop) s += t.prop ? t.prop->Path() : "(gone)";
   if (t.foe >= 0 && t.foe < static_cast<int>(level_->foes.size())) {
     const auto& foe = level_->foes[t.foe];
@@ -270,7 +281,8 @@ Task Player::EnterFromMenu() {
     return mgr && mgr->busy();
   };
   const double since = world_.time().unscaledTimeAsDouble();
-  while (loading() && world_.time().unscaledTimeAsDouble() - since < kLoadingSeconds) co_await NextFrame{};
+  while (loading() && world_.time().unscaledTimeAsDouble() - since < kLoadingSeconds)
+    co_await NextFrame{};
 }
 
 Task Player::LeaveStartUp() {
@@ -297,9 +309,11 @@ Task Player::LeaveStartUp() {
 
 Task Player::PlayAll() {
   const int count = levelCount();
-  if (world_.activeScene().buildIndex() == static_cast<int>(ui::ScenarioEnum::Default)) co_await LeaveStartUp();
+  if (world_.activeScene().buildIndex() == static_cast<int>(ui::ScenarioEnum::Default))
+    co_await LeaveStartUp();
   // From the menu, the way a person goes: its start button, which enters the stored level.
-  if (world_.activeScene().buildIndex() == static_cast<int>(ui::ScenarioEnum::Menu)) co_await EnterFromMenu();
+  if (world_.activeScene().buildIndex() == static_cast<int>(ui::ScenarioEnum::Menu))
+    co_await EnterFromMenu();
   for (int scene = options_.firstScene; scene <= options_.lastScene; ++scene) {
     // The first level is loaded here; later ones come through the next button, and are loaded
     // here only when that did not work.
@@ -434,22 +448,30 @@ bool Player::Survey(Level& lv, std::string& problem) {
   lv.rifle = world_.FindObjectOfType<gameplay::SniperHolder>();
   lv.view = world_.FindObjectOfType<gameplay::MainCamera>();
   lv.stick = world_.FindObjectOfType<gameplay::JoyStickControl>();
-  auto objectOf = [](eng::Component* c) { return eng::Ref<eng::GameObject>(c ? c->gameObject() : nullptr); };
+  auto objectOf = [](eng::Component* c) {
+    return eng::Ref<eng::GameObject>(c ? c->gameObject() : nullptr);
+  };
   // The rifle shows the scope and unscope buttons only when they lead somewhere.
   lv.scopeButton = objectOf(world_.FindObjectOfType<gameplay::ScopeBtn>(true));
   lv.shootButton = objectOf(world_.FindObjectOfType<gameplay::ShootBtn>(true));
   lv.unscopeButton = objectOf(world_.FindObjectOfType<gameplay::UnScopeBtn>(true));
-  if (!lv.manager) problem = "no level manager";
-  else if (!lv.rifle || !lv.view || !sight::Rig::Find(world_, lv.rig)) problem = "no rifle rig";
-  else if (!lv.stick || !lv.stick->background) problem = "no aiming joystick";
-  else if (!lv.scopeButton || !lv.shootButton) problem = "no scope or shoot button";
-  else if (!world_.service<eng::PhysicsWorld>()) problem = "no physics";
+  if (!lv.manager)
+    problem = "no level manager";
+  else if (!lv.rifle || !lv.view || !sight::Rig::Find(world_, lv.rig))
+    problem = "no rifle rig";
+  else if (!lv.stick || !lv.stick->background)
+    problem = "no aiming joystick";
+  else if (!lv.scopeButton || !lv.shootButton)
+    problem = "no scope or shoot button";
+  else if (!world_.service<eng::PhysicsWorld>())
+    problem = "no physics";
   if (!problem.empty()) return false;
   for (gameplay::Enemy* e : world_.FindObjectsOfType<gameplay::Enemy>()) {
     Level::Foe foe;
     foe.enemy = e;
     foe.root = e->gameObject();
-    eng::GameObject* figure = e->gameObject()->childCount() > 0 ? e->gameObject()->GetChild(0) : nullptr;
+    eng::GameObject* figure =
+        e->gameObject()->childCount() > 0 ? e->gameObject()->GetChild(0) : nullptr;
     foe.head = figure && figure->childCount() > 2 ? figure->GetChild(2) : nullptr;
     lv.foes.push_back(foe);
   }
@@ -627,7 +649,12 @@ class Player::TargetSearch {
           if (!sight::IsZone(z, look.hit) || look.props.empty()) continue;
           eng::GameObject* prop = look.props.front();
           const bool body = kind == Target::Kind::Body;
-          const Target t{Target::Kind::Prop, i, body, p, prop, eng::Vec3(0.0f),
+          const Target t{Target::Kind::Prop,
+                         i,
+                         body,
+                         p,
+                         prop,
+                         eng::Vec3(0.0f),
                          AngularSize(body ? z.body : z.head)};
           if (PassedOver(t)) continue;
           found.push_back({t, TurnTo(aim), 1.0f + 10.0f * static_cast<float>(ChainThreat(prop))});
@@ -849,7 +876,8 @@ Task Player::Tap(eng::GameObject* target) {
     if (!button || !button->activeInHierarchy()) co_return;
     top = TopmostAtCentre(button.get());
   }
-  if (top != button.get()) Trace(button->name() + " is covered by " + (top ? top->name() : std::string("nothing")));
+  if (top != button.get())
+    Trace(button->name() + " is covered by " + (top ? top->name() : std::string("nothing")));
   co_await TapAt(Centre(*button->GetComponent<eng::ui::RectTransform>()));
 }
 
@@ -886,8 +914,9 @@ Task Player::DismissAdverts() {
     if (!views || !views->advertShowing()) co_return;
     if (views->nativeShowing() && !views->videoShowing() && !views->splashShowing()) {
       const eng::Renderer* r = world_.service<eng::Renderer>();
-      const eng::Vec2 screen = r ? eng::Vec2(static_cast<float>(r->screenWidth()), static_cast<float>(r->screenHeight()))
-                                 : eng::Vec2(0.0f);
+      const eng::Vec2 screen =
+          r ? eng::Vec2(static_cast<float>(r->screenWidth()), static_cast<float>(r->screenHeight()))
+            : eng::Vec2(0.0f);
       Trace("close the native advert");
       co_await TapAt(desktop::NativeStandIn::NativeCloseButton(screen).center());
     } else {
@@ -951,9 +980,12 @@ Task Player::Settle() {
   auto moving = [&] {
     const eng::Vec3 eye = level_->rig.camera->transform().position();
     std::vector<eng::GameObject*> props;
-    for (auto* p : world_.FindObjectsOfType<gameplay::DangerBomb>()) props.push_back(p->gameObject());
-    for (auto* p : world_.FindObjectsOfType<gameplay::BlackObstacles>()) props.push_back(p->gameObject());
-    for (auto* p : world_.FindObjectsOfType<gameplay::OrangeObstacles>()) props.push_back(p->gameObject());
+    for (auto* p : world_.FindObjectsOfType<gameplay::DangerBomb>())
+      props.push_back(p->gameObject());
+    for (auto* p : world_.FindObjectsOfType<gameplay::BlackObstacles>())
+      props.push_back(p->gameObject());
+    for (auto* p : world_.FindObjectsOfType<gameplay::OrangeObstacles>())
+      props.push_back(p->gameObject());
     for (eng::GameObject* p : props) {
       auto* body = p->GetComponent<eng::Rigidbody>();
       if (!body || glm::distance(p->transform().position(), eye) > kFarAway) continue;

@@ -20,11 +20,17 @@ constexpr float kRayLength = gameplay::SniperHolder::kRayLength;
 /// How far past a passed prop's surface the ray starts again.
 constexpr float kStepPast = 0.002f;
 
-bool Within(float v, eng::Vec2 range) { return v >= range.x - 1e-4f && v <= range.y + 1e-4f; }
+bool Within(float v, eng::Vec2 range) {
+  return v >= range.x - 1e-4f && v <= range.y + 1e-4f;
+}
 
-float MaxAbs(const eng::Vec3& v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
+float MaxAbs(const eng::Vec3& v) {
+  return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+}
 
-bool Usable(const eng::Collider* c) { return c && c->isActiveAndEnabled(); }
+bool Usable(const eng::Collider* c) {
+  return c && c->isActiveAndEnabled();
+}
 
 /// Where a ray from `o` along `d` leaves the axis-aligned box [lo, hi] (slab test); negative
 /// when it misses the box or leaves it behind `o`.
@@ -57,8 +63,12 @@ float ExitProp(const eng::GameObject* prop, const eng::Vec3& o, const eng::Vec3&
     const eng::Vec3 ld = eng::Vec3(toLocal * eng::Vec4(d, 0.0f));
     eng::Vec3 half(0.0f);
     switch (s.kind) {
-      case eng::Collider::Shape::Kind::Box: half = 0.5f * s.size; break;
-      case eng::Collider::Shape::Kind::Sphere: half = eng::Vec3(s.size.x); break;
+      case eng::Collider::Shape::Kind::Box:
+        half = 0.5f * s.size;
+        break;
+      case eng::Collider::Shape::Kind::Sphere:
+        half = eng::Vec3(s.size.x);
+        break;
       case eng::Collider::Shape::Kind::Capsule:
         half = eng::Vec3(s.size.x);
         half[s.axis] = std::max(s.size.x, 0.5f * s.size.y);
@@ -76,7 +86,9 @@ Angles AnglesOf(const eng::Vec3& d) {
           glm::degrees(std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)))};
 }
 
-eng::Quat ViewRotation(Angles a) { return eng::QuatFromEuler({-a.pitch, a.yaw, 0.0f}); }
+eng::Quat ViewRotation(Angles a) {
+  return eng::QuatFromEuler({-a.pitch, a.yaw, 0.0f});
+}
 
 bool Rig::Find(const eng::World& world, Rig& out) {
   auto* view = world.FindObjectOfType<gameplay::MainCamera>();
@@ -119,9 +131,9 @@ Aim AimAt(const Rig& rig, const eng::Vec3& point) {
 }
 
 bool IsProp(const eng::GameObject* o) {
-  return o && (o->GetComponent<gameplay::BlackObstacles>() ||
-               o->GetComponent<gameplay::OrangeObstacles>() ||
-               o->GetComponent<gameplay::DangerBomb>());
+  return o &&
+         (o->GetComponent<gameplay::BlackObstacles>() ||
+          o->GetComponent<gameplay::OrangeObstacles>() || o->GetComponent<gameplay::DangerBomb>());
 }
 
 eng::GameObject* OwnerOf(const eng::Collider* c) {
@@ -169,8 +181,8 @@ Zones ZonesOf(const gameplay::Enemy& enemy) {
     const float r = sphere->radius() * MaxAbs(t.lossyScale());
     z.head = sphere;
     z.headPoints.push_back(c);
-    for (const eng::Vec3& d : {eng::Vec3(0, 1, 0), eng::Vec3(0, -1, 0), eng::Vec3(1, 0, 0),
-                               eng::Vec3(-1, 0, 0)})
+    for (const eng::Vec3& d :
+         {eng::Vec3(0, 1, 0), eng::Vec3(0, -1, 0), eng::Vec3(1, 0, 0), eng::Vec3(-1, 0, 0)})
       z.headPoints.push_back(c + d * (0.55f * r));
   }
   if (auto* capsule = root->GetComponent<eng::CapsuleCollider>(); Usable(capsule)) {
@@ -185,6 +197,8 @@ Zones ZonesOf(const gameplay::Enemy& enemy) {
   return z;
 }
 
-bool IsZone(const Zones& z, const eng::Collider* c) { return c && (c == z.head || c == z.body); }
+bool IsZone(const Zones& z, const eng::Collider* c) {
+  return c && (c == z.head || c == z.body);
+}
 
 }  // namespace sight

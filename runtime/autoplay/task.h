@@ -21,7 +21,9 @@ class Task {
     /// Where the driver resumes from: shared by a step and all its sub-steps.
     std::coroutine_handle<>* resumePoint = nullptr;
 
-    Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    Task get_return_object() {
+      return Task(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
     std::suspend_always initial_suspend() noexcept { return {}; }
     auto final_suspend() noexcept {
       struct Final {

@@ -36,7 +36,8 @@ TEST(ADMgrInstance, TheFirstAccessMakesTheManagerFromTheShippedParameters) {
   EXPECT_TRUE(ADMgr::hasInit);
   EXPECT_EQ(mgr->Platform, Platform::HuaweiApk);
   const int warning = LineOf(quiet.log, "广告参数为空，请检查ADSDK");
-  const int loaded = LineOf(quiet.log, "获取广告参数，当前广告参数为：ScopeShot 桌面测试包，当前平台为：HuaweiApk");
+  const int loaded = LineOf(
+      quiet.log, "获取广告参数，当前广告参数为：ScopeShot 桌面测试包，当前平台为：HuaweiApk");
   ASSERT_GE(warning, 0) << quiet.log.Text();
   EXPECT_GT(loaded, warning);
   EXPECT_TRUE(quiet.log.Contains("QVN.ADFrame.NomalADLimit"));
@@ -47,7 +48,8 @@ TEST(ADMgrInstance, TheFirstAccessMakesTheManagerFromTheShippedParameters) {
 
   // The same manager on every access, across scene changes; a second one removes itself.
   EXPECT_EQ(ADMgr::Instance(), mgr);
-  w.world.SetSceneList({{"Start", "Fixtures/Scenes/Start"}, {"Other", "Fixtures/Scenes/WithManager"}});
+  w.world.SetSceneList(
+      {{"Start", "Fixtures/Scenes/Start"}, {"Other", "Fixtures/Scenes/WithManager"}});
   ASSERT_TRUE(w.world.LoadSceneNow(1));
   w.Frame();
   EXPECT_EQ(ADMgr::Instance(), mgr);
@@ -59,32 +61,32 @@ TEST(ADMgrInstance, TheFirstAccessMakesTheManagerFromTheShippedParameters) {
 TEST(ADMgrInstance, WithoutParametersNothingShowsAndEveryAccessRetries) {
   QuietLog quiet;
   {
-  WorldOptions o = Quiet();
-  o.assetsRoot = SCOPESHOT_FIXTURES;  // no parameter asset here
-  o.scenesFolder = "Scenes/";
-  AdsWorld w(o);
-  ADMgr* mgr = ADMgr::Instance();
-  ASSERT_NE(mgr, nullptr);
-  EXPECT_FALSE(ADMgr::hasInit);
-  EXPECT_TRUE(quiet.log.Contains(ADMgr::kNoParams, eng::LogLevel::Error));
-  const int errors = quiet.log.Count(ADMgr::kNoParams);
-  mgr->ShowBanner();
-  mgr->ShowNative(NativeType::Pause, false);
-  mgr->LoopBanner();
-  mgr->CancelLoopBanner();
-  EXPECT_FALSE(mgr->CanShowTreasure());
-  EXPECT_TRUE(w.SentIds().empty());
-  EXPECT_EQ(ADMgr::Instance(), mgr);
-  EXPECT_EQ(quiet.log.Count(ADMgr::kNoParams), errors + 1);
+    WorldOptions o = Quiet();
+    o.assetsRoot = SCOPESHOT_FIXTURES;  // no parameter asset here
+    o.scenesFolder = "Scenes/";
+    AdsWorld w(o);
+    ADMgr* mgr = ADMgr::Instance();
+    ASSERT_NE(mgr, nullptr);
+    EXPECT_FALSE(ADMgr::hasInit);
+    EXPECT_TRUE(quiet.log.Contains(ADMgr::kNoParams, eng::LogLevel::Error));
+    const int errors = quiet.log.Count(ADMgr::kNoParams);
+    mgr->ShowBanner();
+    mgr->ShowNative(NativeType::Pause, false);
+    mgr->LoopBanner();
+    mgr->CancelLoopBanner();
+    EXPECT_FALSE(mgr->CanShowTreasure());
+    EXPECT_TRUE(w.SentIds().empty());
+    EXPECT_EQ(ADMgr::Instance(), mgr);
+    EXPECT_EQ(quiet.log.Count(ADMgr::kNoParams), errors + 1);
 
-  // An asset that turns up is taken at the next access.
-  auto asset = std::make_unique<AdParamScriptObject>();
-  asset->adParams = {ApkParams()};
-  mgr->adParamSO = static_cast<AdParamScriptObject*>(w.world.assets().Adopt(std::move(asset)));
-  ADMgr::Instance();
-  EXPECT_TRUE(ADMgr::hasInit);
-  mgr->ShowBanner();
-  EXPECT_EQ(w.CountSent(303), 1);
+    // An asset that turns up is taken at the next access.
+    auto asset = std::make_unique<AdParamScriptObject>();
+    asset->adParams = {ApkParams()};
+    mgr->adParamSO = static_cast<AdParamScriptObject*>(w.world.assets().Adopt(std::move(asset)));
+    ADMgr::Instance();
+    EXPECT_TRUE(ADMgr::hasInit);
+    mgr->ShowBanner();
+    EXPECT_EQ(w.CountSent(303), 1);
   }
   // An asset without records fails the same way, without that line.
   AdsWorld empty(Quiet());
@@ -106,12 +108,18 @@ TEST(ADMgrInit, TheAdapterFollowsThePlatformAndTheStrategyTheLimitType) {
     const char* adapter;  // "" for none
   };
   const Case adapters[] = {
-      {Platform::VivoRpk, "VivoRpkSDK"},        {Platform::VivoApk, "AndroidApkSDK"},
-      {Platform::OppoRpk, "OppoRpkSDK"},        {Platform::OppoApk, "AndroidApkSDK"},
-      {Platform::HuaweiRpk, "HuaweiRpkSDK"},    {Platform::HuaweiRpkTest, "HuaweiRpkSDK"},
-      {Platform::HuaweiApk, "AndroidApkSDK"},   {Platform::XiaomiRpk, ""},
-      {Platform::XiaomiApk, "AndroidApkSDK"},   {Platform::Kuaishou, "KwaiSDK"},
-      {Platform::Android, ""},                  {static_cast<Platform>(12), ""},
+      {Platform::VivoRpk, "VivoRpkSDK"},
+      {Platform::VivoApk, "AndroidApkSDK"},
+      {Platform::OppoRpk, "OppoRpkSDK"},
+      {Platform::OppoApk, "AndroidApkSDK"},
+      {Platform::HuaweiRpk, "HuaweiRpkSDK"},
+      {Platform::HuaweiRpkTest, "HuaweiRpkSDK"},
+      {Platform::HuaweiApk, "AndroidApkSDK"},
+      {Platform::XiaomiRpk, ""},
+      {Platform::XiaomiApk, "AndroidApkSDK"},
+      {Platform::Kuaishou, "KwaiSDK"},
+      {Platform::Android, ""},
+      {static_cast<Platform>(12), ""},
   };
   for (const Case& c : adapters) {
     QuietLog quiet;
@@ -138,14 +146,18 @@ TEST(ADMgrInit, TheAdapterFollowsThePlatformAndTheStrategyTheLimitType) {
     int type;
     const char* strategy;
   };
-  const Limit limits[] = {{0, "QVN.ADFrame.NomalADLimit"}, {1, "BraskADLimit"}, {2, "DorsaAdLimit"},
-                          {3, "KenmuAdLimit"}, {7, "QVN.ADFrame.NomalADLimit"}};
+  const Limit limits[] = {{0, "QVN.ADFrame.NomalADLimit"},
+                          {1, "BraskADLimit"},
+                          {2, "DorsaAdLimit"},
+                          {3, "KenmuAdLimit"},
+                          {7, "QVN.ADFrame.NomalADLimit"}};
   for (const Limit& l : limits) {
     QuietLog quiet;
     AdParam p = ApkParams();
     p.ADLimitType = static_cast<ADLimitType>(l.type);
     WorldOptions o = Quiet();
-    o.settings = {"ads.switch_url=http://127.0.0.1:9", "ads.params_host=http://127.0.0.1", "ads.params_port=9"};
+    o.settings = {"ads.switch_url=http://127.0.0.1:9", "ads.params_host=http://127.0.0.1",
+                  "ads.params_port=9"};
     AdsWorld w(o);
     w.MakeManager(p);
     ASSERT_TRUE(ADMgr::CurLimit);
@@ -312,7 +324,8 @@ TEST(ADMgrInstance, AnEndingWorldGetsNoNewManagerAndSaysSoOnce) {
   AsksWhenDestroyed::answers.clear();
   {
     AdsWorld w(Quiet());
-    for (const char* name : {"first", "second"}) w.world.CreateObject(name)->AddComponent<AsksWhenDestroyed>();
+    for (const char* name : {"first", "second"})
+      w.world.CreateObject(name)->AddComponent<AsksWhenDestroyed>();
   }
   EXPECT_EQ(AsksWhenDestroyed::answers, (std::vector<ADMgr*>{nullptr, nullptr}));
   EXPECT_EQ(quiet.log.Count("ADMgr::Instance: the World is ending, nothing is made in it"), 1);

@@ -1,11 +1,12 @@
 // The advertising data: defaults of new records, the JSON text handed to the native part, the
 // special dates, and the shipped parameter assets.
 
+#include "ads/ad_param.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "ads/ad_param.h"
 #include "ads_world.h"
 
 using namespace QVN::ADFrame;
@@ -65,10 +66,11 @@ TEST(AdParam, TheJsonTextHasAllSeventeenMembersInOrderWithNumbersForEnumerations
 
   std::vector<std::string> keys;
   for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"adName", "platform", "appID", "startAllData", "SplashIDS",
-                                            "BannerIDS", "RewardVideoIDS", "OtherNativeIDS", "PauseNativeIDS",
-                                            "ResultNativeIDS", "AdLimitPara", "ADLimitType", "QDZ_PKG",
-                                            "Changle", "PackType", "PuryingPackName", "PuryingAppID"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"adName", "platform", "appID", "startAllData",
+                                            "SplashIDS", "BannerIDS", "RewardVideoIDS",
+                                            "OtherNativeIDS", "PauseNativeIDS", "ResultNativeIDS",
+                                            "AdLimitPara", "ADLimitType", "QDZ_PKG", "Changle",
+                                            "PackType", "PuryingPackName", "PuryingAppID"}));
   EXPECT_EQ(j["platform"], 6);
   EXPECT_EQ(j["ADLimitType"], 3);
   EXPECT_EQ(j["PackType"], 0);
@@ -81,14 +83,17 @@ TEST(AdParam, TheJsonTextHasAllSeventeenMembersInOrderWithNumbersForEnumerations
 
   const auto& l = j["AdLimitPara"];
   EXPECT_EQ(l["LimitLocationType"], 3);
-  EXPECT_EQ(l["limitStrategy"]["start"], nlohmann::ordered_json::parse(R"({"hour": 7, "minute": 0})"));
-  EXPECT_EQ(l["limitTime"], nlohmann::ordered_json::parse(
-                                R"({"year": 2024, "month": 1, "day": 1, "hour": 19, "minute": 0, "second": 0})"));
+  EXPECT_EQ(l["limitStrategy"]["start"],
+            nlohmann::ordered_json::parse(R"({"hour": 7, "minute": 0})"));
+  EXPECT_EQ(l["limitTime"],
+            nlohmann::ordered_json::parse(
+                R"({"year": 2024, "month": 1, "day": 1, "hour": 19, "minute": 0, "second": 0})"));
   std::vector<std::string> limitKeys;
   for (auto it = l.begin(); it != l.end(); ++it) limitKeys.push_back(it.key());
-  EXPECT_EQ(limitKeys, (std::vector<std::string>{"BlackWhiteOpen", "HasTreasure", "LimitLocationOpen",
-                                                 "LimitLocationType", "LimitWorkingTimeOpen", "limitStrategy",
-                                                 "limitTime", "limitTime_treasure"}));
+  EXPECT_EQ(limitKeys,
+            (std::vector<std::string>{"BlackWhiteOpen", "HasTreasure", "LimitLocationOpen",
+                                      "LimitLocationType", "LimitWorkingTimeOpen", "limitStrategy",
+                                      "limitTime", "limitTime_treasure"}));
 }
 
 TEST(SelectedDates, AddDateStoresTheDayAsText) {
@@ -147,7 +152,8 @@ TEST(AdParamAssets, TheShippedParametersMakeAnApkBuildForTheStandInsChannel) {
   EXPECT_EQ(desktop::NativeStandInConfig{}.channel, PlatformMessage::PLATFORM_HUAWEI);
   EXPECT_FALSE(p->BannerIDS.empty());
   EXPECT_FALSE(p->RewardVideoIDS.empty());
-  EXPECT_NE(world.assets().Load<SelectedDatesScriptObject>("特殊屏蔽SO"), nullptr) << quiet.log.Text();
+  EXPECT_NE(world.assets().Load<SelectedDatesScriptObject>("特殊屏蔽SO"), nullptr)
+      << quiet.log.Text();
 }
 
 }  // namespace

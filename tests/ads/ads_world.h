@@ -7,6 +7,7 @@
 // folder holds the game's assets and, under "Fixtures/", the small scenes of these tests.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -41,10 +41,13 @@ namespace adstest {
 using namespace QVN::ADFrame;
 
 /// The game's assets plus "Fixtures/" as links, in a folder of this process.
-inline std::string AssetsRoot() { return testsupport::MergedAssetsRoot("ads", SCOPESHOT_FIXTURES); }
+inline std::string AssetsRoot() {
+  return testsupport::MergedAssetsRoot("ads", SCOPESHOT_FIXTURES);
+}
 
 /// A local date-time as a wall-clock moment.
-inline std::chrono::system_clock::time_point LocalTime(int y, int mo, int d, int h, int mi, int s = 0) {
+inline std::chrono::system_clock::time_point LocalTime(int y, int mo, int d, int h, int mi,
+                                                       int s = 0) {
   std::tm tm{};
   tm.tm_year = y - 1900;
   tm.tm_mon = mo - 1;
@@ -100,7 +103,8 @@ class AdsWorld {
  public:
   explicit AdsWorld(WorldOptions o = {}) : world({o.assetsRoot, 5}) {
     runtime::Recipe recipe;
-    if (!o.prefsPath.empty()) o.settings.push_back(std::string(eng::kPrefsPathKey) + "=" + o.prefsPath);
+    if (!o.prefsPath.empty())
+      o.settings.push_back(std::string(eng::kPrefsPathKey) + "=" + o.prefsPath);
     for (const std::string& s : o.settings) {
       std::string error;
       EXPECT_TRUE(recipe.settings.SetAssignment(s, error)) << error;
@@ -143,7 +147,8 @@ class AdsWorld {
     auto* adopted = static_cast<AdParamScriptObject*>(world.assets().Adopt(std::move(asset)));
     auto datesAsset = std::make_unique<SelectedDatesScriptObject>();
     datesAsset->selectedDates = std::move(dates);
-    auto* adoptedDates = static_cast<SelectedDatesScriptObject*>(world.assets().Adopt(std::move(datesAsset)));
+    auto* adoptedDates =
+        static_cast<SelectedDatesScriptObject*>(world.assets().Adopt(std::move(datesAsset)));
     eng::GameObject* o = world.CreateObject("ADMgr");
     o->SetActive(false);
     ADMgr* mgr = o->AddComponent<ADMgr>();

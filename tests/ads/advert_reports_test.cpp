@@ -53,7 +53,8 @@ struct ReportingGame {
     ADMgr::OnNativeShow -= Shown();
     ADMgr::OnNativeClick -= Clicked();
   }
-  static WorldOptions Options(LocalServer& server, desktop::NativeStandInConfig standIn, int channel) {
+  static WorldOptions Options(LocalServer& server, desktop::NativeStandInConfig standIn,
+                              int channel) {
     WorldOptions o;
     o.channel = channel;
     o.settings = {"ads.behavior_url=" + server.Url("")};
@@ -113,7 +114,8 @@ TEST(AdvertReports, OnlyAVideoWatchedToTheEndRaisesRewardFinishOnceAndIsReported
     standIn.videoSeconds = 1;
     standIn.faults[305] = c.fault;
     ReportingGame g(server, standIn);
-    g.ads->ShowReward(c.withAction ? fw::EventAction<>(g.counter, &OutcomeCounter::Reward) : fw::EventAction<>());
+    g.ads->ShowReward(c.withAction ? fw::EventAction<>(g.counter, &OutcomeCounter::Reward)
+                                   : fw::EventAction<>());
     ASSERT_TRUE(g.w.standIn->videoShowing());
     if (c.end == End::ClosedEarly) {
       g.w.Frames(10);
@@ -139,7 +141,7 @@ TEST(AdvertReports, ANativeAdvertTheNativePartReportsShownRaisesNativeShowOnce) 
     int channel;
     int id;
     ReplyFault fault;
-    int shown;  // of four requests
+    int shown;            // of four requests
     double interval = 0;  // of the stand-in's native adverts
   };
   const Case cases[] = {
@@ -147,10 +149,14 @@ TEST(AdvertReports, ANativeAdvertTheNativePartReportsShownRaisesNativeShowOnce) 
       {"VIVO", PlatformMessage::PLATFORM_VIVO, 210, ReplyFault::None, 4},
       {"Huawei", PlatformMessage::PLATFORM_HUAWEI, 304, ReplyFault::None, 4},
       {"XiaoMi", PlatformMessage::PLATFORM_XiaoMi, 504, ReplyFault::None, 4},
-      {"the report of each comes twice", PlatformMessage::PLATFORM_HUAWEI, 304, ReplyFault::Twice, 4},
-      {"the native part reports a failure", PlatformMessage::PLATFORM_HUAWEI, 304, ReplyFault::Fail, 0},
-      {"the native part reports nothing", PlatformMessage::PLATFORM_HUAWEI, 304, ReplyFault::Silent, 0},
-      {"the channel fills one in 45 s", PlatformMessage::PLATFORM_HUAWEI, 304, ReplyFault::None, 1, 45},
+      {"the report of each comes twice", PlatformMessage::PLATFORM_HUAWEI, 304, ReplyFault::Twice,
+       4},
+      {"the native part reports a failure", PlatformMessage::PLATFORM_HUAWEI, 304, ReplyFault::Fail,
+       0},
+      {"the native part reports nothing", PlatformMessage::PLATFORM_HUAWEI, 304, ReplyFault::Silent,
+       0},
+      {"the channel fills one in 45 s", PlatformMessage::PLATFORM_HUAWEI, 304, ReplyFault::None, 1,
+       45},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,7 +170,8 @@ TEST(AdvertReports, ANativeAdvertTheNativePartReportsShownRaisesNativeShowOnce) 
       g.ads->ShowNative(i % 2 ? NativeType::Result : NativeType::Pause, false);
       EXPECT_EQ(g.w.standIn->nativeShowing(), c.interval == 0 || i == 0);
       g.w.Frames(3);
-      if (g.w.standIn->nativeShowing()) g.w.Tap(desktop::NativeStandIn::NativeCloseButton(AdsWorld::screen()));
+      if (g.w.standIn->nativeShowing())
+        g.w.Tap(desktop::NativeStandIn::NativeCloseButton(AdsWorld::screen()));
       EXPECT_FALSE(g.w.standIn->nativeShowing());
     }
     g.w.Frames(3);

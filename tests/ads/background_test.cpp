@@ -1,12 +1,13 @@
 // Adverts with the app in the background: the loops' 30-second clocks stop while away, and a
 // rewarded video whose success reply comes in meanwhile pays once, on the return.
 
+#include "tests/support/background.h"
+
 #include <gtest/gtest.h>
 
 #include "ads_world.h"
 #include "engine/core/type_builder.h"
 #include "platform/common_sdk.h"
-#include "tests/support/background.h"
 
 using namespace adstest;
 using testsupport::AwayBy;
@@ -28,7 +29,9 @@ class BackgroundReward : public eng::Component {
 };
 
 ENGINE_REGISTER(BackgroundReward)
-void BackgroundReward::Reflect(eng::TypeBuilder<BackgroundReward>& t) { t.Method("Run", &BackgroundReward::Run); }
+void BackgroundReward::Reflect(eng::TypeBuilder<BackgroundReward>& t) {
+  t.Method("Run", &BackgroundReward::Run);
+}
 
 TEST(AdvertsInTheBackground, TheLoopsThirtySecondClocksDoNotRunWhileAway) {
   for (const AwayBy by : testsupport::kEveryWayAway) {

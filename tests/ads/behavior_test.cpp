@@ -30,7 +30,8 @@ constexpr const char* kZeros = R"({"level_num":0,"video_num":0,"screen_num":0,"c
 /// A folder of one test for the installation's preferences file.
 struct TempDir {
   TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "scopeshot-behavior-XXXXXX").string();
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / "scopeshot-behavior-XXXXXX").string();
     if (mkdtemp(tmpl.data())) path = tmpl;
   }
   ~TempDir() {
@@ -63,8 +64,8 @@ std::vector<std::string> Actions(const std::vector<Request>& requests) {
   return out;
 }
 
-std::string ReportQuery(const std::string& id, const std::string& action, const std::string& pkg = kPkg,
-                        const std::string& appId = kAppId) {
+std::string ReportQuery(const std::string& id, const std::string& action,
+                        const std::string& pkg = kPkg, const std::string& appId = kAppId) {
   return "pkg=" + pkg + "&imei=" + id + "&oaid=" + id + "&action=" + action + "&APPID=" + appId;
 }
 
@@ -88,7 +89,9 @@ struct Start {
 
   int Int(const char* key, int def = -1) const { return w.prefs->GetInt(key, def); }
   std::string Text(const char* key) const { return w.prefs->GetString(key, ""); }
-  int Running(const char* routine) const { return w.world.service<eng::Routines>()->CountOf(mgr, routine); }
+  int Running(const char* routine) const {
+    return w.world.service<eng::Routines>()->CountOf(mgr, routine);
+  }
   /// Runs frames until no request is waiting for its reply.
   bool Settle() {
     return w.RunUntilAnswered([this] { return w.http->activeCount() == 0; });
@@ -125,7 +128,8 @@ TEST(GameBehavior, AFreshPaidInstallReportsActiveAtOnceAndTime1AtTheSixtiethCoun
     EXPECT_EQ(id.size(), 16u);
     EXPECT_EQ(id.find_first_not_of(GameBehaviorMgr::CHARS), std::string::npos) << id;
     EXPECT_TRUE(s.quiet.log.Contains("[GameBehavior] Generated new UUID: " + id));
-    EXPECT_TRUE(s.quiet.log.Contains("[GameBehavior] Checking package config: " + host + "/api/?pkg=" + kPkg));
+    EXPECT_TRUE(s.quiet.log.Contains("[GameBehavior] Checking package config: " + host +
+                                     "/api/?pkg=" + kPkg));
     // The id and the counters are on disk before the first frame ends.
     {
       eng::Prefs disk(dir.prefs());
@@ -137,11 +141,12 @@ TEST(GameBehavior, AFreshPaidInstallReportsActiveAtOnceAndTime1AtTheSixtiethCoun
     EXPECT_TRUE(s.quiet.log.Contains("[GameBehavior] IsBuyUser: True"));
     EXPECT_EQ(s.Int("ismailiang"), 1);
     EXPECT_EQ(s.Int("is_active"), 1);
-    EXPECT_EQ(Seen(server), (std::vector<Request>{{"/api/", std::string("pkg=") + kPkg},
-                                                  {"/api/index/huawei", ReportQuery(id, "active")}}));
-    EXPECT_TRUE(s.quiet.log.Contains("[GameBehavior] Request Success:\nURL: " + host + "/api/index/huawei?" +
-                                     ReportQuery(id, "active") + "\nAction: active\nResponse: " +
-                                     R"({"code": 1, "status": 1})"))
+    EXPECT_EQ(Seen(server),
+              (std::vector<Request>{{"/api/", std::string("pkg=") + kPkg},
+                                    {"/api/index/huawei", ReportQuery(id, "active")}}));
+    EXPECT_TRUE(s.quiet.log.Contains(
+        "[GameBehavior] Request Success:\nURL: " + host + "/api/index/huawei?" +
+        ReportQuery(id, "active") + "\nAction: active\nResponse: " + R"({"code": 1, "status": 1})"))
         << s.quiet.log.Text();
 
     // One second is counted at once, then one per second of game time.
@@ -192,12 +197,14 @@ TEST(GameBehavior, ACheckAnsweredWithCode0AnHttpErrorOrNoNetworkMarksTheInstallN
       EXPECT_EQ(s.Int("ismailiang"), 2);
       EXPECT_FALSE(s.mgr->isBuyUser);
       EXPECT_TRUE(s.quiet.log.Contains("[GameBehavior] IsBuyUser: False"));
-      EXPECT_EQ(s.quiet.log.Contains("[GameBehavior] Package config check failed: ", eng::LogLevel::Error),
+      EXPECT_EQ(s.quiet.log.Contains("[GameBehavior] Package config check failed: ",
+                                     eng::LogLevel::Error),
                 c.failed);
       // Events are counted, never reported.
       ADMgr::InvokeOnRewardFinish();
       EXPECT_TRUE(s.quiet.log.Contains("[GameBehavior] Not a buy user, skip reporting"));
-      EXPECT_EQ(s.Text("behavior_data"), R"({"level_num":0,"video_num":1,"screen_num":0,"click_num":0})");
+      EXPECT_EQ(s.Text("behavior_data"),
+                R"({"level_num":0,"video_num":1,"screen_num":0,"click_num":0})");
       ASSERT_TRUE(s.Settle());
       EXPECT_EQ(Seen(server).size(), c.noNetwork ? 0u : 1u);
     }
@@ -209,7 +216,8 @@ TEST(GameBehavior, ACheckAnsweredWithCode0AnHttpErrorOrNoNetworkMarksTheInstallN
     ASSERT_TRUE(s.Settle());
     EXPECT_EQ(Seen(server).size(), c.noNetwork ? 0u : 1u);
     EXPECT_FALSE(s.w.prefs->HasKey("game_time"));
-    EXPECT_EQ(s.Text("behavior_data"), R"({"level_num":0,"video_num":1,"screen_num":0,"click_num":1})");
+    EXPECT_EQ(s.Text("behavior_data"),
+              R"({"level_num":0,"video_num":1,"screen_num":0,"click_num":1})");
   }
 }
 
@@ -226,8 +234,10 @@ TEST(GameBehavior, ACheckReplyWithoutAnIntegerCodeDecidesNothingAndTheNextStartA
       ASSERT_TRUE(s.Settle());
       EXPECT_FALSE(s.w.prefs->HasKey("ismailiang"));
       EXPECT_FALSE(s.mgr->isBuyUser);
-      EXPECT_TRUE(s.quiet.log.Contains("[GameBehavior] Package config response: " + std::string(body)));
-      EXPECT_TRUE(s.quiet.log.Contains("[GameBehavior] Package config response is not JSON", eng::LogLevel::Error));
+      EXPECT_TRUE(
+          s.quiet.log.Contains("[GameBehavior] Package config response: " + std::string(body)));
+      EXPECT_TRUE(s.quiet.log.Contains("[GameBehavior] Package config response is not JSON",
+                                       eng::LogLevel::Error));
       EXPECT_EQ(Seen(server).size(), before + 1);
     }
     ASSERT_TRUE(server.SetReply({{"path", "/api/"}, {"body", R"({"code":1,"status":1})"}}));
@@ -244,7 +254,8 @@ TEST(GameBehavior, ACheckReplyWithoutAnIntegerCodeDecidesNothingAndTheNextStartA
 TEST(GameBehavior, AReplyReachesTheLogAsOneEscapedLineOfAtMost200Characters) {
   LocalServer server;
   ASSERT_TRUE(server.ok());
-  const std::string forged = "busy\nE [GameBehavior] IsBuyUser: True\x1b[2K" + std::string(300, 'x');
+  const std::string forged =
+      "busy\nE [GameBehavior] IsBuyUser: True\x1b[2K" + std::string(300, 'x');
   ASSERT_TRUE(server.SetReply({{"path", "/api/"}, {"body", forged}}));
   Start s(server.Url(""));
   ASSERT_TRUE(s.Settle());
@@ -275,9 +286,9 @@ TEST(GameBehavior, AdvertEventsReportUpToTheirCapsAndThenChangeNothing) {
   raise(&ADMgr::InvokeOnRewardFinish, 5);
   raise(&ADMgr::InvokeOnNativeClick, 5);
   raise(&ADMgr::InvokeOnNativeShow, 22);
-  std::vector<std::string> expected = {"show1",   "show2",   "show3",    "show4",    "show5",
-                                       "click1",  "click2",  "click3",   "click4",   "click5",
-                                       "screen4", "screen6", "screen8",  "screen10", "screen14",
+  std::vector<std::string> expected = {"show1",    "show2",   "show3",   "show4",    "show5",
+                                       "click1",   "click2",  "click3",  "click4",   "click5",
+                                       "screen4",  "screen6", "screen8", "screen10", "screen14",
                                        "screen18", "screen22"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Actions(Seen(server)), expected);
@@ -316,7 +327,8 @@ TEST(GameBehavior, ClearedLevelsReachItFromTheLevelManagerAndOnlyMilestoneLevels
 
   // Ten levels counted: even L10 changes nothing.
   for (int level : {3, 5, 7, 9, 3, 5, 7}) s.mgr->LevelComplete(level);
-  EXPECT_EQ(s.Text("behavior_data"), R"({"level_num":10,"video_num":0,"screen_num":0,"click_num":0})");
+  EXPECT_EQ(s.Text("behavior_data"),
+            R"({"level_num":10,"video_num":0,"screen_num":0,"click_num":0})");
   s.mgr->LevelComplete(10);
   EXPECT_EQ(s.Running("ReportAction"), 0);
   EXPECT_EQ(s.mgr->behaviorData.level_num, 10);
@@ -333,8 +345,7 @@ TEST(GameBehavior, PlayTimeEndsOnceTheStoredTotalPasses1810AndATotalBeyondCounts
     std::vector<std::string> reports;
   };
   const Case cases[] = {
-      {1810, 1811, {}},
-      {5000, 1811, {}},
+      {1810, 1811, {}},         {5000, 1811, {}},
       {2147483647, 1811, {}},   // no wrap to a negative count that never ends
       {-2147483648, 1811, {}},  // what such a wrap left stored
       {1799, 1811, {"time30"}},
@@ -342,7 +353,8 @@ TEST(GameBehavior, PlayTimeEndsOnceTheStoredTotalPasses1810AndATotalBeyondCounts
   size_t before = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    Start s(server.Url(""), {}, PaidPlayer([&](eng::Prefs& p) { p.SetInt("game_time", c.stored); }));
+    Start s(server.Url(""), {},
+            PaidPlayer([&](eng::Prefs& p) { p.SetInt("game_time", c.stored); }));
     ASSERT_TRUE(s.w.RunUntil([&] { return s.Running("GameTimeCounter") == 0; }, 60 * 20));
     EXPECT_EQ(s.Int("game_time"), c.end);
     s.w.RunSeconds(2);
@@ -370,9 +382,11 @@ TEST(GameBehavior, QueryValuesArePercentEncodedAndComeFromTheAdManagersParameter
   ASSERT_TRUE(s.Settle());
   const std::string pkg = "com.scope%20shot%26action%3DL10";
   const std::string id = s.mgr->userUUID;
-  EXPECT_EQ(Seen(server), (std::vector<Request>{{"/api/", "pkg=" + pkg},
-                                                {"/api/index/huawei", ReportQuery(id, "active", pkg)}}));
-  EXPECT_TRUE(s.quiet.log.Contains("[GameBehavior] Checking package config: " + host + "/api/?pkg=" + pkg));
+  EXPECT_EQ(Seen(server),
+            (std::vector<Request>{{"/api/", "pkg=" + pkg},
+                                  {"/api/index/huawei", ReportQuery(id, "active", pkg)}}));
+  EXPECT_TRUE(
+      s.quiet.log.Contains("[GameBehavior] Checking package config: " + host + "/api/?pkg=" + pkg));
   EXPECT_TRUE(s.quiet.log.Contains("[GameBehavior] Request URL: " + host + "/api/index/huawei?" +
                                    ReportQuery(id, "active", pkg)));
 }
@@ -405,9 +419,10 @@ TEST(GameBehavior, ADamagedStoredRecordStartsTheCountersAgain) {
       {"[1,2]", kZeros, true, 1},
       {"not json", kZeros, true, 1},
       {R"({"level_num":"3","video_num":2})", kZeros, true, 1},
-      {R"({"video_num":3})", R"({"level_num":0,"video_num":3,"screen_num":0,"click_num":0})", false, 4},
-      {R"({ "click_num" : 4, "level_num": 1 })", R"({"level_num":1,"video_num":0,"screen_num":0,"click_num":4})",
-       false, 1},
+      {R"({"video_num":3})", R"({"level_num":0,"video_num":3,"screen_num":0,"click_num":0})", false,
+       4},
+      {R"({ "click_num" : 4, "level_num": 1 })",
+       R"({"level_num":1,"video_num":0,"screen_num":0,"click_num":4})", false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -468,7 +483,8 @@ TEST(GameBehavior, MissingServicesAreLoggedAndNothingBreaks) {
       EXPECT_EQ(prefs->GetString("user_uuid").size(), 16u);
       EXPECT_EQ(mgr->behaviorData.level_num, 1);
     } else {
-      EXPECT_TRUE(quiet.log.Contains("[GameBehavior] no preferences store", eng::LogLevel::Warning));
+      EXPECT_TRUE(
+          quiet.log.Contains("[GameBehavior] no preferences store", eng::LogLevel::Warning));
       EXPECT_EQ(mgr->behaviorData, BehaviorData{});
     }
   }

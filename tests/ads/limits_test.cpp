@@ -19,7 +19,9 @@ constexpr int kSaturday = 18;   // 2024-05-18
 
 /// A strategy from `params`, with the wall clock fixed at `now` first.
 struct Strategy {
-  explicit Strategy(const AdParam& params, std::chrono::system_clock::time_point now = LocalTime(2024, 5, kWednesday, 12, 0),
+  explicit Strategy(const AdParam& params,
+                    std::chrono::system_clock::time_point now = LocalTime(2024, 5, kWednesday, 12,
+                                                                          0),
                     WorldOptions o = {})
       : w(std::move(o)) {
     w.world.wallClock().Fix(now);
@@ -31,7 +33,9 @@ struct Strategy {
   ADMgr* mgr = nullptr;
 };
 
-std::string ServiceBase(const LocalServer& s) { return s.Url(""); }
+std::string ServiceBase(const LocalServer& s) {
+  return s.Url("");
+}
 
 TEST(NomalADLimit, ALimitTimeAMinuteAheadBlocksBannersAndOtherNativesUntilItPasses) {
   AdParam p = ApkParams();
@@ -80,7 +84,8 @@ TEST(NomalADLimit, StrategiesMadeAfterTheRunsOneLeaveItsSettingsAlone) {
 TEST(NomalADLimit, TheTreasureGateAndHasTreasure) {
   AdParam p = ApkParams();
   p.AdLimitPara.HasTreasure = false;
-  p.AdLimitPara.limitTime_treasure = SerializableDateTime(LocalDateTime{2024, 5, kWednesday, 13, 0, 0});
+  p.AdLimitPara.limitTime_treasure =
+      SerializableDateTime(LocalDateTime{2024, 5, kWednesday, 13, 0, 0});
   Strategy s(p);
   EXPECT_FALSE(s.mgr->CanShowTreasure());
   EXPECT_TRUE(s.limit().CanShowBanner());
@@ -95,7 +100,7 @@ TEST(NomalADLimit, TheWorkingTimeWindowBlocksOnWeekdaysOnly) {
     bool blocked;
   };
   const Case cases[] = {
-      {kWednesday, 6, 59, false}, {kWednesday, 7, 0, true},  {kWednesday, 12, 30, true},
+      {kWednesday, 6, 59, false}, {kWednesday, 7, 0, true},   {kWednesday, 12, 30, true},
       {kWednesday, 19, 0, true},  {kWednesday, 19, 1, false}, {kWednesday, 23, 0, false},
       {kSaturday, 12, 0, false},  {kSaturday, 7, 0, false},   {kSaturday + 1, 12, 0, false},
   };
@@ -105,7 +110,8 @@ TEST(NomalADLimit, TheWorkingTimeWindowBlocksOnWeekdaysOnly) {
   for (const Case& c : cases) {
     s.w.world.wallClock().Fix(LocalTime(2024, 5, c.day, c.hour, c.minute));
     s.quiet.log.Clear();
-    EXPECT_EQ(s.limit().CanShowBanner(), !c.blocked) << "day " << c.day << " " << c.hour << ":" << c.minute;
+    EXPECT_EQ(s.limit().CanShowBanner(), !c.blocked)
+        << "day " << c.day << " " << c.hour << ":" << c.minute;
     EXPECT_EQ(s.limit().CanShowOtherNative(), !c.blocked);
     EXPECT_EQ(s.quiet.log.Contains("QVN_AD_Frame - Time"), c.blocked);
   }
@@ -158,8 +164,8 @@ TEST_F(CityLookup, ABodyNamingABlockedCityBlocksUnderTheListsThatHoldIt) {
     bool blocked;
   };
   const Case cases[] = {
-      {ADLocalEnum::少量地区屏蔽, R"({"addr": "广东省深圳市 电信"})", true},    // 深圳市
-      {ADLocalEnum::大量地区屏蔽, R"({"addr": "广东省深圳市 电信"})", true},    // 广东省
+      {ADLocalEnum::少量地区屏蔽, R"({"addr": "广东省深圳市 电信"})", true},  // 深圳市
+      {ADLocalEnum::大量地区屏蔽, R"({"addr": "广东省深圳市 电信"})", true},  // 广东省
       {ADLocalEnum::少量地区屏蔽加部分屏蔽, "湖北省武汉市", true},
       {ADLocalEnum::少量地区屏蔽, "湖北省武汉市", false},
       {ADLocalEnum::大量地区屏蔽, "河北省石家庄", true},
@@ -188,7 +194,8 @@ TEST_F(CityLookup, AnUnreachableServiceBlocksForTheWholeRun) {
   WorldOptions o;
   o.settings = {"ads.ip_location_url=http://127.0.0.1:" + std::to_string(httptest::UnusedPort())};
   Strategy s(CityParams(ADLocalEnum::少量地区屏蔽), LocalTime(2024, 5, kWednesday, 12, 0), o);
-  ASSERT_TRUE(s.w.RunUntilAnswered([&] { return s.quiet.log.Contains("127.0.0.1", eng::LogLevel::Error); }));
+  ASSERT_TRUE(s.w.RunUntilAnswered(
+      [&] { return s.quiet.log.Contains("127.0.0.1", eng::LogLevel::Error); }));
   s.w.Frames(120);
   EXPECT_FALSE(ADLimit::isAdInit);
   s.quiet.log.Clear();
@@ -199,7 +206,8 @@ TEST_F(CityLookup, AnUnreachableServiceBlocksForTheWholeRun) {
   EXPECT_EQ(s.w.CountSent(303), 0);
 }
 
-// Remote switches ----------------------------------------------------------------------------------
+// Remote switches
+// ----------------------------------------------------------------------------------
 
 TEST(SwitchReply, ParsesTheSegmentTheIndexNames) {
   struct Case {
@@ -210,12 +218,12 @@ TEST(SwitchReply, ParsesTheSegmentTheIndexNames) {
       {"GG3GD1#GG0GD0&1", 0, 0},
       {"GG2", 2, 8},
       {"GG3GD1", 3, 1},
-      {"GGxGD4", 7, 4},         // a letter after GG leaves the level
-      {"GD1GG", 7, 8},          // GG at the end stops before GD is read
+      {"GGxGD4", 7, 4},  // a letter after GG leaves the level
+      {"GD1GG", 7, 8},   // GG at the end stops before GD is read
       {"GG2GD", 2, 8},
-      {"GG1#GG2&5", 7, 8},      // no segment 5
+      {"GG1#GG2&5", 7, 8},  // no segment 5
       {"GG1#GG2&-1", 7, 8},
-      {"GG1#GG2&x", 1, 8},      // an index that is not a number reads as 0
+      {"GG1#GG2&x", 1, 8},  // an index that is not a number reads as 0
       {"GG1#GG2&", 1, 8},
       {"#GG4&1&0", 4, 8},
       {"", 7, 8},
@@ -272,7 +280,9 @@ class RemoteSwitch : public CityLookup {
     bool banner, other, treasure;
     bool operator==(const Answers&) const = default;
   };
-  static Answers Ask(const ADLimit& l) { return {l.CanShowBanner(), l.CanShowOtherNative(), l.CanShowTreasure()}; }
+  static Answers Ask(const ADLimit& l) {
+    return {l.CanShowBanner(), l.CanShowOtherNative(), l.CanShowTreasure()};
+  }
 };
 
 TEST_F(RemoteSwitch, EachStrategyComparesTheReplyWithItsThresholds) {
@@ -284,17 +294,38 @@ TEST_F(RemoteSwitch, EachStrategyComparesTheReplyWithItsThresholds) {
     Answers before, after;
   };
   const Case cases[] = {
-      {ADLimitType::Brask开关屏蔽, "/tools/BraskSwitch", "GG2", {false, false, false}, {true, true, false}},
-      {ADLimitType::Brask开关屏蔽, "/tools/BraskSwitch", "GG3GD1", {false, false, false}, {true, true, true}},
-      {ADLimitType::Kenmu开关屏蔽, "/api/index/params", "GG1", {false, false, false}, {false, false, true}},
-      {ADLimitType::Dorsa开关屏蔽, "/tools/BraskSwitch", "GG1", {false, false, false}, {true, true, true}},
-      {ADLimitType::Brask开关屏蔽, "/tools/BraskSwitch", "GGaGD2", {false, false, false}, {false, false, false}},
+      {ADLimitType::Brask开关屏蔽,
+       "/tools/BraskSwitch",
+       "GG2",
+       {false, false, false},
+       {true, true, false}},
+      {ADLimitType::Brask开关屏蔽,
+       "/tools/BraskSwitch",
+       "GG3GD1",
+       {false, false, false},
+       {true, true, true}},
+      {ADLimitType::Kenmu开关屏蔽,
+       "/api/index/params",
+       "GG1",
+       {false, false, false},
+       {false, false, true}},
+      {ADLimitType::Dorsa开关屏蔽,
+       "/tools/BraskSwitch",
+       "GG1",
+       {false, false, false},
+       {true, true, true}},
+      {ADLimitType::Brask开关屏蔽,
+       "/tools/BraskSwitch",
+       "GGaGD2",
+       {false, false, false},
+       {false, false, false}},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(server->SetReply({{"path", c.path}, {"body", c.body}}));
     Strategy s(SwitchParams(c.type), LocalTime(2024, 5, kWednesday, 12, 0), Services());
     EXPECT_EQ(Ask(s.limit()), c.before) << c.body;
-    ASSERT_TRUE(s.w.RunUntilAnswered([&] { return s.quiet.log.Contains("请求返回: "); })) << s.quiet.log.Text();
+    ASSERT_TRUE(s.w.RunUntilAnswered([&] { return s.quiet.log.Contains("请求返回: "); }))
+        << s.quiet.log.Text();
     EXPECT_EQ(Ask(s.limit()), c.after) << c.body;
     const nlohmann::json seen = server->Requests();
     ASSERT_FALSE(seen.empty());
@@ -304,8 +335,10 @@ TEST_F(RemoteSwitch, EachStrategyComparesTheReplyWithItsThresholds) {
 
 TEST_F(RemoteSwitch, TheRepliedLevelOutlivesStrategiesMadeAfterIt) {
   ASSERT_TRUE(server->SetReply({{"path", "/tools/BraskSwitch"}, {"body", "GG3GD1"}}));
-  Strategy s(SwitchParams(ADLimitType::Brask开关屏蔽), LocalTime(2024, 5, kWednesday, 12, 0), Services());
-  ASSERT_TRUE(s.w.RunUntilAnswered([&] { return s.quiet.log.Contains("请求返回: "); })) << s.quiet.log.Text();
+  Strategy s(SwitchParams(ADLimitType::Brask开关屏蔽), LocalTime(2024, 5, kWednesday, 12, 0),
+             Services());
+  ASSERT_TRUE(s.w.RunUntilAnswered([&] { return s.quiet.log.Contains("请求返回: "); }))
+      << s.quiet.log.Text();
   ASSERT_EQ(BraskADLimit::getGGType, 3);
   eng::GameObject* stray = s.w.world.CreateObject("Stray");
   stray->AddComponent<BraskADLimit>();
@@ -329,9 +362,11 @@ TEST_F(RemoteSwitch, TheAddressesCarryTheKeysPercentEncoded) {
     const nlohmann::json seen = server->Requests();
     ASSERT_FALSE(seen.empty());
     if (type == ADLimitType::Brask开关屏蔽)
-      EXPECT_EQ(seen.back()["target"], "/tools/BraskSwitch?QDZ_PKG=com.scope%20shot&Changle=hw%26x");
+      EXPECT_EQ(seen.back()["target"],
+                "/tools/BraskSwitch?QDZ_PKG=com.scope%20shot&Changle=hw%26x");
     else
-      EXPECT_EQ(seen.back()["target"], "/api/index/params?pkm=com.scope%20shot&canshu=hw%26x&url=new&yys=yd");
+      EXPECT_EQ(seen.back()["target"],
+                "/api/index/params?pkm=com.scope%20shot&canshu=hw%26x&url=new&yys=yd");
     // No location lookup for a remote switch, so the location check stays blocked.
     for (const auto& r : seen) EXPECT_NE(r["path"], "/getIp");
     s.quiet.log.Clear();
@@ -347,7 +382,8 @@ TEST_F(RemoteSwitch, WithoutAReplyTheStartLevelDecidesAndEveryRefusalIsLogged) {
   o.settings = {"ads.switch_url=http://127.0.0.1:" + std::to_string(httptest::UnusedPort())};
   {
     Strategy s(SwitchParams(ADLimitType::Dorsa开关屏蔽), LocalTime(2024, 5, kWednesday, 12, 0), o);
-    ASSERT_TRUE(s.w.RunUntilAnswered([&] { return s.quiet.log.Contains("请求错误: ", eng::LogLevel::Error); }));
+    ASSERT_TRUE(s.w.RunUntilAnswered(
+        [&] { return s.quiet.log.Contains("请求错误: ", eng::LogLevel::Error); }));
     s.w.Frames(60);
     s.quiet.log.Clear();
     EXPECT_EQ(Ask(s.limit()), (Answers{false, false, false}));
@@ -365,7 +401,9 @@ TEST_F(RemoteSwitch, WithoutAReplyTheStartLevelDecidesAndEveryRefusalIsLogged) {
 
 TEST_F(RemoteSwitch, FiftyMegabytesOfHashesEndAtTheBodyCapOrAreReadInBoundedMemory) {
   const long long kBody = 50LL << 20;
-  ASSERT_TRUE(server->SetReply({{"path", "/tools/BraskSwitch"}, {"body", std::string(1024, '#')}, {"repeat", kBody / 1024}}));
+  ASSERT_TRUE(server->SetReply({{"path", "/tools/BraskSwitch"},
+                                {"body", std::string(1024, '#')},
+                                {"repeat", kBody / 1024}}));
   struct Case {
     const char* cap;  // a setting, or none for the default
     std::string line;
@@ -380,7 +418,8 @@ TEST_F(RemoteSwitch, FiftyMegabytesOfHashesEndAtTheBodyCapOrAreReadInBoundedMemo
     Strategy s(SwitchParams(ADLimitType::Brask开关屏蔽), LocalTime(2024, 5, kWednesday, 12, 0), o);
     httptest::PeakMemory memory;
     ASSERT_TRUE(s.w.RunUntilAnswered(
-        [&] { return s.quiet.log.Contains("请求返回: ") || s.quiet.log.Contains("请求错误: "); }, 60))
+        [&] { return s.quiet.log.Contains("请求返回: ") || s.quiet.log.Contains("请求错误: "); },
+        60))
         << s.quiet.log.Text().substr(0, 2000);
     // The body arrives once into the request (growing string included) and is neither
     // copied per segment nor logged whole: three times the body bounds it.
@@ -394,10 +433,13 @@ TEST_F(RemoteSwitch, FiftyMegabytesOfHashesEndAtTheBodyCapOrAreReadInBoundedMemo
 }
 
 TEST_F(RemoteSwitch, AReplyCannotForgeALogLine) {
-  ASSERT_TRUE(server->SetReply({{"path", "/tools/BraskSwitch"},
-                                {"body", "GG3GD1\nE QVN_AD_Frame forged\x1b[2K\r" + std::string(300, 'x')}}));
-  Strategy s(SwitchParams(ADLimitType::Brask开关屏蔽), LocalTime(2024, 5, kWednesday, 12, 0), Services());
-  ASSERT_TRUE(s.w.RunUntilAnswered([&] { return s.quiet.log.Contains("请求返回: "); })) << s.quiet.log.Text();
+  ASSERT_TRUE(server->SetReply(
+      {{"path", "/tools/BraskSwitch"},
+       {"body", "GG3GD1\nE QVN_AD_Frame forged\x1b[2K\r" + std::string(300, 'x')}}));
+  Strategy s(SwitchParams(ADLimitType::Brask开关屏蔽), LocalTime(2024, 5, kWednesday, 12, 0),
+             Services());
+  ASSERT_TRUE(s.w.RunUntilAnswered([&] { return s.quiet.log.Contains("请求返回: "); }))
+      << s.quiet.log.Text();
   EXPECT_EQ(BraskADLimit::getGGType, 3);
   ASSERT_EQ(s.quiet.log.Count("forged"), 1) << s.quiet.log.Text();
   for (const eng::LogLine& l : s.quiet.log.lines()) {
@@ -405,14 +447,16 @@ TEST_F(RemoteSwitch, AReplyCannotForgeALogLine) {
     EXPECT_EQ(l.text.rfind("请求返回: GG3GD1\\nE QVN_AD_Frame forged\\x1b[2K\\r", 0), 0u) << l.text;
     EXPECT_EQ(l.text.find_first_of("\n\r\x1b"), std::string::npos) << l.text;
     const std::string excerpt = l.text.substr(l.text.find(": ") + 2);
-    const auto characters = std::count_if(excerpt.begin(), excerpt.end(),
-                                          [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; });
+    const auto characters = std::count_if(excerpt.begin(), excerpt.end(), [](char ch) {
+      return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    });
     EXPECT_EQ(characters, 200) << excerpt;
     EXPECT_TRUE(excerpt.ends_with("…")) << excerpt;
   }
 }
 
-// Special dates ------------------------------------------------------------------------------------
+// Special dates
+// ------------------------------------------------------------------------------------
 
 TEST(SpecialDates, TodaysFirstEntryWithATypeIsEnforced) {
   QuietLog quiet;

@@ -54,7 +54,8 @@ struct MenuWorld : AdsWorld {
     Frames(3);
   }
   void Capture(const std::string& file) {
-    world.service<eng::Renderer>()->CaptureScreenshot(std::string(SCOPESHOT_CAPTURE_DIR) + "/" + file, 1);
+    world.service<eng::Renderer>()->CaptureScreenshot(
+        std::string(SCOPESHOT_CAPTURE_DIR) + "/" + file, 1);
     Frame();
   }
 };
@@ -69,7 +70,8 @@ TEST(MenuAdverts, TheMenuStartsTheBannerLoopAndTheTreasureBoxPlaysAVideoWhenFull
     SCOPED_TRACE(s.suffix);
     MenuWorld w(s.width, s.height);
     EXPECT_TRUE(ADMgr::HasLoopBanner);
-    EXPECT_EQ(w.Payloads(303), (std::vector<OptText>{OptText("banner-local-1")})) << quiet.log.Text();
+    EXPECT_EQ(w.Payloads(303), (std::vector<OptText>{OptText("banner-local-1")}))
+        << quiet.log.Text();
     EXPECT_TRUE(w.standIn->bannerShowing());
     w.Capture(std::string("menu_adverts_") + s.suffix + ".png");
 
@@ -82,7 +84,8 @@ TEST(MenuAdverts, TheMenuStartsTheBannerLoopAndTheTreasureBoxPlaysAVideoWhenFull
     EXPECT_TRUE(treasure->Find("Treasure")->activeSelf());
     EXPECT_FLOAT_EQ(box->maxWidth, 420);
     EXPECT_EQ(box->rewardCoins, 500);
-    EXPECT_EQ(treasure->Find("Panel/Hint")->GetComponent<eng::ui::Text>()->text, "连续点击装满能量条，看完视频得500金币");
+    EXPECT_EQ(treasure->Find("Panel/Hint")->GetComponent<eng::ui::Text>()->text,
+              "连续点击装满能量条，看完视频得500金币");
     eng::ui::Text* coins = w.Menu("CurrencyWnd/Coins/Amount")->GetComponent<eng::ui::Text>();
     w.Frames(120);  // the coin label's first count-up
     const int before = ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin);
@@ -101,7 +104,8 @@ TEST(MenuAdverts, TheMenuStartsTheBannerLoopAndTheTreasureBoxPlaysAVideoWhenFull
     EXPECT_TRUE(w.standIn->videoShowing());
     ASSERT_TRUE(w.RunUntil([&] { return !w.standIn->videoShowing(); }, 600));
     // Watched to the end: the box's coins, counted up on the menu's label.
-    ASSERT_TRUE(w.RunUntil([&] { return ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin) != before; }, 30));
+    ASSERT_TRUE(w.RunUntil(
+        [&] { return ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin) != before; }, 30));
     EXPECT_EQ(ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin), before + 500);
     w.Frames(30);
     const int counting = std::stoi(coins->text);
@@ -135,7 +139,8 @@ TEST(MenuAdverts, TheGoldenGunnerUnlocksAfterItsVideoForGood) {
   w.TapOn(dialog->confirmBtn->gameObject());
   EXPECT_EQ(w.CountSent(305), 1);
   EXPECT_FALSE(ui::GoldenGunnerUnlocked(w.prefs));
-  ASSERT_TRUE(w.RunUntil([&] { return ui::GoldenGunnerUnlocked(w.prefs); }, 600)) << quiet.log.Text();
+  ASSERT_TRUE(w.RunUntil([&] { return ui::GoldenGunnerUnlocked(w.prefs); }, 600))
+      << quiet.log.Text();
   w.Frames(5);
   EXPECT_FALSE(card->Find("Lock")->activeSelf());
   EXPECT_FALSE(card->GetComponent<eng::ui::Button>()->interactable);

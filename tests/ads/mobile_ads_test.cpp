@@ -4,6 +4,8 @@
 // thread, and the SDK service's guarantees (handlers of destroyed owners, objects that outlive
 // their World).
 
+#include "engine/mobile_ads/mobile_ads.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "ads/mobile_ad_manager.h"
 #include "ads_world.h"
 #include "engine/core/type_builder.h"
-#include "engine/mobile_ads/mobile_ads.h"
 #include "engine/panels/panels.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
@@ -78,15 +79,18 @@ struct AdsGame {
     }
     return true;
   }
-  bool LoadsDone() { return RunUntil([&] { return standIn->pendingLoads() == 0; }); }
+  bool LoadsDone() {
+    return RunUntil([&] { return standIn->pendingLoads() == 0; });
+  }
   /// Runs the first frame and waits for the start's loads.
   void Start() {
     Frames(1);
     ASSERT_TRUE(LoadsDone());
   }
   int Calls(std::string_view prefix) const {
-    return static_cast<int>(std::count_if(standIn->calls().begin(), standIn->calls().end(),
-                                          [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+    return static_cast<int>(
+        std::count_if(standIn->calls().begin(), standIn->calls().end(),
+                      [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
   }
   /// A tap at (x, y) pixels from the top left, with the pointer moved there a frame before.
   void TapTopLeft(float x, float y) {
@@ -123,8 +127,9 @@ TEST(AdManager, AdManagerInASecondSceneIsDestroyedAtOnce) {
   g.Start();
   EXPECT_EQ(first->gameObject()->name(), "AdManager");
   EXPECT_EQ(g.standIn->calls(),
-            (std::vector<std::string>{"LoadRewardedVideo 1 video-unit", "CreateInterstitial 2 interstitial-unit",
-                                      "Load 2", "CreateBanner 3 banner-unit 320x50 bottom", "Load 3"}));
+            (std::vector<std::string>{"LoadRewardedVideo 1 video-unit",
+                                      "CreateInterstitial 2 interstitial-unit", "Load 2",
+                                      "CreateBanner 3 banner-unit 320x50 bottom", "Load 3"}));
 
   ASSERT_TRUE(g.world.LoadSceneNow(kSecondAdsScene));
   // Right after the load, before any frame: the second object, its other component and its
@@ -139,7 +144,8 @@ TEST(AdManager, AdManagerInASecondSceneIsDestroyedAtOnce) {
   EXPECT_EQ(g.world.FindObjectsOfType<AdManager>(), std::vector<AdManager*>{first});
 }
 
-TEST(AdManager, ShowRewardVideoWithNoVideoLoadedStartsALoadAndShowsNothingASecondCallAfterTheLoadShowsIt) {
+TEST(AdManager,
+     ShowRewardVideoWithNoVideoLoadedStartsALoadAndShowsNothingASecondCallAfterTheLoadShowsIt) {
   AdsGame g({"mobile_ads.fail_loads=video"});
   g.Start();
   ASSERT_FALSE(g.manager()->rewardBasedVideo->IsLoaded()) << "the start's load failed";
@@ -191,7 +197,11 @@ TEST(AdManager, AVideoClosedBeforeItsRewardClearsHint) {
     int rewardLines;
   };
   const Case cases[] = {
-      {"closed reported before the reward", {"mobile_ads.reward_order=closed_first"}, false, kFirstLevel, 1},
+      {"closed reported before the reward",
+       {"mobile_ads.reward_order=closed_first"},
+       false,
+       kFirstLevel,
+       1},
       {"closed before the end", {}, true, kFirstLevel, 0},
       {"rewarded with no level manager in the scene", {}, false, kAdsScene, 1},
   };
@@ -249,9 +259,9 @@ TEST(AdManager, TheBannerShowsOnceLoadedAtItsSideAndOnlyTheLastOneStays) {
     g.Frames(1);
     EXPECT_TRUE(g.standIn->bannersShown().empty()) << "not before its load";
     ASSERT_TRUE(g.LoadsDone());
-    const desktop::ScreenRect strip =
-        desktop::MobileAdsStandIn::BannerStrip(AdsGame::screen(), eng::AdSize::Banner(),
-                                              top ? eng::AdPosition::Top : eng::AdPosition::Bottom);
+    const desktop::ScreenRect strip = desktop::MobileAdsStandIn::BannerStrip(
+        AdsGame::screen(), eng::AdSize::Banner(),
+        top ? eng::AdPosition::Top : eng::AdPosition::Bottom);
     ASSERT_EQ(g.standIn->bannersShown().size(), 1u);
     EXPECT_EQ(g.standIn->bannersShown()[0].min, strip.min);
     EXPECT_EQ(strip.min.y == 0.0f, !top);
@@ -266,7 +276,8 @@ TEST(AdManager, TheBannerShowsOnceLoadedAtItsSideAndOnlyTheLastOneStays) {
   }
 }
 
-// The debug panel's buttons ------------------------------------------------------------------------
+// The debug panel's buttons
+// ------------------------------------------------------------------------
 
 struct ButtonCase {
   const char* label;
@@ -332,7 +343,9 @@ TEST(AdManager, NotificationsFromAnotherThreadAreHandledOnTheMainThread) {
   g.Frames(1);
   std::shared_ptr<eng::RewardBasedVideoAd> video = *AdManager::rewardBasedVideo;
   ASSERT_NE(video, nullptr);
-  auto record = [&](eng::RewardBasedVideoAd&, const auto&...) { seen.push_back(std::this_thread::get_id()); };
+  auto record = [&](eng::RewardBasedVideoAd&, const auto&...) {
+    seen.push_back(std::this_thread::get_id());
+  };
   eng::Connection loaded = video->OnAdLoaded.Subscribe(record);
   eng::Connection rewarded = video->OnAdRewarded.Subscribe(record);
   eng::Connection closed = video->OnAdClosed.Subscribe(record);
@@ -378,7 +391,8 @@ TEST(MobileAds, AHandlerIsNotCalledOnceItsOwnerIsDestroyed) {
     ASSERT_TRUE(g.LoadsDone());
     ad->Show();
     ASSERT_TRUE(g.standIn->interstitialShowing());
-    const eng::Vec2 p = desktop::MobileAdsStandIn::InterstitialCloseButton(AdsGame::screen()).center();
+    const eng::Vec2 p =
+        desktop::MobileAdsStandIn::InterstitialCloseButton(AdsGame::screen()).center();
     const int64_t now = g.world.time().frameCount();
     g.script->PointerMove(now + 1, p).Tap(now + 2, p);
     g.Frames(2);
@@ -423,9 +437,10 @@ TEST(MobileAds, TheStandInsSettingsAreChecked) {
     std::string text;
     bool ok, video, interstitial, banner;
   };
-  for (const Case& c : {Case{"", true, false, false, false}, Case{"video", true, true, false, false},
-                        Case{"banner, interstitial", true, false, true, true},
-                        Case{"all", true, true, true, true}, Case{"videos", false, false, false, false}}) {
+  for (const Case& c :
+       {Case{"", true, false, false, false}, Case{"video", true, true, false, false},
+        Case{"banner, interstitial", true, false, true, true}, Case{"all", true, true, true, true},
+        Case{"videos", false, false, false, false}}) {
     SCOPED_TRACE(c.text);
     desktop::MobileAdsStandInConfig config;
     std::string error;

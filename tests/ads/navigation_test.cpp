@@ -33,7 +33,9 @@ struct Game {
   int scene() { return w.world.activeScene().buildIndex(); }
   int level() const { return w.prefs->GetInt("level", -1); }
   bool hasLevel() const { return w.prefs->HasKey("level"); }
-  gameplay::Ingamemanager* manager() const { return w.world.FindObjectOfType<gameplay::Ingamemanager>(); }
+  gameplay::Ingamemanager* manager() const {
+    return w.world.FindObjectOfType<gameplay::Ingamemanager>();
+  }
   /// Presses a button of the level ("CompletePanel/NextButton", "SkipButton", ...).
   void Press(const std::string& path) {
     eng::GameObject* o = w.world.Find("Level/" + path);
@@ -179,7 +181,8 @@ TEST(Navigation, ADuplicatedRewardReplySkipsOneLevelOnly) {
   g.Enter(3);
   g.w.prefs->SetInt("level", 3);
   g.Press("CompletePanel/SkipButton");
-  ASSERT_TRUE(g.w.RunUntil([&] { return g.quiet.log.Contains("激励视频奖励已发放"); }, 200)) << g.quiet.log.Text();
+  ASSERT_TRUE(g.w.RunUntil([&] { return g.quiet.log.Contains("激励视频奖励已发放"); }, 200))
+      << g.quiet.log.Text();
   g.w.Frames(5);
   EXPECT_EQ(g.scene(), 4);
   EXPECT_EQ(g.level(), 4);

@@ -33,7 +33,9 @@ class RewardCounter : public eng::Component {
 };
 
 ENGINE_REGISTER(RewardCounter)
-void RewardCounter::Reflect(eng::TypeBuilder<RewardCounter>& t) { t.Method("Run", &RewardCounter::Run); }
+void RewardCounter::Reflect(eng::TypeBuilder<RewardCounter>& t) {
+  t.Method("Run", &RewardCounter::Run);
+}
 
 void PostReply(AdsWorld& w, int id, int code) {
   w.native->Post(CommonSDKComponent::kReceiverObjectName, CommonSDKComponent::kReceiverEntry,
@@ -116,9 +118,12 @@ TEST(AndroidBridge, MessagesFollowTheReportedChannel) {
     int banner, native, video;  // 0: nothing is sent
   };
   const Case cases[] = {
-      {PlatformMessage::PLATFORM_OPPO, 103, 104, 105},   {PlatformMessage::PLATFORM_VIVO, 203, 210, 205},
-      {PlatformMessage::PLATFORM_HUAWEI, 303, 304, 305}, {PlatformMessage::PLATFORM_XiaoMi, 503, 504, 505},
-      {PlatformMessage::PLATFORM_Ohayoo, 0, 0, 0},       {PlatformMessage::PLATFORM_HONOR, 0, 0, 0},
+      {PlatformMessage::PLATFORM_OPPO, 103, 104, 105},
+      {PlatformMessage::PLATFORM_VIVO, 203, 210, 205},
+      {PlatformMessage::PLATFORM_HUAWEI, 303, 304, 305},
+      {PlatformMessage::PLATFORM_XiaoMi, 503, 504, 505},
+      {PlatformMessage::PLATFORM_Ohayoo, 0, 0, 0},
+      {PlatformMessage::PLATFORM_HONOR, 0, 0, 0},
       {PlatformMessage::PLATFORM_EDITOR, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -150,8 +155,9 @@ TEST(AndroidBridge, TheParametersGoWithEvent95ToThePlatformsChannel) {
     Platform platform;
     int id;  // 0: none
   };
-  const Case cases[] = {{Platform::VivoApk, 295}, {Platform::OppoApk, 195}, {Platform::HuaweiApk, 395},
-                        {Platform::XiaomiApk, 595}, {Platform::OppoRpk, 0}, {Platform::Kuaishou, 0}};
+  const Case cases[] = {{Platform::VivoApk, 295},   {Platform::OppoApk, 195},
+                        {Platform::HuaweiApk, 395}, {Platform::XiaomiApk, 595},
+                        {Platform::OppoRpk, 0},     {Platform::Kuaishou, 0}};
   for (const Case& c : cases) {
     QuietLog quiet;
     AdsWorld w(Quiet(PlatformMessage::PLATFORM_HUAWEI));  // the reported channel plays no part here
@@ -259,7 +265,8 @@ TEST(AndroidBridge, TheStandInsDuplicateReplyPaysOnce) {
 }
 
 TEST(RpkAdapters, OnlyRotateAndLogAndNeverPayOut) {
-  for (Platform platform : {Platform::Kuaishou, Platform::VivoRpk, Platform::OppoRpk, Platform::HuaweiRpk}) {
+  for (Platform platform :
+       {Platform::Kuaishou, Platform::VivoRpk, Platform::OppoRpk, Platform::HuaweiRpk}) {
     QuietLog quiet;
     AdsWorld w(Quiet());
     AdParam p = ApkParams(platform);

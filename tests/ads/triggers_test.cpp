@@ -109,7 +109,8 @@ TEST(LoopTriggers, OnHuaweiRpkTestEveryLoopButtonClickShowsOneBannerAndNoLoop) {
 TEST(NativeTriggers, ButtonsTogglesAndPanelsAskForTheirKind) {
   QuietLog quiet;
   TriggerWorld w;
-  auto* toggleTrigger = w.Make<eng::ui::Image>("Toggle")->gameObject()->AddComponent<eng::ui::Toggle>();
+  auto* toggleTrigger =
+      w.Make<eng::ui::Image>("Toggle")->gameObject()->AddComponent<eng::ui::Toggle>();
   toggleTrigger->SetIsOnWithoutNotify(false);
   toggleTrigger->gameObject()->AddComponent<NativeAdToggle>();
   auto* pauseBtn = w.Button<NativeAdBtn>("PauseNative");
@@ -231,9 +232,11 @@ TEST(LimitObjects, EachChosenLimitThatAppliesHidesTheObject) {
       {"blocking date", false, false, true, false,
        [](AdParam& p) { p.AdLimitPara.limitTime = SerializableDateTime(2030, 1, 1); }, true},
       {"treasure date", false, false, false, true,
-       [](AdParam& p) { p.AdLimitPara.limitTime_treasure = SerializableDateTime(2030, 1, 1); }, true},
+       [](AdParam& p) { p.AdLimitPara.limitTime_treasure = SerializableDateTime(2030, 1, 1); },
+       true},
       {"treasure date not chosen", true, true, true, false,
-       [](AdParam& p) { p.AdLimitPara.limitTime_treasure = SerializableDateTime(2030, 1, 1); }, false},
+       [](AdParam& p) { p.AdLimitPara.limitTime_treasure = SerializableDateTime(2030, 1, 1); },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,7 +288,8 @@ TreasureBox MakeTreasure(TriggerWorld& w, bool withBox = true) {
   if (withBox) box = w.Make<eng::ui::Image>("Treasure", 100, root)->gameObject();
   wnd->slider = w.Make<eng::ui::Image>("Slider", 200, root);
   wnd->hander = w.Make<eng::ui::Image>("Fill", 0, wnd->slider->gameObject());
-  auto* open = w.Make<eng::ui::Image>("Open", 100, root)->gameObject()->AddComponent<eng::ui::Button>();
+  auto* open =
+      w.Make<eng::ui::Image>("Open", 100, root)->gameObject()->AddComponent<eng::ui::Button>();
   wnd->open = open;
   return {wnd, box, open};
 }
@@ -366,15 +370,18 @@ TEST(TreasureBoxes, AVideoWatchedToTheEndCreditsTheBoxsCoinsOnceAndOneClosedEarl
     ui::CurrencyMgr::OnCoinChange->Add(counter);
     TapUntilTheVideo(w, t);
     ASSERT_TRUE(w.standIn->videoShowing());
-    EXPECT_EQ(ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin), before) << "nothing before the video ends";
+    EXPECT_EQ(ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin), before)
+        << "nothing before the video ends";
     if (c.end == End::ClosedEarly) {
       w.Frames(10);
       w.Tap(desktop::NativeStandIn::VideoCloseButton(AdsWorld::screen()));
     }
-    EXPECT_TRUE(w.RunUntil([&] { return !w.standIn->videoShowing() && w.standIn->pendingReplies() == 0; }, 200));
+    EXPECT_TRUE(w.RunUntil(
+        [&] { return !w.standIn->videoShowing() && w.standIn->pendingReplies() == 0; }, 200));
     w.Frames(5);
     ui::CurrencyMgr::OnCoinChange->Remove(counter);
-    EXPECT_EQ(ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin), before + c.credited) << quiet.log.Text();
+    EXPECT_EQ(ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin), before + c.credited)
+        << quiet.log.Text();
     EXPECT_EQ(w.prefs->GetInt("CurrentCoinNum", -1), c.credited ? before + c.credited : -1);
     EXPECT_EQ(changes, c.credited ? 1 : 0);
   }

@@ -43,7 +43,9 @@ struct Listener : eng::Tracked {
   std::string name;
 };
 
-bool HasEntry(EventIDEnum id) { return EventMgr::eventHandlerDict().count(id) == 1; }
+bool HasEntry(EventIDEnum id) {
+  return EventMgr::eventHandlerDict().count(id) == 1;
+}
 
 std::vector<std::string> Raise(EventIDEnum id) {
   gTrace.clear();
@@ -161,7 +163,10 @@ TEST(EventMgrTest, MissingHandlerIsRejectedWithItsMessage) {
   Listener* none = nullptr;
   const Case cases[] = {
       {"add empty", [] { EventMgr::AddHandler(id, EventAction<>()); }, "要添加的事件是空的"},
-      {"add null object", [none] { EventMgr::AddHandler(id, {none, &Listener::Run}); },
+      {"add null object",
+       [none] {
+         EventMgr::AddHandler(id, {none, &Listener::Run});
+       },
        "要添加的事件是空的"},
       {"add generic", [] { EventMgr::AddHandler(id, EventAction<int>()); }, "要添加的事件是空的"},
       {"remove empty", [] { EventMgr::RemoveHandler(id, nullptr); }, "要移除的事件是空的"},

@@ -20,11 +20,11 @@ using fw::GameObjectPool;
 constexpr auto kPrev = AcquireTypeWhenOverflow::AcquirePrev;
 constexpr auto kNull = AcquireTypeWhenOverflow::AcquireNull;
 
-#define FW_POOLED_COMPONENT(Name)                 \
-  class Name : public eng::Component {            \
-    ENGINE_COMPONENT(Name, eng::Component)        \
-  };                                              \
-  ENGINE_REGISTER(Name)                           \
+#define FW_POOLED_COMPONENT(Name)          \
+  class Name : public eng::Component {     \
+    ENGINE_COMPONENT(Name, eng::Component) \
+  };                                       \
+  ENGINE_REGISTER(Name)                    \
   void Name::Reflect(eng::TypeBuilder<Name>&) {}
 
 FW_POOLED_COMPONENT(FwShell)
@@ -49,7 +49,8 @@ struct EventLog {
   EventLog(const EventLog&) = delete;
   EventLog& operator=(const EventLog&) = delete;
   fw::EventAction<T*> Record(std::string what) {
-    return fw::EventAction<T*>::Bind(nullptr, [this, what](T* obj) { events.emplace_back(what, obj); });
+    return fw::EventAction<T*>::Bind(nullptr,
+                                     [this, what](T* obj) { events.emplace_back(what, obj); });
   }
   int Count(const std::string& what) const {
     int n = 0;

@@ -95,13 +95,17 @@ void FwTemplatedMgr::Reflect(eng::TypeBuilder<FwTemplatedMgr>& t) {
   t.Field("label", &FwTemplatedMgr::label);
 }
 ENGINE_REGISTER(FwSceneMgr)
-void FwSceneMgr::Reflect(eng::TypeBuilder<FwSceneMgr>& t) { t.Field("label", &FwSceneMgr::label); }
+void FwSceneMgr::Reflect(eng::TypeBuilder<FwSceneMgr>& t) {
+  t.Field("label", &FwSceneMgr::label);
+}
 ENGINE_REGISTER(FwLocalMgr)
 void FwLocalMgr::Reflect(eng::TypeBuilder<FwLocalMgr>&) {}
 ENGINE_REGISTER(FwAsksWhenDestroyed)
 void FwAsksWhenDestroyed::Reflect(eng::TypeBuilder<FwAsksWhenDestroyed>&) {}
 ENGINE_REGISTER(FwSettings)
-void FwSettings::Reflect(eng::TypeBuilder<FwSettings>& t) { t.Field("label", &FwSettings::label); }
+void FwSettings::Reflect(eng::TypeBuilder<FwSettings>& t) {
+  t.Field("label", &FwSettings::label);
+}
 ENGINE_REGISTER(FwMissingSettings)
 void FwMissingSettings::Reflect(eng::TypeBuilder<FwMissingSettings>& t) {
   t.Field("value", &FwMissingSettings::value);
@@ -284,7 +288,8 @@ TEST(SingletonTeardownTest, NothingIsMadeInAnEndingWorldAndEachRefusalIsLoggedOn
       ending.CreateObject(name)->AddComponent<FwAsksWhenDestroyed>();
   }
   using Answers = std::vector<bool>;
-  EXPECT_EQ(FwAsksWhenDestroyed::absent, (std::vector<Answers>{{true, true, true, true}, {true, true, true, true}}));
+  EXPECT_EQ(FwAsksWhenDestroyed::absent,
+            (std::vector<Answers>{{true, true, true, true}, {true, true, true, true}}));
   EXPECT_EQ(FwCounted::constructed, made);
   EXPECT_FALSE(log.Contains("Singleton===临时创建的单例==="));
   EXPECT_FALSE(log.Contains("临时创建的单例", eng::LogLevel::Error));

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteScratch("Params.json", data, size);
   eng::World world({fuzz::ScratchFolder().string(), 1});
   std::string error;
-  if (auto* so = dynamic_cast<AdParamScriptObject*>(world.assets().LoadData("Params", nullptr, error)))
+  if (auto* so =
+          dynamic_cast<AdParamScriptObject*>(world.assets().LoadData("Params", nullptr, error)))
     (void)so->GetAdParam(0);
   return 0;
 }

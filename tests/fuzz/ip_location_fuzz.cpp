@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);
   using QVN::ADFrame::ADLimit;
   using QVN::ADFrame::ADLocalEnum;
-  for (ADLocalEnum list : {ADLocalEnum::少量地区屏蔽, ADLocalEnum::少量地区屏蔽加部分屏蔽, ADLocalEnum::大量地区屏蔽,
-                           static_cast<ADLocalEnum>(7)})
+  for (ADLocalEnum list : {ADLocalEnum::少量地区屏蔽, ADLocalEnum::少量地区屏蔽加部分屏蔽,
+                           ADLocalEnum::大量地区屏蔽, static_cast<ADLocalEnum>(7)})
     (void)ADLimit::MatchesLimitedCity(body, list);
   return 0;
 }

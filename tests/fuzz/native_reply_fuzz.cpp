@@ -42,8 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Session session;
   const std::string text(reinterpret_cast<const char*>(data), size);
   session.activity->info = text;
-  if (GameEntry* entry = session.world.FindObjectOfType<GameEntry>(true)) entry->GetPlatformInfoSave();
-  session.native->Post(CommonSDKComponent::kReceiverObjectName, CommonSDKComponent::kReceiverEntry, text);
+  if (GameEntry* entry = session.world.FindObjectOfType<GameEntry>(true))
+    entry->GetPlatformInfoSave();
+  session.native->Post(CommonSDKComponent::kReceiverObjectName, CommonSDKComponent::kReceiverEntry,
+                       text);
   session.world.Frame(1.0 / 60.0);
   PlatformMessage::mServertype.reset();
   PlatformMessage::mChannel = 0;

@@ -29,10 +29,10 @@ TEST(ClampAngle, KeepsAnglesInsideTheRangeTheWayTheViewNeedsThem) {
   };
   const Case cases[] = {
       {350, -90, 90, -10},  // one turn lower first
-      {45, -90, 90, 45},    {100, -90, 90, 90},  {-95, -90, 90, -90},
-      {270, -90, 90, -90},  // -90 after the turn
-      {40, -30, 30, 30},    {-31, -30, 30, -30}, {-300, 10, 80, 60},  // one turn higher
-      {5, 10, 80, 10},      {200, 10, 80, 80},   {0, 0, 0, 0},
+      {45, -90, 90, 45},   {100, -90, 90, 90},  {-95, -90, 90, -90},
+      {270, -90, 90, -90},                                           // -90 after the turn
+      {40, -30, 30, 30},   {-31, -30, 30, -30}, {-300, 10, 80, 60},  // one turn higher
+      {5, 10, 80, 10},     {200, 10, 80, 80},   {0, 0, 0, 0},
   };
   for (const Case& c : cases)
     EXPECT_FLOAT_EQ(MainCamera::ClampAngle(c.angle, c.min, c.max), c.want)
@@ -120,7 +120,8 @@ TEST_F(Widgets, TheFreeJoystickAppearsUnderTheFingerAndKeepsItsKnobWithinItsRadi
   EXPECT_NEAR(knob->anchoredPosition().y, 60.0f, 1e-3f);
   EXPECT_NEAR(glm::distance(widget->playerMoveDir, eng::Vec3(0, 1, 0)), 0.0f, 1e-5f);
   const eng::Vec3 arrowUp = arrow->transform().localRotation() * eng::Vec3(0, 1, 0);
-  EXPECT_NEAR(glm::distance(arrowUp, eng::Vec3(1, 0, 0)), 0.0f, 1e-4f) << "still the drag to the right";
+  EXPECT_NEAR(glm::distance(arrowUp, eng::Vec3(1, 0, 0)), 0.0f, 1e-4f)
+      << "still the drag to the right";
   // Exactly on the centre: knob centred, no direction.
   Move(press);
   EXPECT_EQ(knob->anchoredPosition(), eng::Vec2(0.0f));
@@ -225,7 +226,8 @@ TEST_F(StickOnScreen, ADragMovesTheViewAsFarOnScreenScopedAsNotAndInProportionDo
   for (size_t i = 0; i < std::size(cases); ++i) {
     const float want = perPixel * cases[i].pixels;
     EXPECT_NEAR(lowered[i], want, 0.05f * want + 0.05f) << "lowered, " << cases[i].pixels << " px";
-    EXPECT_NEAR(scoped[i], lowered[i], 0.05f * lowered[i] + 0.05f) << "scoped, " << cases[i].pixels << " px";
+    EXPECT_NEAR(scoped[i], lowered[i], 0.05f * lowered[i] + 0.05f)
+        << "scoped, " << cases[i].pixels << " px";
   }
 }
 
@@ -240,10 +242,12 @@ TEST_F(StickOnScreen, TheViewComesToRestWhereTheFingerStopsWithoutOvershoot) {
     // A quick drag of 40 px over four frames, then the finger rests on the stick.
     const std::vector<float> xs = DragRight(40, 4, 30, point);
     const float rest = xs.back();
-    EXPECT_NEAR(xs[xs.size() - 10], rest, 1e-3f) << (scope ? "scoped" : "lowered") << ": still turning";
+    EXPECT_NEAR(xs[xs.size() - 10], rest, 1e-3f)
+        << (scope ? "scoped" : "lowered") << ": still turning";
     // The scene only ever moves one way, so it never passes where it comes to rest.
     for (size_t i = 1; i < xs.size(); ++i)
-      EXPECT_LE(xs[i], xs[i - 1] + 1e-3f) << (scope ? "scoped" : "lowered") << ": turns back at frame " << i;
+      EXPECT_LE(xs[i], xs[i - 1] + 1e-3f)
+          << (scope ? "scoped" : "lowered") << ": turns back at frame " << i;
     EXPECT_GT(before - rest, 10.0f);
   }
 }
@@ -257,7 +261,8 @@ TEST_F(StickOnScreen, TheStickFollowsItsOwnFingerWhileAnotherTapsTheButtons) {
   ASSERT_NE(stick, nullptr);
   std::vector<std::string> raised;
   const auto note = [&](fw::EventIDEnum id, const char* name) {
-    const auto handler = fw::EventAction<>::Bind(view, [&raised, name] { raised.emplace_back(name); });
+    const auto handler =
+        fw::EventAction<>::Bind(view, [&raised, name] { raised.emplace_back(name); });
     fw::EventMgr::AddHandler(id, handler);
     return handler;
   };
@@ -293,14 +298,16 @@ TEST_F(StickOnScreen, TheStickFollowsItsOwnFingerWhileAnotherTapsTheButtons) {
     game.script->PointerMove(c.sameFrame ? f : f + 3, thumb, 1);
     game.script->Tap(f, gptest::ScreenCentre(game, c.button), 2);
     game.Run(6);
-    EXPECT_EQ(raised, c.raises[0] ? std::vector<std::string>{c.raises} : std::vector<std::string>{});
+    EXPECT_EQ(raised,
+              c.raises[0] ? std::vector<std::string>{c.raises} : std::vector<std::string>{});
     EXPECT_TRUE(stick->isDragging);
     EXPECT_GT(yaw(), before + 0.1f) << "the thumb's move did not turn the view";
   }
   EXPECT_TRUE(pause->Visible()) << "the pause button's tap";
   // Its continue button, with the thumb still down.
   ASSERT_TRUE(pause->continueGameButton);
-  game.script->Tap(game.nextFrame(), gptest::ScreenCentre(game, pause->continueGameButton->gameObject()->Path()), 2);
+  game.script->Tap(game.nextFrame(),
+                   gptest::ScreenCentre(game, pause->continueGameButton->gameObject()->Path()), 2);
   ASSERT_TRUE(game.RunUntil([&] { return game.ui->Raycast(base) == stick->gameObject(); }, 120));
   EXPECT_TRUE(stick->isDragging);
   game.Run(10);  // the view comes to rest

@@ -2,6 +2,8 @@
 // and the slow motion after its contact hold still while away and go on as if nothing had
 // happened, whichever way the app went away.
 
+#include "tests/support/background.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,7 +13,6 @@
 #include "framework/event_mgr.h"
 #include "gameplay/sniper_holder.h"
 #include "tests/gameplay/fixture.h"
-#include "tests/support/background.h"
 
 namespace {
 
@@ -43,21 +44,23 @@ Play Shoot(std::optional<AwayBy> by = std::nullopt, int awayAfter = 0) {
   std::optional<testsupport::Away> away;
   if (by) away.emplace(game.world, *game.input, game.script, *by);
   game.Run(2);
-  game.world.FindObjectOfType<gameplay::SniperHolder>()->maincamera->transform().LookAt({0, 1.7f, 12});
+  game.world.FindObjectOfType<gameplay::SniperHolder>()->maincamera->transform().LookAt(
+      {0, 1.7f, 12});
   eng::LogCapture log;
   fw::EventMgr::CallEvent(fw::EventIDEnum::Shoot);
   const eng::Ref<eng::GameObject> bullet = game.world.FindWithTag("Bullet");
   EXPECT_TRUE(bullet);
   auto sample = [&] {
     const eng::Clock& c = game.world.time();
-    return Sample{bool(bullet), bullet ? bullet->transform().position() : eng::Vec3(0.0f), c.timeScale(),
-                  c.timeAsDouble()};
+    return Sample{bool(bullet), bullet ? bullet->transform().position() : eng::Vec3(0.0f),
+                  c.timeScale(), c.timeAsDouble()};
   };
   while (static_cast<int>(play.trace.size()) < kFrames) {
     if (away && static_cast<int>(play.trace.size()) == awayAfter) away->LeaveInNextFrame();
     game.Run(1);
     play.trace.push_back(sample());
-    if (play.contactFrame < 0 && log.Contains("Head")) play.contactFrame = static_cast<int>(play.trace.size());
+    if (play.contactFrame < 0 && log.Contains("Head"))
+      play.contactFrame = static_cast<int>(play.trace.size());
     if (away && static_cast<int>(play.trace.size()) == awayAfter + 1) {
       EXPECT_TRUE(game.world.inBackground());
       const Sample held = play.trace.back();
@@ -80,14 +83,16 @@ TEST(ShotInTheBackground, TheBulletInFlightAndTheSlowMotionResumeWhereTheyWere) 
   ASSERT_TRUE(reference.trace[2].bullet);
   const int slowMotionAt = reference.contactFrame + 10;
   ASSERT_FLOAT_EQ(reference.trace[slowMotionAt].timeScale, 0.7f);
-  ASSERT_FLOAT_EQ(reference.trace.back().timeScale, 1.0f) << "the slow motion ends within the frames";
+  ASSERT_FLOAT_EQ(reference.trace.back().timeScale, 1.0f)
+      << "the slow motion ends within the frames";
   ASSERT_FALSE(reference.trace.back().bullet);
 
   struct Case {
     const char* moment;
     int awayAfter;
   };
-  for (const Case c : {Case{"bullet in flight", 2}, Case{"slow motion after the contact", slowMotionAt}}) {
+  for (const Case c :
+       {Case{"bullet in flight", 2}, Case{"slow motion after the contact", slowMotionAt}}) {
     for (const AwayBy by : testsupport::kEveryWayAway) {
       SCOPED_TRACE(std::string(c.moment) + ", " + testsupport::Name(by));
       const Play away = Shoot(by, c.awayAfter);

@@ -26,7 +26,9 @@ eng::Ref<eng::GameObject> Fire(Level& level, const eng::Vec3& from) {
   return bullet;
 }
 
-int Alive(Level& level) { return level.Find("Level")->GetComponent<gameplay::Ingamemanager>()->totalenemes; }
+int Alive(Level& level) {
+  return level.Find("Level")->GetComponent<gameplay::Ingamemanager>()->totalenemes;
+}
 
 TEST(BulletHits, ABulletThroughABodyKillsItOnceAndItsCoinAddsExactlyOne) {
   QuietLog quiet;
@@ -71,7 +73,8 @@ TEST(BulletHits, ABulletIntoABlackObstacleArmsItAndTheBlastKillsTheEnemyBeside) 
   auto* far = level.Find("BlackFar")->GetComponent<gameplay::BlackObstacles>();
   Fire(level, {0.67f, 0.4f, 1.0f});
   ASSERT_TRUE(level.RunUntil([&] { return far->hitwithbullet; }, 120));
-  ASSERT_TRUE(level.RunUntil([&] { return target->GetComponent<gameplay::Enemy>() == nullptr; }, 120));
+  ASSERT_TRUE(
+      level.RunUntil([&] { return target->GetComponent<gameplay::Enemy>() == nullptr; }, 120));
   EXPECT_EQ(Alive(level), 1);
   EXPECT_TRUE(level.world.FindObjectsOfType<gameplay::Coin>().empty());
 }

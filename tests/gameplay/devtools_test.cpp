@@ -2,11 +2,11 @@
 // small window) and the game-time label.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 
 #include "engine/render/render.h"
 #include "engine/settings/settings.h"
@@ -84,7 +84,8 @@ TEST_P(Screenshots, GAndHInOneFrameWriteTwoFilesWithConsecutiveNumbers) {
     const eng::Color b = big.PixelAt(static_cast<int>(at.x * 5), static_cast<int>(at.y * 5));
     EXPECT_NEAR(glm::distance(glm::vec3(a), glm::vec3(b)), 0.0f, 0.1f) << at.x << "," << at.y;
   }
-  if (const char* keep = std::getenv("SCOPESHOT_SHOTS")) fs::copy_file(high, fs::path(keep) / high, fs::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("SCOPESHOT_SHOTS"))
+    fs::copy_file(high, fs::path(keep) / high, fs::copy_options::overwrite_existing);
   int files = 0;
   for ([[maybe_unused]] const auto& f : fs::directory_iterator(".")) ++files;
   EXPECT_EQ(files, 3);

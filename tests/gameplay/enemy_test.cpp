@@ -51,10 +51,15 @@ std::vector<std::string> BoneNames(const gameplay::Enemy& e) {
   return out;
 }
 
-const std::vector<std::string> kBones{"Hips", "Spine", "HeadBone", "ArmL", "ArmR", "LegL", "ShinL", "LegR", "ShinR"};
+const std::vector<std::string> kBones{"Hips", "Spine", "HeadBone", "ArmL", "ArmR",
+                                      "LegL", "ShinL", "LegR",     "ShinR"};
 
 eng::Color SkinColor(eng::GameObject* enemy) {
-  return enemy->GetChild(0)->GetChild(0)->GetComponent<eng::MeshRenderer>()->sharedMaterial().baseColor;
+  return enemy->GetChild(0)
+      ->GetChild(0)
+      ->GetComponent<eng::MeshRenderer>()
+      ->sharedMaterial()
+      .baseColor;
 }
 
 bool IsBlack(const eng::Material& m) {
@@ -121,7 +126,10 @@ TEST(EnemyKills, BodyHitKillsOnceCountsOnceAndSpawnsOneCoinThatAddsOne) {
   level.RunSeconds(0.5);
   EXPECT_EQ(level.prefs->GetInt("numberofcoinscollected"), 41);
   ASSERT_EQ(level.world.FindObjectsOfType<gameplay::Coin>().size(), 1u);
-  EXPECT_GT(glm::distance(level.world.FindObjectsOfType<gameplay::Coin>()[0]->transform().position(), coinStart), 1.0f);
+  EXPECT_GT(
+      glm::distance(level.world.FindObjectsOfType<gameplay::Coin>()[0]->transform().position(),
+                    coinStart),
+      1.0f);
   level.RunSeconds(0.4);
   EXPECT_TRUE(level.world.FindObjectsOfType<gameplay::Coin>().empty());
   EXPECT_EQ(level.prefs->GetInt("numberofcoinscollected"), 42);
@@ -144,7 +152,8 @@ TEST(EnemyKills, HeadHitKillsTheSameFigureAndTheBodyNoLongerReacts) {
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->_enemy.get(), b->GetComponent<gameplay::Enemy>());
   // The head zone takes part in contacts without moving.
-  EXPECT_EQ(headObject->GetComponent<eng::Rigidbody>()->constraints(), eng::RigidbodyConstraints::FreezeAll);
+  EXPECT_EQ(headObject->GetComponent<eng::Rigidbody>()->constraints(),
+            eng::RigidbodyConstraints::FreezeAll);
   std::vector<eng::Ref<eng::Rigidbody>> bones = head->_enemy->ragdollRb;
   auto* manager = level.Find("Level")->GetComponent<gameplay::Ingamemanager>();
 
@@ -162,7 +171,8 @@ TEST(EnemyKills, HeadHitKillsTheSameFigureAndTheBodyNoLongerReacts) {
   EXPECT_EQ(manager->totalenemes, 1);
   EXPECT_EQ(level.world.FindObjectsOfType<gameplay::Coin>().size(), 1u);
   level.Run(2);
-  EXPECT_TRUE(IsBlack(b->GetChild(0)->GetChild(0)->GetComponent<eng::MeshRenderer>()->sharedMaterial()));
+  EXPECT_TRUE(
+      IsBlack(b->GetChild(0)->GetChild(0)->GetComponent<eng::MeshRenderer>()->sharedMaterial()));
 }
 
 TEST(EnemyKills, OnlyTheKilledFigureOfTwoSharingAMaterialTurnsBlack) {
@@ -178,13 +188,16 @@ TEST(EnemyKills, OnlyTheKilledFigureOfTwoSharingAMaterialTurnsBlack) {
 
   a->GetComponent<gameplay::Enemy>()->bullethit(a);
   level.Run(2);
-  EXPECT_TRUE(IsBlack(a->GetChild(0)->GetChild(0)->GetComponent<eng::MeshRenderer>()->sharedMaterial()));
+  EXPECT_TRUE(
+      IsBlack(a->GetChild(0)->GetChild(0)->GetComponent<eng::MeshRenderer>()->sharedMaterial()));
   EXPECT_EQ(SkinColor(b), original);
   // Every visible part draws with its own figure's skin.
   for (eng::GameObject* figure : {a, b})
-    for (const auto& part : figure->GetChild(0)->GetChild(0)->GetComponent<gameplay::FigureSkin>()->parts) {
+    for (const auto& part :
+         figure->GetChild(0)->GetChild(0)->GetComponent<gameplay::FigureSkin>()->parts) {
       ASSERT_TRUE(part);
-      EXPECT_EQ(IsBlack(part->sharedMaterial()), figure == a) << figure->name() << " " << part->gameObject()->Path();
+      EXPECT_EQ(IsBlack(part->sharedMaterial()), figure == a)
+          << figure->name() << " " << part->gameObject()->Path();
     }
   // The shared material asset itself is untouched.
   auto* asset = level.world.assets().Load<eng::Material>("Materials/EnemySkin");
@@ -253,7 +266,8 @@ TEST(EnemyKills, TheBoneListIsTheSameWhicheverOfEnemyAndHeadComesFirst) {
   eng::DestroyImmediate(headObject->GetComponent<eng::Rigidbody>());
   auto* head = headObject->AddComponent<gameplay::Head>();
   ASSERT_NE(headObject->GetComponent<eng::Rigidbody>(), nullptr);
-  EXPECT_EQ(headObject->GetComponent<eng::Rigidbody>()->constraints(), eng::RigidbodyConstraints::FreezeAll);
+  EXPECT_EQ(headObject->GetComponent<eng::Rigidbody>()->constraints(),
+            eng::RigidbodyConstraints::FreezeAll);
   EXPECT_EQ(head->_enemy.get(), late);
 }
 
@@ -263,7 +277,8 @@ TEST(EnemyKills, ABulletHitOnABodyOrAHeadArmsEveryBlackObstacle) {
     Level level;
     ASSERT_TRUE(level.Load("BlackChain"));
     level.Run(2);
-    std::vector<gameplay::BlackObstacles*> all = level.world.FindObjectsOfType<gameplay::BlackObstacles>();
+    std::vector<gameplay::BlackObstacles*> all =
+        level.world.FindObjectsOfType<gameplay::BlackObstacles>();
     ASSERT_EQ(all.size(), 2u);
     for (auto* b : all) EXPECT_FALSE(b->hitwithbullet);
     eng::GameObject* other = level.Find("Other");
@@ -300,12 +315,14 @@ TEST(Walkers, AShotStopsAndFreezesTheWalkersTheEndOfFlightReleasesTheSurvivors) 
   EXPECT_GT(glm::distance(wa->transform().position(), p0), 0.2f);
   EXPECT_LT(glm::dot(leg->transform().localRotation(), l0), 0.999f);
   // The standing guard plays its idle clip.
-  EXPECT_EQ(level.Find("Guard")->GetChild(0)->GetComponent<gameplay::FigureAnimator>()->state(), "idle");
+  EXPECT_EQ(level.Find("Guard")->GetChild(0)->GetComponent<gameplay::FigureAnimator>()->state(),
+            "idle");
 
   container->stopenemeyFollow();
   for (eng::GameObject* w : {wa, wb}) {
     EXPECT_FALSE(w->GetComponent<eng::SplineFollower>()->autoFollow);
-    EXPECT_EQ(w->GetComponent<eng::Rigidbody>()->constraints(), eng::RigidbodyConstraints::FreezeAll);
+    EXPECT_EQ(w->GetComponent<eng::Rigidbody>()->constraints(),
+              eng::RigidbodyConstraints::FreezeAll);
   }
   const eng::Vec3 stopped = wa->transform().position();
   level.Run(20);
@@ -387,8 +404,8 @@ enum class Kill { Head, Body, Chain };
 struct Drop {
   bool killed = false;  // an enemy of the level was killed the way asked for
   std::string who;
-  float drop = 0;       // metres the head came down in 0.3 s of game time after the kill
-  float markSlip = 0;   // head shot: metres the hit mark's point moved against the head meanwhile
+  float drop = 0;      // metres the head came down in 0.3 s of game time after the kill
+  float markSlip = 0;  // head shot: metres the hit mark's point moved against the head meanwhile
 };
 
 /// Loads `scene` and kills an enemy: a bullet from the level's rifle into the head or the chest
@@ -412,9 +429,11 @@ Drop KillAndMeasure(const std::string& scene, Kill kill) {
       enemy->Body();
       level.Run(1);
     } else {
-      eng::GameObject* zone = head ? root->GetChild(0)->GetChild(2) : root->Find("Figure/Hips/Spine");
+      eng::GameObject* zone =
+          head ? root->GetChild(0)->GetChild(2) : root->Find("Figure/Hips/Spine");
       if (!zone) continue;
-      const eng::Vec3 aim = zone->transform().TransformPoint(head ? eng::Vec3(0) : eng::Vec3(0, 0.2f, 0));
+      const eng::Vec3 aim =
+          zone->transform().TransformPoint(head ? eng::Vec3(0) : eng::Vec3(0, 0.2f, 0));
       view.LookAt(aim);
       level.physics->SyncTransforms();
       const eng::Transform& muzzle = rifle->raystartpoint->transform();
@@ -433,7 +452,8 @@ Drop KillAndMeasure(const std::string& scene, Kill kill) {
     const float markToHead = mark ? glm::distance(mark->markedPoint(), before) : 0.0f;
     level.RunSeconds(0.3);
     out.drop = before.y - HeadCentre(root).y;
-    if (head && mark) out.markSlip = std::abs(glm::distance(mark->markedPoint(), HeadCentre(root)) - markToHead);
+    if (head && mark)
+      out.markSlip = std::abs(glm::distance(mark->markedPoint(), HeadCentre(root)) - markToHead);
     return out;
   }
   return out;
@@ -446,8 +466,9 @@ Drop KillAndMeasure(const std::string& scene, Kill kill) {
 // head shot, a body shot and a kill without a bullet alike; a head shot's mark falls with it.
 TEST(Ragdoll, TheHeadOfAKilledEnemyDropsAtLeastFifteenCentimetresInAThirdOfASecond) {
   QuietLog quiet;
-  const std::pair<ragdoll::Kill, const char*> kills[] = {
-      {ragdoll::Kill::Head, " head shot"}, {ragdoll::Kill::Body, " body shot"}, {ragdoll::Kill::Chain, " chain kill"}};
+  const std::pair<ragdoll::Kill, const char*> kills[] = {{ragdoll::Kill::Head, " head shot"},
+                                                         {ragdoll::Kill::Body, " body shot"},
+                                                         {ragdoll::Kill::Chain, " chain kill"}};
   for (int n = 1; n <= 10; ++n) {
     char scene[32];
     std::snprintf(scene, sizeof scene, "Scenes/Level%02d", n);

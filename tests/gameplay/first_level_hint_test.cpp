@@ -3,6 +3,8 @@
 // through it is stored and never shows again. The first look through the scope finds the
 // enemy.
 
+#include "gameplay/first_level_hint.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
 #include "gameplay/enemy.h"
-#include "gameplay/first_level_hint.h"
 #include "gameplay/joystick_control.h"
 #include "gameplay/main_camera.h"
 #include "gameplay/sniper_holder.h"
@@ -113,7 +114,8 @@ TEST(FirstLevelHint, GoesFromStickToScopeToShootThroughTheControlsUnderItAndIsSt
   EXPECT_TRUE(l.handShown());
   EXPECT_TRUE(Level1::Inside(l.fingertip(), shoot));
   l.Capture("hint_3_shoot.png");
-  EXPECT_EQ(l.game.prefs->GetInt(gameplay::kFirstLevelHintKey, 0), 0) << "not stored before it is seen through";
+  EXPECT_EQ(l.game.prefs->GetInt(gameplay::kFirstLevelHintKey, 0), 0)
+      << "not stored before it is seen through";
 
   const int bullets = static_cast<int>(l.game.world.FindGameObjectsWithTag("Bullet").size());
   l.TapUnderTheHand();
@@ -175,7 +177,8 @@ TEST(FirstLevelHint, TheFirstLookThroughTheScopeFindsTheEnemy) {
   const eng::Vec2 centre(270, 480);
   const float lens = 0.49f * 540;
   const eng::Vec3 feet = enemy->transform().position();
-  for (const eng::Vec3 point : {head->transform().position(), feet + eng::Vec3(0, 1.0f, 0), feet + eng::Vec3(0, 0.3f, 0)}) {
+  for (const eng::Vec3 point :
+       {head->transform().position(), feet + eng::Vec3(0, 1.0f, 0), feet + eng::Vec3(0, 0.3f, 0)}) {
     const eng::Vec3 s = camera->WorldToScreenPoint(point);
     ASSERT_GT(s.z, 0);
     EXPECT_LT(glm::length(eng::Vec2(s.x, s.y) - centre), 0.8f * lens)

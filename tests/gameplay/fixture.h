@@ -4,12 +4,12 @@
 // the small scenes and templates of these tests.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -49,7 +49,9 @@ class TempFolder {
 };
 
 /// The game's assets plus "Fixtures/" (links into the source tree, made once per process).
-inline std::string AssetsRoot() { return testsupport::MergedAssetsRoot("gpb", SCOPESHOT_FIXTURES); }
+inline std::string AssetsRoot() {
+  return testsupport::MergedAssetsRoot("gpb", SCOPESHOT_FIXTURES);
+}
 
 struct GameOptions {
   bool headless = true;
@@ -62,9 +64,8 @@ struct GameOptions {
 class Game : public testsupport::LevelServices {
  public:
   explicit Game(GameOptions options = {}) : world({AssetsRoot(), 7}) {
-    static_cast<testsupport::LevelServices&>(*this) =
-        testsupport::InstallLevelServices(world, options.width, options.height, options.headless,
-                                          options.api);
+    static_cast<testsupport::LevelServices&>(*this) = testsupport::InstallLevelServices(
+        world, options.width, options.height, options.headless, options.api);
   }
 
   /// Loads a scene file (resource path) as the only scene of the list.

@@ -1,6 +1,8 @@
 // Black obstacles, orange obstacles and bombs on real scenes: arming, the blast away from the
 // fixed centre, kills when an armed obstacle separates from an enemy, and the bomb chain.
 
+#include "gameplay/hazards.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "gameplay/blackobstacles.h"
 #include "gameplay/coin.h"
 #include "gameplay/enemy.h"
-#include "gameplay/hazards.h"
 #include "gameplay/ingamemanager.h"
 #include "gameplay/soundmanager.h"
 #include "tests/gameplay/level_world.h"
@@ -20,9 +21,13 @@ namespace {
 using leveltest::Level;
 using leveltest::QuietLog;
 
-int Alive(Level& level) { return level.Find("Level")->GetComponent<gameplay::Ingamemanager>()->totalenemes; }
+int Alive(Level& level) {
+  return level.Find("Level")->GetComponent<gameplay::Ingamemanager>()->totalenemes;
+}
 
-bool Dead(eng::GameObject* enemy) { return enemy->GetComponent<gameplay::Enemy>() == nullptr; }
+bool Dead(eng::GameObject* enemy) {
+  return enemy->GetComponent<gameplay::Enemy>() == nullptr;
+}
 
 int ParticleCopies(Level& level) {
   int n = 0;
@@ -59,7 +64,8 @@ TEST(BlackObstacles, ABulletIntoOneArmsAllAndTheBlastKillsTheEnemyItLeavesWithou
   Throw(level, start, 40.0f);
   ASSERT_TRUE(level.RunUntil([&] { return nearObstacle->hitwithbullet; }, 60));
   EXPECT_TRUE(farObstacle->hitwithbullet);
-  ASSERT_TRUE(level.RunUntil([&] { return Dead(target); }, 120)) << "the blasted obstacle did not kill";
+  ASSERT_TRUE(level.RunUntil([&] { return Dead(target); }, 120))
+      << "the blasted obstacle did not kill";
   EXPECT_TRUE(quiet.log.Contains("Black exit"));
   EXPECT_EQ(Alive(level), 1);
   EXPECT_FALSE(Dead(level.Find("Other")));
@@ -74,7 +80,9 @@ TEST(BlackObstacles, ABulletIntoOneArmsAllAndTheBlastKillsTheEnemyItLeavesWithou
   const eng::Vec3 moved = near->transform().position() - start;
   const eng::Vec3 away = glm::normalize(start - gameplay::kExplosionCentre);
   EXPECT_GT(glm::length(moved), 1.0f);
-  EXPECT_GT(glm::dot(glm::normalize(eng::Vec3(moved.x, 0, moved.z)), glm::normalize(eng::Vec3(away.x, 0, away.z))), 0.9f);
+  EXPECT_GT(glm::dot(glm::normalize(eng::Vec3(moved.x, 0, moved.z)),
+                     glm::normalize(eng::Vec3(away.x, 0, away.z))),
+            0.9f);
 }
 
 TEST(BlackObstacles, AnUnarmedObstacleLeavingAnEnemyKillsNobody) {
@@ -127,7 +135,8 @@ TEST(Bombs, AFlyingBlackObstacleSetsOffTheBombWhoseSwollenSphereKillsTheBodiesIt
   eng::GameObject* bomb = level.Find("Bomb");
   auto* sphere = bomb->GetComponent<eng::SphereCollider>();
   EXPECT_EQ(sphere->radius(), 0.5f);
-  EXPECT_EQ(bomb->GetComponent<eng::Rigidbody>()->constraints(), eng::RigidbodyConstraints::FreezeAll);
+  EXPECT_EQ(bomb->GetComponent<eng::Rigidbody>()->constraints(),
+            eng::RigidbodyConstraints::FreezeAll);
   eng::GameObject* nearEnemy = level.Find("Near");
   eng::GameObject* farEnemy = level.Find("Far");
   auto* sound = gameplay::soundmanager::instance.get();
@@ -142,7 +151,8 @@ TEST(Bombs, AFlyingBlackObstacleSetsOffTheBombWhoseSwollenSphereKillsTheBodiesIt
   EXPECT_EQ(bomb->GetComponent<eng::Rigidbody>()->constraints(), eng::RigidbodyConstraints::None);
   EXPECT_TRUE(thrown->GetComponent<gameplay::BlackObstacles>()->hitwithbullet);
   EXPECT_EQ(ParticleCopies(level), 1);
-  ASSERT_TRUE(level.RunUntil([&] { return Dead(nearEnemy); }, 10)) << "the swollen bomb did not kill";
+  ASSERT_TRUE(level.RunUntil([&] { return Dead(nearEnemy); }, 10))
+      << "the swollen bomb did not kill";
   EXPECT_TRUE(quiet.log.Contains("body"));
   EXPECT_TRUE(sound->_As->isPlaying());
   level.RunSeconds(0.15);

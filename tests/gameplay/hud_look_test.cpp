@@ -38,7 +38,9 @@ using eng::Vec2;
 
 constexpr double kMinContrast = 4.5;
 
-double Linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double Linear(double c) {
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
 double Luminance(const Color& c) {
   return 0.2126 * Linear(c.r) + 0.7152 * Linear(c.g) + 0.0722 * Linear(c.b);
 }
@@ -69,7 +71,8 @@ std::vector<eng::ui::Graphic*> DrawOrder(eng::World& world) {
   std::vector<eng::ui::Graphic*> out;
   std::function<void(eng::GameObject*, bool)> visit = [&](eng::GameObject* o, bool root) {
     if (!o->activeInHierarchy()) return;
-    if (auto* c = o->GetComponent<eng::ui::Canvas>(); !root && c && c->enabled() && c->ownsLayer()) return;
+    if (auto* c = o->GetComponent<eng::ui::Canvas>(); !root && c && c->enabled() && c->ownsLayer())
+      return;
     for (eng::ui::Graphic* g : o->GetComponents<eng::ui::Graphic>())
       if (g->enabled() && g->rectTransform()) out.push_back(g);
     for (int i = 0; i < o->childCount(); ++i) visit(o->GetChild(i), false);
@@ -82,7 +85,8 @@ std::vector<eng::ui::Graphic*> DrawOrder(eng::World& world) {
 Color SpritePixel(const eng::ui::Image& image, Vec2 uv) {
   static std::map<std::string, eng::Image> files;
   auto [it, fresh] = files.try_emplace(image.sprite.texture);
-  if (fresh) it->second = eng::Image::ReadPng(gptest::AssetsRoot() + "/" + image.sprite.texture + ".png");
+  if (fresh)
+    it->second = eng::Image::ReadPng(gptest::AssetsRoot() + "/" + image.sprite.texture + ".png");
   const eng::Image& file = it->second;
   if (file.empty()) return Color(1.0f);
   const int x = std::clamp(static_cast<int>(uv.x * file.width), 0, file.width - 1);
@@ -92,7 +96,8 @@ Color SpritePixel(const eng::ui::Image& image, Vec2 uv) {
 
 /// The lowest contrast of one text against what lies under it, over its rectangle and every
 /// grey of the 3D view; `where` says at which point and over which grey.
-double LowestContrast(const std::vector<eng::ui::Graphic*>& order, size_t textIndex, std::string& where) {
+double LowestContrast(const std::vector<eng::ui::Graphic*>& order, size_t textIndex,
+                      std::string& where) {
   const auto& text = static_cast<const eng::ui::Text&>(*order[textIndex]);
   const eng::ui::Rect box = ScreenRect(text);
   double lowest = 1e9;
@@ -118,8 +123,9 @@ double LowestContrast(const std::vector<eng::ui::Graphic*>& order, size_t textIn
         const double ratio = Contrast(glyph, under);
         if (ratio < lowest) {
           lowest = ratio;
-          where = "at (" + std::to_string(static_cast<int>(p.x)) + ", " + std::to_string(static_cast<int>(p.y)) +
-                  ") over grey " + std::to_string(grey / 10.0);
+          where = "at (" + std::to_string(static_cast<int>(p.x)) + ", " +
+                  std::to_string(static_cast<int>(p.y)) + ") over grey " +
+                  std::to_string(grey / 10.0);
         }
       }
     }
@@ -132,12 +138,13 @@ int ExpectReadableTexts(eng::World& world, const std::string& state) {
   int checked = 0;
   for (size_t i = 0; i < order.size(); ++i) {
     const auto* text = dynamic_cast<const eng::ui::Text*>(order[i]);
-    if (!text || text->text.empty() || eng::ui::GroupStateOf(text->gameObject()).alpha <= 0) continue;
+    if (!text || text->text.empty() || eng::ui::GroupStateOf(text->gameObject()).alpha <= 0)
+      continue;
     ++checked;
     std::string where;
     const double ratio = LowestContrast(order, i, where);
-    EXPECT_GE(ratio, kMinContrast) << state << ": \"" << text->text << "\" (" << text->gameObject()->Path()
-                                   << ") " << where;
+    EXPECT_GE(ratio, kMinContrast)
+        << state << ": \"" << text->text << "\" (" << text->gameObject()->Path() << ") " << where;
   }
   return checked;
 }
@@ -185,8 +192,9 @@ bool Overlap(const testsupport::Box& a, const testsupport::Box& b) {
 }
 
 std::string Describe(const testsupport::Box& b) {
-  return "(" + std::to_string(static_cast<int>(b.x0)) + ", " + std::to_string(static_cast<int>(b.y0)) + ")-(" +
-         std::to_string(static_cast<int>(b.x1)) + ", " + std::to_string(static_cast<int>(b.y1)) + ")";
+  return "(" + std::to_string(static_cast<int>(b.x0)) + ", " +
+         std::to_string(static_cast<int>(b.y0)) + ")-(" + std::to_string(static_cast<int>(b.x1)) +
+         ", " + std::to_string(static_cast<int>(b.y1)) + ")";
 }
 
 TEST(HudLayout, TheControlsKeepClearOfEachOtherAndOfTheScopesLens) {
@@ -196,7 +204,8 @@ TEST(HudLayout, TheControlsKeepClearOfEachOtherAndOfTheScopesLens) {
   auto* rifle = game.world.FindObjectOfType<gameplay::SniperHolder>();
   ASSERT_NE(rifle, nullptr);
   std::vector<eng::GameObject*> controls;
-  for (const char* path : {"Top", "Joystick/Base", "ShootButton", "ScopeButton", "UnScopeButton", "SkipButton"}) {
+  for (const char* path :
+       {"Top", "Joystick/Base", "ShootButton", "ScopeButton", "UnScopeButton", "SkipButton"}) {
     controls.push_back(game.Find("HUD")->Find(path));
     ASSERT_NE(controls.back(), nullptr) << path;
   }
@@ -210,8 +219,8 @@ TEST(HudLayout, TheControlsKeepClearOfEachOtherAndOfTheScopesLens) {
         eng::GameObject* b = controls[j];
         if (!a->activeInHierarchy() || !b->activeInHierarchy()) continue;
         const testsupport::Box ba = testsupport::ScreenBox(a), bb = testsupport::ScreenBox(b);
-        EXPECT_FALSE(Overlap(ba, bb)) << state << ": " << a->Path() << " " << Describe(ba) << " overlaps "
-                                      << b->Path() << " " << Describe(bb);
+        EXPECT_FALSE(Overlap(ba, bb)) << state << ": " << a->Path() << " " << Describe(ba)
+                                      << " overlaps " << b->Path() << " " << Describe(bb);
       }
   };
   expectApart("playing");
@@ -229,7 +238,8 @@ TEST(HudLayout, TheControlsKeepClearOfEachOtherAndOfTheScopesLens) {
     ASSERT_TRUE(o->activeInHierarchy()) << path << " hidden while scoped";
     const testsupport::Box b = testsupport::ScreenBox(o);
     const Vec2 centre{(b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f};
-    EXPECT_GE(glm::distance(centre, lensCentre), lensRadius + 0.5f * std::max(b.width(), b.height()))
+    EXPECT_GE(glm::distance(centre, lensCentre),
+              lensRadius + 0.5f * std::max(b.width(), b.height()))
         << path << " " << Describe(b) << " covers the lens";
   }
 }
@@ -252,7 +262,8 @@ TEST(HudLayout, LevelSevensDistanceLabelClearsTheControlsWhereverTheViewTurns) {
     return testsupport::Box{c.x - half.x, c.y - half.y, c.x + half.x, c.y + half.y};
   };
   std::vector<eng::GameObject*> controls{game.Find("HUD/Top"), game.Find("HUD/Joystick/Base")};
-  for (auto* button : game.world.FindObjectsOfType<eng::ui::Button>(true)) controls.push_back(button->gameObject());
+  for (auto* button : game.world.FindObjectsOfType<eng::ui::Button>(true))
+    controls.push_back(button->gameObject());
   for (bool scoped : {false, true}) {
     if (scoped) {
       fw::EventMgr::CallEvent(fw::EventIDEnum::Scope);
@@ -269,15 +280,18 @@ TEST(HudLayout, LevelSevensDistanceLabelClearsTheControlsWhereverTheViewTurns) {
           if (!c->activeInHierarchy()) continue;
           const testsupport::Box box = testsupport::ScreenBox(c);
           if (Overlap(label, box))
-            ADD_FAILURE() << (scoped ? "scoped" : "lowered") << ", yaw " << yaw << " pitch " << pitch
-                          << ": the label " << Describe(label) << " covers " << c->Path() << " " << Describe(box);
+            ADD_FAILURE() << (scoped ? "scoped" : "lowered") << ", yaw " << yaw << " pitch "
+                          << pitch << ": the label " << Describe(label) << " covers " << c->Path()
+                          << " " << Describe(box);
         }
         // Where nothing is in the way it stays on the flag.
-        const eng::Vec3 flag = rifle->maincamera->WorldToScreenPoint(finish->transform().position());
+        const eng::Vec3 flag =
+            rifle->maincamera->WorldToScreenPoint(finish->transform().position());
         if (glm::distance(Vec2(flag), Vec2(finish->uiText->transform().position())) < 0.5f) ++near;
       }
     // Through the scope the flag is on screen only within a few degrees.
-    EXPECT_GT(near, scoped ? 2 : 20) << "the label leaves the flag even where nothing is in the way";
+    EXPECT_GT(near, scoped ? 2 : 20)
+        << "the label leaves the flag even where nothing is in the way";
   }
 }
 
@@ -286,11 +300,13 @@ TEST(HudControls, FadeOutWhileTheBulletCameraRunsAndVanishUnderTheCompletionPane
   ASSERT_TRUE(game.Load("Scenes/TestLevel"));
   game.Run(2);
   // The unscope button among them, hidden until a raise.
-  const std::vector<gameplay::ControlFade*> every = game.world.FindObjectsOfType<gameplay::ControlFade>(true);
+  const std::vector<gameplay::ControlFade*> every =
+      game.world.FindObjectsOfType<gameplay::ControlFade>(true);
   std::vector<std::string> names;
   for (auto* c : every) names.push_back(c->gameObject()->Path());
-  for (const char* path : {"HUD/Top", "HUD/Joystick", "HUD/ShootButton", "HUD/ScopeButton", "HUD/UnScopeButton",
-                           "HUD/SkipButton", "InGameGroup/InGameWnd/PauseButton"})
+  for (const char* path :
+       {"HUD/Top", "HUD/Joystick", "HUD/ShootButton", "HUD/ScopeButton", "HUD/UnScopeButton",
+        "HUD/SkipButton", "InGameGroup/InGameWnd/PauseButton"})
     EXPECT_NE(std::find(names.begin(), names.end(), path), names.end()) << path << " does not fade";
   // The controls on screen now.
   std::vector<gameplay::ControlFade*> controls;
@@ -302,17 +318,20 @@ TEST(HudControls, FadeOutWhileTheBulletCameraRunsAndVanishUnderTheCompletionPane
   shown();
   auto alphas = [&] {
     std::string s;
-    for (auto* c : controls) s += c->gameObject()->name() + "=" + std::to_string(c->group->alpha) + " ";
+    for (auto* c : controls)
+      s += c->gameObject()->name() + "=" + std::to_string(c->group->alpha) + " ";
     return s;
   };
   auto all = [&](const std::function<bool(const eng::ui::CanvasGroup&)>& f) {
-    return std::all_of(controls.begin(), controls.end(), [&](auto* c) { return c->group && f(*c->group); });
+    return std::all_of(controls.begin(), controls.end(),
+                       [&](auto* c) { return c->group && f(*c->group); });
   };
 
   // A head shot: the bullet camera takes the view and the interface over it fades out, the
   // controls still working.
   eng::GameObject* guard = game.Find("Guard");
-  ASSERT_TRUE(gptest::AimWithJoystick(game, guard->transform().position() + eng::Vec3(0, 1.69f, 0)));
+  ASSERT_TRUE(
+      gptest::AimWithJoystick(game, guard->transform().position() + eng::Vec3(0, 1.69f, 0)));
   EXPECT_TRUE(all([](auto& g) { return g.alpha == 1.0f; })) << alphas();
   gptest::TapOn(game, "HUD/ScopeButton");
   auto* rifle = game.world.FindObjectOfType<gameplay::SniperHolder>();
@@ -322,7 +341,8 @@ TEST(HudControls, FadeOutWhileTheBulletCameraRunsAndVanishUnderTheCompletionPane
   game.Run(15);  // a quarter of a second: longer than a fade
   ASSERT_TRUE(gameplay::MainViewCovered(game.world));
   shown();
-  EXPECT_TRUE(all([](auto& g) { return g.alpha == 0.0f && g.interactable && g.blocksRaycasts; })) << alphas();
+  EXPECT_TRUE(all([](auto& g) { return g.alpha == 0.0f && g.interactable && g.blocksRaycasts; }))
+      << alphas();
   ASSERT_TRUE(game.RunUntil([&] { return !gameplay::MainViewCovered(game.world); }, 300));
   game.Run(15);
   EXPECT_TRUE(all([](auto& g) { return g.alpha == 1.0f; })) << alphas();

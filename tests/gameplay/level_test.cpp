@@ -48,7 +48,8 @@ TEST(LevelManager, StartShowsTheLevelTheCoinsAndTheEnemiesAndHidesTheHandAtTheFi
   level.prefs->SetInt("CurrentCoinNum", 1507);
   ASSERT_TRUE(level.Load("Kills"));
   EXPECT_EQ(LabelText(level, "Level/Canvas/LevelNumber"), "关卡 Kills");
-  EXPECT_EQ(LabelText(level, "Level/Canvas/Coins"), "1507") << "the player's coins, as the menu shows them";
+  EXPECT_EQ(LabelText(level, "Level/Canvas/Coins"), "1507")
+      << "the player's coins, as the menu shows them";
   EXPECT_EQ(LabelText(level, "Level/Canvas/Enemies"), "2");
   EXPECT_EQ(Manager(level)->totalenemes, 2);
   eng::GameObject* hand = level.Find("Level/Canvas")->Find("Hand");
@@ -133,8 +134,12 @@ struct Step {
   /// Kill: the enemy that dies of something other than a bullet.
   const char* enemy = "";
 };
-Step ShotFrom(float x, float y, float z) { return {Step::Shot, {x, y, z}}; }
-Step KillOf(const char* enemy) { return {Step::Kill, {}, enemy}; }
+Step ShotFrom(float x, float y, float z) {
+  return {Step::Shot, {x, y, z}};
+}
+Step KillOf(const char* enemy) {
+  return {Step::Kill, {}, enemy};
+}
 const Step kMiss = ShotFrom(-12, 1.1f, -4);  // clear of every enemy and prop of these scenes
 
 TEST(LevelManager, TheAccuracyIsTheShareOfShotsThatHitOrSetOffAKillingChain) {
@@ -292,7 +297,8 @@ TEST(FinishText, ShowsTheDistanceAndStaysInsideTheMarginsEvenBehindTheCamera) {
   ASSERT_TRUE(ft->mainCamera);
   EXPECT_FLOAT_EQ(ft->edgeBuffer, 50.0f);  // a quarter of the 200-unit label
   auto* label = ft->uiText.get();
-  const float d = glm::distance(finish->transform().position(), level.Find("Player")->transform().position());
+  const float d =
+      glm::distance(finish->transform().position(), level.Find("Player")->transform().position());
   EXPECT_EQ(label->text, gameplay::FinishText::DistanceText(d));
   EXPECT_EQ(gameplay::FinishText::DistanceText(26.0f), "距离终点: 26.00米");
   EXPECT_EQ(gameplay::FinishText::DistanceText(3.14159f), "距离终点: 3.14米");
@@ -301,7 +307,8 @@ TEST(FinishText, ShowsTheDistanceAndStaysInsideTheMarginsEvenBehindTheCamera) {
   EXPECT_NEAR(label->transform().position().x, ahead.x, 0.5f);
   EXPECT_NEAR(label->transform().position().y, ahead.y, 0.5f);
   // Off to the side, and behind the camera: the label stays inside the margins.
-  for (const eng::Vec3 where : {eng::Vec3(400, 50, 20), eng::Vec3(-30, -90, -40), eng::Vec3(0, 0, -30)}) {
+  for (const eng::Vec3 where :
+       {eng::Vec3(400, 50, 20), eng::Vec3(-30, -90, -40), eng::Vec3(0, 0, -30)}) {
     finish->transform().SetPosition(where);
     level.Run(1);
     const eng::Vec3 p = label->transform().position();

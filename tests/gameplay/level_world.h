@@ -1,14 +1,14 @@
 #pragma once
 // A running game for the level tests: a World built by the game's recipe (headless renderer,
-// silent audio, in-memory preferences, scripted input, physics, the user interface) over an assets folder that holds the game's assets and, under "Fixtures/", the
-// small scenes of these tests.
+// silent audio, in-memory preferences, scripted input, physics, the user interface) over an assets
+// folder that holds the game's assets and, under "Fixtures/", the small scenes of these tests.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/audio/audio.h"
@@ -28,13 +28,16 @@
 namespace leveltest {
 
 /// The game's assets plus "Fixtures/" as links, in a folder of this process.
-inline std::string AssetsRoot() { return testsupport::MergedAssetsRoot("gpa", SCOPESHOT_FIXTURES); }
+inline std::string AssetsRoot() {
+  return testsupport::MergedAssetsRoot("gpa", SCOPESHOT_FIXTURES);
+}
 
 /// A level's World from the game's recipe, headless at 540 x 960.
 class Level : public testsupport::LevelServices {
  public:
   Level() : world({AssetsRoot(), 11}) {
-    static_cast<testsupport::LevelServices&>(*this) = testsupport::InstallLevelServices(world, 540, 960);
+    static_cast<testsupport::LevelServices&>(*this) =
+        testsupport::InstallLevelServices(world, 540, 960);
   }
 
   /// Makes the fixture scenes `names` ("Fixtures/Scenes/<name>") the scene list and loads the

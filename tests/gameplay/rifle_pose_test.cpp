@@ -49,12 +49,16 @@ class RiflePicture {
     if (!camera_ || !camera_->isActiveAndEnabled()) return "";
     const eng::Ray ray = camera_->ScreenPointToRay(
         {viewport.x * camera_->pixelWidth(), viewport.y * camera_->pixelHeight()});
-    for (const eng::MeshRenderer* part : rifle_.gameObject()->GetComponentsInChildren<eng::MeshRenderer>()) {
+    for (const eng::MeshRenderer* part :
+         rifle_.gameObject()->GetComponentsInChildren<eng::MeshRenderer>()) {
       const eng::render::MeshData& mesh = eng::render::BuiltinMesh(part->shape);
       const eng::Mat4 toWorld = part->transform().localToWorld();
-      auto world = [&](uint32_t i) { return eng::Vec3(toWorld * eng::Vec4(mesh.positions[i], 1.0f)); };
+      auto world = [&](uint32_t i) {
+        return eng::Vec3(toWorld * eng::Vec4(mesh.positions[i], 1.0f));
+      };
       for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
-        if (RayTriangle(ray, world(mesh.indices[i]), world(mesh.indices[i + 1]), world(mesh.indices[i + 2])) > 0)
+        if (RayTriangle(ray, world(mesh.indices[i]), world(mesh.indices[i + 1]),
+                        world(mesh.indices[i + 2])) > 0)
           return part->gameObject()->name();
     }
     return "";
@@ -110,7 +114,8 @@ TEST_F(RiflePose, AtRestTheRifleLiesLowOnTheRightAndLeavesTheFirstEnemyInView) {
   EXPECT_EQ(picture->PartNearAimPoint(0.08f), "");
   // Nothing of it left of the middle: the ground before the player stays open.
   for (float y = 0.02f; y < 1.0f; y += 0.04f)
-    for (float x = 0.02f; x < 0.5f; x += 0.04f) ASSERT_EQ(picture->PartAt({x, y}), "") << x << "," << y;
+    for (float x = 0.02f; x < 0.5f; x += 0.04f)
+      ASSERT_EQ(picture->PartAt({x, y}), "") << x << "," << y;
 
   // Every corner of every part of the enemy straight ahead, as the main camera shows it.
   eng::GameObject* enemy = game.Find("Target");
@@ -146,7 +151,8 @@ TEST_F(RiflePose, NeitherTheRaiseNorTheLoweringCarriesAnyPartOverTheAimPoint) {
   const eng::Vec3 rest = rifle->transform().position();
   fw::EventMgr::CallEvent(fw::EventIDEnum::Scope);
   watch("raise", [&] { return Scoped(); });
-  EXPECT_NEAR(glm::distance(rifle->transform().localPosition(), SniperHolder::kScopedLocalPosition), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(rifle->transform().localPosition(), SniperHolder::kScopedLocalPosition),
+              0.0f, 1e-4f);
   fw::EventMgr::CallEvent(fw::EventIDEnum::UnScope);
   watch("lowering", [&] { return glm::distance(rifle->transform().position(), rest) < 1e-4f; });
 }

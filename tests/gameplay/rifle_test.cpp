@@ -9,10 +9,10 @@
 #include "gameplay/bullet.h"
 #include "gameplay/bullet_camera.h"
 #include "gameplay/enemy.h"
+#include "gameplay/rifle_skin.h"
 #include "gameplay/sniper_holder.h"
 #include "gameplay/soundmanager.h"
 #include "gameplay/stop_bullet_follow_camera.h"
-#include "gameplay/rifle_skin.h"
 #include "tests/gameplay/fixture.h"
 #include "ui/character_card.h"
 
@@ -140,7 +140,8 @@ TEST_F(RangeTest, AHeadShotSlowsTimeUntilOneSecondAfterTheContact) {
   ASSERT_NE(chaseCam, nullptr);
   EXPECT_EQ(chaseCam->backgroundColor, camera->backgroundColor);
   // The bullet looks the way the view looks.
-  EXPECT_NEAR(glm::distance(bullet->transform().forward(), camera->transform().forward()), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(bullet->transform().forward(), camera->transform().forward()), 0.0f,
+              1e-4f);
   EXPECT_FLOAT_EQ(game.world.time().timeScale(), 0.7f);
   EXPECT_FLOAT_EQ(game.world.time().fixedDeltaTime(), 0.014f);
   EXPECT_FALSE(walker->autoFollow);
@@ -331,7 +332,8 @@ TEST_F(RangeTest, AShotIntoTheEndWallWithoutAContactEndsItsFlightThere) {
   EXPECT_FALSE(walker->autoFollow);
   const double shot = game.world.time().timeAsDouble();
   ASSERT_TRUE(game.RunUntil([&] { return !bullet; }, 120));
-  EXPECT_LT(game.world.time().timeAsDouble(), shot + 0.9) << "the wall took it, not the end of flight";
+  EXPECT_LT(game.world.time().timeAsDouble(), shot + 0.9)
+      << "the wall took it, not the end of flight";
   EXPECT_FLOAT_EQ(game.world.time().timeScale(), 1.0f);
   EXPECT_FLOAT_EQ(game.world.time().fixedDeltaTime(), 0.02f);
   EXPECT_TRUE(walker->autoFollow);
@@ -346,7 +348,8 @@ TEST_F(RangeTest, AShotIntoTheEndWallWithoutAContactEndsItsFlightThere) {
 // where it was, on the trigger or where the bullet stopped.
 TEST(EndWall, AHeadShotBulletItTakesKeepsItsSecondOfSlowMotionAndTheChaseView) {
   for (const bool cameraTrigger : {true, false}) {
-    SCOPED_TRACE(cameraTrigger ? "the trigger took the chase camera" : "the camera still on the bullet");
+    SCOPED_TRACE(cameraTrigger ? "the trigger took the chase camera"
+                               : "the camera still on the bullet");
     gptest::Game game;
     ASSERT_TRUE(game.Load("Fixtures/Range"));
     game.Find("CamStop")->SetActive(cameraTrigger);
@@ -377,7 +380,8 @@ TEST(EndWall, AHeadShotBulletItTakesKeepsItsSecondOfSlowMotionAndTheChaseView) {
     }
     // The view has swung round to the hit and watches it to the end.
     const eng::Transform& view = chase->transform();
-    EXPECT_GT(glm::dot(view.forward(), glm::normalize(kill->hitPoint() - view.position())), 0.9998f);
+    EXPECT_GT(glm::dot(view.forward(), glm::normalize(kill->hitPoint() - view.position())),
+              0.9998f);
     ASSERT_TRUE(game.RunUntil([&] { return game.world.time().timeScale() == 1.0f; }, 3));
     EXPECT_GE(game.world.time().timeAsDouble(), contact + 1.0 - 1e-6);
     EXPECT_FLOAT_EQ(game.world.time().fixedDeltaTime(), 0.02f);
@@ -449,8 +453,11 @@ TEST(RifleSkinTest, UnlockedTheListedPartsTurnGoldAndTheRestKeepTheirColour) {
     ASSERT_TRUE(game.Load("Scenes/Level01"));
     game.Run(1);
     auto colour = [&](const char* part) {
-      return game.Find("SniperRig")->Find(std::string("WeaponRig/Rifle/Model/") + part)
-          ->GetComponent<eng::MeshRenderer>()->sharedMaterial().GetColor("_BaseColor");
+      return game.Find("SniperRig")
+          ->Find(std::string("WeaponRig/Rifle/Model/") + part)
+          ->GetComponent<eng::MeshRenderer>()
+          ->sharedMaterial()
+          .GetColor("_BaseColor");
     };
     const eng::Color stock = colour("Stock");
     EXPECT_EQ(stock, unlocked ? gameplay::RifleSkin::Gold(wood) : wood);

@@ -3,6 +3,8 @@
 // the head-shot marker; and the bullet's slug and trail, which follow the bullet without being
 // part of it.
 
+#include "gameplay/shot_feel.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 #include "framework/event_mgr.h"
 #include "gameplay/bullet_trail.h"
 #include "gameplay/hit_marker.h"
-#include "gameplay/shot_feel.h"
 #include "gameplay/sniper_holder.h"
 #include "tests/gameplay/controls.h"
 #include "tests/gameplay/fixture.h"
@@ -69,7 +70,8 @@ TEST_F(ShotFeelTest, AShotFlashesRecoilsAndKicksThenEverythingIsBackWithinASecon
   EXPECT_TRUE(feel->active());
   EXPECT_GT(feel->recoilAmount(), 0.5f);
   EXPECT_GT(feel->kickAmount(), 0.5f);
-  EXPECT_GT(glm::distance(model.localPosition(), modelPosition), 0.02f) << "the model is pushed back";
+  EXPECT_GT(glm::distance(model.localPosition(), modelPosition), 0.02f)
+      << "the model is pushed back";
   // The kick turns what is drawn, not where the rifle aims.
   EXPECT_FALSE(Identity(camera->viewOffset));
   EXPECT_EQ(camera->transform().rotation(), aim);
@@ -113,7 +115,8 @@ TEST_F(ShotFeelTest, TheRecoilRidesOnWhateverPoseTheModelIsGivenMeanwhile) {
   model.SetLocalPosition(posed);
   model.SetLocalRotation(turned);
   game.Run(1);
-  EXPECT_GT(glm::distance(model.localPosition(), posed), 1e-4f) << "the recoil goes on over the new pose";
+  EXPECT_GT(glm::distance(model.localPosition(), posed), 1e-4f)
+      << "the recoil goes on over the new pose";
   game.Run(kBoundFrames);
   ASSERT_FALSE(feel->active());
   EXPECT_EQ(model.localPosition(), posed) << "the new pose stays, without any recoil left in it";
@@ -198,7 +201,8 @@ TEST(HitMarkerPlace, AHeadShotsMarkSitsOnTheStruckHeadInTheKillCamsPicture) {
     for (eng::Camera* c : game.renderer->cameras())
       if (c->gameObject()->name() == "BulletCamera") view = c;
     ASSERT_NE(view, nullptr) << "the kill cam draws the view";
-    const eng::Vec3 p = view->WorldToScreenPoint(headBone->transform().TransformPoint(struckOnHead));
+    const eng::Vec3 p =
+        view->WorldToScreenPoint(headBone->transform().TransformPoint(struckOnHead));
     ASSERT_GT(p.z, 0.0f);
     // Pixels of the head zone's radius (0.17 m) at its depth: the mark is well inside it.
     const float radius = 0.17f / (p.z * std::tan(glm::radians(view->fieldOfView) * 0.5f)) *
@@ -225,7 +229,8 @@ TEST_F(ShotFeelTest, TheBulletIsDrawnAsASlugWithATrailThatFollowsItAndGoesWithIt
   ASSERT_TRUE(look);
   EXPECT_EQ(look->parent(), nullptr);
   EXPECT_FALSE(look->CompareTag("Bullet"));
-  EXPECT_NEAR(glm::distance(look->transform().position(), bullet->transform().position()), 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::distance(look->transform().position(), bullet->transform().position()), 0.0f,
+              1e-5f);
   EXPECT_GT(glm::dot(look->transform().forward(), camera->transform().forward()), 0.999f)
       << "the slug points the way it flies";
   EXPECT_GT(trail->length(), 0.05f);

@@ -38,11 +38,14 @@ gptest::GameOptions Windowed(eng::GlApi api) {
 void Keep(const eng::Image& image, eng::GlApi api, const std::string& name) {
   if (const char* dir = std::getenv("SCOPESHOT_SHOTS")) {
     std::filesystem::create_directories(dir);
-    image.WritePng((std::filesystem::path(dir) / (std::string(eng::GlApiName(api)) + "-" + name)).string());
+    image.WritePng(
+        (std::filesystem::path(dir) / (std::string(eng::GlApiName(api)) + "-" + name)).string());
   }
 }
 
-float Brightness(const eng::Color& c) { return (c.r + c.g + c.b) / 3.0f; }
+float Brightness(const eng::Color& c) {
+  return (c.r + c.g + c.b) / 3.0f;
+}
 
 class Views : public ::testing::TestWithParam<eng::GlApi> {
  protected:
@@ -52,14 +55,17 @@ class Views : public ::testing::TestWithParam<eng::GlApi> {
     ASSERT_TRUE(game.Load("Scenes/TestLevel"));
     game.Run(2);
   }
-  void Keep(const eng::Image& image, const std::string& name) const { ::Keep(image, GetParam(), name); }
+  void Keep(const eng::Image& image, const std::string& name) const {
+    ::Keep(image, GetParam(), name);
+  }
   gptest::Game game{Windowed(GetParam())};
 };
 
 TEST_P(Views, TheScopedViewShowsTheTargetInsideTheLens) {
   eng::GameObject* guard = game.Find("Guard");
   ASSERT_NE(guard, nullptr);
-  ASSERT_TRUE(gptest::AimWithJoystick(game, guard->transform().position() + eng::Vec3(0, 1.69f, 0)));
+  ASSERT_TRUE(
+      gptest::AimWithJoystick(game, guard->transform().position() + eng::Vec3(0, 1.69f, 0)));
   const eng::Image lowered = game.renderer->RenderImage();
   Keep(lowered, "aim-lowered.png");
   gptest::TapOn(game, "HUD/ScopeButton");
@@ -80,7 +86,8 @@ TEST_P(Views, TheScopedViewShowsTheTargetInsideTheLens) {
 
 TEST_P(Views, TheBulletCameraOfAHeadShotFollowsTheBulletToTheTarget) {
   eng::GameObject* guard = game.Find("Guard");
-  ASSERT_TRUE(gptest::AimWithJoystick(game, guard->transform().position() + eng::Vec3(0, 1.69f, 0)));
+  ASSERT_TRUE(
+      gptest::AimWithJoystick(game, guard->transform().position() + eng::Vec3(0, 1.69f, 0)));
   gptest::TapOn(game, "HUD/ScopeButton");
   game.Run(40);
   eng::LogCapture log;
@@ -106,7 +113,8 @@ TEST_P(Views, TheBulletCameraOfAHeadShotFollowsTheBulletToTheTarget) {
   const eng::Image mainView = game.renderer->RenderImage();
   chase->SetActive(true);
   double diff = 0;
-  for (size_t i = 0; i < contact.rgba.size(); ++i) diff += std::abs(contact.rgba[i] - mainView.rgba[i]);
+  for (size_t i = 0; i < contact.rgba.size(); ++i)
+    diff += std::abs(contact.rgba[i] - mainView.rgba[i]);
   EXPECT_GT(diff / contact.rgba.size(), 10.0) << "the bullet camera's picture is not the main view";
   game.Run(20);
   Keep(game.renderer->RenderImage(), "bullet-camera-after.png");
@@ -119,7 +127,8 @@ TEST_P(Views, TheBulletCameraOfAHeadShotFollowsTheBulletToTheTarget) {
 // with SCOPESHOT_SHOTS.
 TEST_P(Views, TheStickHeldByOneTouchWhileAnotherScopesAndShoots) {
   eng::GameObject* guard = game.Find("Guard");
-  ASSERT_TRUE(gptest::AimWithJoystick(game, guard->transform().position() + eng::Vec3(0, 1.69f, 0)));
+  ASSERT_TRUE(
+      gptest::AimWithJoystick(game, guard->transform().position() + eng::Vec3(0, 1.69f, 0)));
   SDL_Window* window = SDL_GL_GetCurrentWindow();
   ASSERT_NE(window, nullptr);
   int w = 0, h = 0;
@@ -148,7 +157,8 @@ TEST_P(Views, TheStickHeldByOneTouchWhileAnotherScopesAndShoots) {
   ASSERT_TRUE(stick->isDragging);
   const eng::Vec2 knob = stick->inputVector;
   ASSERT_NE(knob, eng::Vec2(0.0f));
-  ASSERT_TRUE(game.RunUntil([&] { return rifle->ScopeOverlay->activeSelf(); }, 60)) << "the tap did not scope";
+  ASSERT_TRUE(game.RunUntil([&] { return rifle->ScopeOverlay->activeSelf(); }, 60))
+      << "the tap did not scope";
   game.Run(5);
   Keep(game.renderer->RenderImage(), "two-fingers-scoped.png");
   touch(SDL_FINGERDOWN, 5, shoot);

@@ -35,13 +35,17 @@ class NoteTaker : public eng::Component {
     std::thread::id thread;
   };
   std::vector<Note> notes;
-  void Take(const std::string& text) { notes.push_back({text, world().currentPhase(), std::this_thread::get_id()}); }
+  void Take(const std::string& text) {
+    notes.push_back({text, world().currentPhase(), std::this_thread::get_id()});
+  }
 };
 
 }  // namespace
 
 ENGINE_REGISTER(NoteTaker)
-void NoteTaker::Reflect(eng::TypeBuilder<NoteTaker>& t) { t.Method("Note", &NoteTaker::Take); }
+void NoteTaker::Reflect(eng::TypeBuilder<NoteTaker>& t) {
+  t.Method("Note", &NoteTaker::Take);
+}
 
 namespace {
 
@@ -72,13 +76,14 @@ struct BridgeWorld {
 eng::jni::Local<jobject> Scripted(const char* mode, int copies = 1) {
   eng::jni::Local<jobject> a = New(kScripted);
   CallVoid(a.get(), "setMode", "(Ljava/lang/String;I)V", Java(mode).get(), copies);
-  CallVoid(a.get(), "setTarget", "(Ljava/lang/String;Ljava/lang/String;)V", Java("Notes").get(), Java("Note").get());
+  CallVoid(a.get(), "setTarget", "(Ljava/lang/String;Ljava/lang/String;)V", Java("Notes").get(),
+           Java("Note").get());
   return a;
 }
 
 void Deliver(jstring object, jstring entry, jstring text) {
-  CallStaticVoid(kScripted, "deliver", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V", object, entry,
-                 text);
+  CallStaticVoid(kScripted, "deliver", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                 object, entry, text);
 }
 
 int CodePoints(const std::string& utf8) {
@@ -100,10 +105,10 @@ TEST(Utf, ConversionsAreStrictBothWays) {
       {"本地测试公司", nullptr},
       {"🎯 and 𝄞, U+10FFFF \xF4\x8F\xBF\xBF", nullptr},
       {std::string("a\0b", 3), "NUL character (U+0000) at byte 1"},
-      {"\xC0\x80", "not UTF-8"},          // NUL as modified UTF-8 writes it
+      {"\xC0\x80", "not UTF-8"},                  // NUL as modified UTF-8 writes it
       {"\xED\xA0\xBD\xED\xB8\x80", "not UTF-8"},  // an emoji as modified UTF-8 writes it
-      {"\xF4\x90\x80\x80", "not UTF-8"},  // beyond U+10FFFF
-      {"\xE4\xB8", "not UTF-8"},          // cut short
+      {"\xF4\x90\x80\x80", "not UTF-8"},          // beyond U+10FFFF
+      {"\xE4\xB8", "not UTF-8"},                  // cut short
       {"\xFF", "not UTF-8 (byte 0xFF at 0)"},
   };
   for (const Case& c : cases) {
@@ -164,17 +169,20 @@ TEST_F(Bridge, TextsThatCannotCrossAreRefusedWithAClearError) {
   w.Send(305, std::string("a\0b", 3));
   w.Send(303, std::string("\xC0\x80"));
   EXPECT_EQ(CallInt(activity.get(), "count", "()I"), 0);
-  EXPECT_TRUE(log.Contains("JNI: message 305 not sent: its payload holds a NUL character (U+0000) at byte 1",
-                           eng::LogLevel::Error))
+  EXPECT_TRUE(log.Contains(
+      "JNI: message 305 not sent: its payload holds a NUL character (U+0000) at byte 1",
+      eng::LogLevel::Error))
       << log.Text();
-  EXPECT_TRUE(log.Contains("JNI: message 303 not sent: its payload is not UTF-8", eng::LogLevel::Error));
+  EXPECT_TRUE(
+      log.Contains("JNI: message 303 not sent: its payload is not UTF-8", eng::LogLevel::Error));
 
   // Java to the game: the info text is empty, replies are dropped, the game goes on.
-  CallVoid(activity.get(), "setInfo", "(Ljava/lang/String;Z)V", JavaUnits(std::u16string(u"{\0}", 3)).get(),
-           JNI_FALSE);
+  CallVoid(activity.get(), "setInfo", "(Ljava/lang/String;Z)V",
+           JavaUnits(std::u16string(u"{\0}", 3)).get(), JNI_FALSE);
   EXPECT_EQ(GameEntry::CommonSDK->GetPlatformInfo(), "");
-  EXPECT_TRUE(log.Contains("the text that getInfo returned holds a NUL character (U+0000) at unit 1",
-                           eng::LogLevel::Error));
+  EXPECT_TRUE(
+      log.Contains("the text that getInfo returned holds a NUL character (U+0000) at unit 1",
+                   eng::LogLevel::Error));
   eng::jni::Local<jstring> notes = Java("Notes"), note = Java("Note");
   Deliver(notes.get(), note.get(), JavaUnits(std::u16string(u"x\0", 2)).get());
   Deliver(notes.get(), note.get(), JavaUnits(u"\xD83D").get());
@@ -182,13 +190,16 @@ TEST_F(Bridge, TextsThatCannotCrossAreRefusedWithAClearError) {
   Deliver(nullptr, note.get(), Java("x").get());
   w.Frame();
   EXPECT_TRUE(w.notes->notes.empty());
-  EXPECT_TRUE(log.Contains("JNI: a reply from Java to \"Notes\" entry Note was dropped: its text holds a NUL "
-                           "character (U+0000) at unit 1",
-                           eng::LogLevel::Error))
+  EXPECT_TRUE(log.Contains(
+      "JNI: a reply from Java to \"Notes\" entry Note was dropped: its text holds a NUL "
+      "character (U+0000) at unit 1",
+      eng::LogLevel::Error))
       << log.Text();
-  EXPECT_TRUE(log.Contains("its text holds a lone surrogate U+D83D at unit 0", eng::LogLevel::Error));
+  EXPECT_TRUE(
+      log.Contains("its text holds a lone surrogate U+D83D at unit 0", eng::LogLevel::Error));
   EXPECT_TRUE(log.Contains("entry Note was dropped: its text is null", eng::LogLevel::Error));
-  EXPECT_TRUE(log.Contains("JNI: a reply from Java was dropped: its object name is null", eng::LogLevel::Error));
+  EXPECT_TRUE(log.Contains("JNI: a reply from Java was dropped: its object name is null",
+                           eng::LogLevel::Error));
 
   // What can cross still does.
   w.Send(305, "fine");
@@ -206,14 +217,17 @@ TEST_F(Bridge, AJavaExceptionIsClearedAndLoggedAndTheNextCallsWork) {
   const bool echo = eng::log::SetEchoToStderr(false);
   w.Send(305, "x");
   w.Send(303, std::nullopt);
-  EXPECT_TRUE(log.Contains("JNI: sendMessageToPlatform(305) threw java.lang.IllegalStateException: refused 305; "
-                           "cleared, the call had no effect",
-                           eng::LogLevel::Error))
+  EXPECT_TRUE(log.Contains(
+      "JNI: sendMessageToPlatform(305) threw java.lang.IllegalStateException: refused 305; "
+      "cleared, the call had no effect",
+      eng::LogLevel::Error))
       << log.Text();
-  EXPECT_TRUE(log.Contains("sendMessageToPlatform(303) threw java.lang.IllegalStateException: refused 303"));
+  EXPECT_TRUE(log.Contains(
+      "sendMessageToPlatform(303) threw java.lang.IllegalStateException: refused 303"));
   CallVoid(activity.get(), "setInfo", "(Ljava/lang/String;Z)V", Java("{}").get(), JNI_TRUE);
   EXPECT_EQ(GameEntry::CommonSDK->GetPlatformInfo(), "");
-  EXPECT_TRUE(log.Contains("JNI: getInfo threw java.lang.IllegalStateException: no info today", eng::LogLevel::Error));
+  EXPECT_TRUE(log.Contains("JNI: getInfo threw java.lang.IllegalStateException: no info today",
+                           eng::LogLevel::Error));
 
   CallVoid(activity.get(), "setMode", "(Ljava/lang/String;I)V", Java("echo").get(), 1);
   CallVoid(activity.get(), "setInfo", "(Ljava/lang/String;Z)V", Java("{}").get(), JNI_FALSE);
@@ -236,7 +250,8 @@ TEST_F(Bridge, RepliesFromAnyThreadAreHandedOutOnTheGameThreadInTheNativeMessage
   EXPECT_EQ(JniActivity::Waiting(), 40u);
   EXPECT_TRUE(w.notes->notes.empty());
   eng::LogCapture log;
-  CallStaticVoid(kScripted, "logFromThread", "(ILjava/lang/String;)V", 1, Java("a line from a Java thread").get());
+  CallStaticVoid(kScripted, "logFromThread", "(ILjava/lang/String;)V", 1,
+                 Java("a line from a Java thread").get());
   EXPECT_FALSE(log.Contains("a line from a Java thread"));
   w.Frame();
   ASSERT_EQ(w.notes->notes.size(), 40u);
@@ -269,10 +284,12 @@ TEST_F(Bridge, RepliesToNamesNobodyAnswersToAreDroppedWithAWarning) {
   Deliver(Java("Notes").get(), Java("Note").get(), Java("z").get());
   w.Frame();
   eng::log::SetEchoToStderr(echo);
-  EXPECT_TRUE(log.Contains("Native: no active object \"NoSuchObject\" to receive Note; reply dropped",
-                           eng::LogLevel::Warning))
+  EXPECT_TRUE(
+      log.Contains("Native: no active object \"NoSuchObject\" to receive Note; reply dropped",
+                   eng::LogLevel::Warning))
       << log.Text();
-  EXPECT_TRUE(log.Contains("Native: object \"Notes\" has no NoSuchEntry; reply dropped", eng::LogLevel::Warning));
+  EXPECT_TRUE(log.Contains("Native: object \"Notes\" has no NoSuchEntry; reply dropped",
+                           eng::LogLevel::Warning));
   ASSERT_EQ(w.notes->notes.size(), 1u);
   EXPECT_EQ(w.notes->notes[0].text, "z");
 }
@@ -287,7 +304,8 @@ TEST_F(Bridge, WithoutAUsableActivityTheGameRunsWithoutANativePart) {
       {"java/lang/Object", "the activity has no method String getInfo()"},
   };
   for (const Case& c : cases) {
-    eng::jni::Local<jobject> activity = c.activityClass ? New(c.activityClass) : eng::jni::Local<jobject>();
+    eng::jni::Local<jobject> activity =
+        c.activityClass ? New(c.activityClass) : eng::jni::Local<jobject>();
     eng::LogCapture log;
     const bool echo = eng::log::SetEchoToStderr(false);
     BridgeWorld w(activity.get());
@@ -295,7 +313,8 @@ TEST_F(Bridge, WithoutAUsableActivityTheGameRunsWithoutANativePart) {
     eng::log::SetEchoToStderr(echo);
     EXPECT_FALSE(w.part);
     EXPECT_FALSE(w.native->currentActivity());
-    EXPECT_TRUE(log.Contains(std::string("Java native part: ") + c.error, eng::LogLevel::Error)) << log.Text();
+    EXPECT_TRUE(log.Contains(std::string("Java native part: ") + c.error, eng::LogLevel::Error))
+        << log.Text();
     EXPECT_TRUE(log.Contains("不存在安卓对象"));
   }
 }

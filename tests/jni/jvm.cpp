@@ -98,7 +98,8 @@ void SetCurrentActivity(jobject activity) {
   JNIEnv* env = Env();
   eng::jni::Local<jclass> player(env, env->FindClass("com/scopeshot/jvm/GamePlayer"));
   ASSERT_TRUE(player);
-  const jfieldID field = env->GetStaticFieldID(player.get(), "currentActivity", "Ljava/lang/Object;");
+  const jfieldID field =
+      env->GetStaticFieldID(player.get(), "currentActivity", "Ljava/lang/Object;");
   ASSERT_TRUE(field);
   env->SetStaticObjectField(player.get(), field, activity);
 }
@@ -112,8 +113,8 @@ eng::jni::Local<jstring> Java(std::string_view text) {
 
 eng::jni::Local<jstring> JavaUnits(std::u16string_view units) {
   JNIEnv* env = Env();
-  return eng::jni::Local<jstring>(
-      env, env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size())));
+  return eng::jni::Local<jstring>(env, env->NewString(reinterpret_cast<const jchar*>(units.data()),
+                                                      static_cast<jsize>(units.size())));
 }
 
 void JniTest::SetUp() {

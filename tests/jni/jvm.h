@@ -47,7 +47,8 @@ int CallInt(jobject o, const char* name, const char* signature, A... args) {
 template <class... A>
 std::string CallString(jobject o, const char* name, const char* signature, A... args) {
   JNIEnv* env = Env();
-  eng::jni::Local<jstring> s(env, static_cast<jstring>(env->CallObjectMethod(o, Method(o, name, signature), args...)));
+  eng::jni::Local<jstring> s(
+      env, static_cast<jstring>(env->CallObjectMethod(o, Method(o, name, signature), args...)));
   EXPECT_FALSE(env->ExceptionCheck()) << name;
   env->ExceptionClear();
   if (!s) return "(null)";

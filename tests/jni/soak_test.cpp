@@ -4,10 +4,10 @@
 // process's resident memory measured before and after (past a warm-up).
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 #include <malloc.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -31,13 +31,16 @@ long ResidentBytes() {
 }
 
 /// Bytes the C and C++ heap hands out (every arena).
-long MallocInUse() { return static_cast<long>(mallinfo2().uordblks); }
+long MallocInUse() {
+  return static_cast<long>(mallinfo2().uordblks);
+}
 
 /// Bytes of the Java heap in use after a collection.
 long JavaHeapInUse() {
   JNIEnv* env = Env();
   eng::jni::Local<jclass> c(env, env->FindClass("com/scopeshot/jvmtest/ScriptedActivity"));
-  const jmethodID heapInUse = StaticMethod("com/scopeshot/jvmtest/ScriptedActivity", "heapInUse", "()J");
+  const jmethodID heapInUse =
+      StaticMethod("com/scopeshot/jvmtest/ScriptedActivity", "heapInUse", "()J");
   const jlong bytes = env->CallStaticLongMethod(c.get(), heapInUse);
   EXPECT_FALSE(env->ExceptionCheck());
   env->ExceptionClear();
@@ -65,12 +68,14 @@ TEST_F(Soak, AHundredThousandMessagesAndRepliesLeaveReferencesAndMemoryFlat) {
   const bool echo = eng::log::SetEchoToStderr(false);
 
   int paid = 0;
-  GameEntry::HUAWEISDK->HUAWEIADVideoPlay("{\"iMsgId\":305,\"iPararm1\":1}", [&](int code) { paid += code; });
+  GameEntry::HUAWEISDK->HUAWEIADVideoPlay("{\"iMsgId\":305,\"iPararm1\":1}",
+                                          [&](int code) { paid += code; });
   const auto run = [&](int messages) {
     for (int sent = 0; sent < messages; sent += kPerFrame) {
       for (int i = 0; i < kPerFrame; ++i)
-        GameEntry::CommonSDK->SendMessageToPlatform(305, "{\"iMsgId\":305,\"iPararm1\":1,\"n\":\"第" +
-                                                             std::to_string(sent + i) + "条 🎯\"}");
+        GameEntry::CommonSDK->SendMessageToPlatform(
+            305,
+            "{\"iMsgId\":305,\"iPararm1\":1,\"n\":\"第" + std::to_string(sent + i) + "条 🎯\"}");
       world.Frame(1.0 / 60.0);
     }
   };
@@ -90,16 +95,21 @@ TEST_F(Soak, AHundredThousandMessagesAndRepliesLeaveReferencesAndMemoryFlat) {
   EXPECT_EQ(paid, kMessages) << "every reply reached the callback";
   EXPECT_EQ(eng::jni::JniActivity::Waiting(), 0u);
 #ifdef SCOPESHOT_SANITIZED
-  GTEST_SKIP() << "the memory figures mean nothing under AddressSanitizer (quarantine, its own allocator)";
+  GTEST_SKIP()
+      << "the memory figures mean nothing under AddressSanitizer (quarantine, its own allocator)";
 #endif
   // A byte kept per message would be 100 KB; each bound is far below what a leaked string, copy
   // or reference per message keeps.
-  EXPECT_LT(mallocAfter - mallocBefore, kKiB * 256) << "malloc'd " << mallocBefore << " -> " << mallocAfter;
-  EXPECT_LT(heapAfter - heapBefore, kKiB * 256) << "Java heap " << heapBefore << " -> " << heapAfter;
-  EXPECT_LT(residentAfter - residentBefore, kKiB * 2048) << "resident " << residentBefore << " -> " << residentAfter;
-  std::printf("soak: %d messages and replies; malloc'd %+ld KiB, Java heap %+ld KiB, resident %+ld KiB\n",
-              kMessages, (mallocAfter - mallocBefore) / kKiB, (heapAfter - heapBefore) / kKiB,
-              (residentAfter - residentBefore) / kKiB);
+  EXPECT_LT(mallocAfter - mallocBefore, kKiB * 256)
+      << "malloc'd " << mallocBefore << " -> " << mallocAfter;
+  EXPECT_LT(heapAfter - heapBefore, kKiB * 256)
+      << "Java heap " << heapBefore << " -> " << heapAfter;
+  EXPECT_LT(residentAfter - residentBefore, kKiB * 2048)
+      << "resident " << residentBefore << " -> " << residentAfter;
+  std::printf(
+      "soak: %d messages and replies; malloc'd %+ld KiB, Java heap %+ld KiB, resident %+ld KiB\n",
+      kMessages, (mallocAfter - mallocBefore) / kKiB, (heapAfter - heapBefore) / kKiB,
+      (residentAfter - residentBefore) / kKiB);
   // The VM's local-reference warning, if any, fails the test in JniTest::TearDown.
 }
 

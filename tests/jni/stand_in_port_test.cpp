@@ -6,6 +6,7 @@
 // ad manager, as well.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,7 +14,6 @@
 #include <functional>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 #include "ads/ad_mgr.h"
 #include "ads/ad_param.h"
@@ -46,7 +46,9 @@ using desktop::ReplyFault;
 namespace {
 
 enum class Side { Cpp, Java };
-const char* NameOf(Side s) { return s == Side::Cpp ? "C++ stand-in" : "Java stand-in"; }
+const char* NameOf(Side s) {
+  return s == Side::Cpp ? "C++ stand-in" : "Java stand-in";
+}
 constexpr Side kSides[] = {Side::Cpp, Side::Java};
 
 constexpr int kScreenW = 180;
@@ -90,7 +92,8 @@ struct PortWorld {
     cpp = installed.standIn;
     mobileAds = installed.mobileAds;
     java_ = std::dynamic_pointer_cast<jvm::JavaStandIn>(installed.nativePart);
-    views = std::dynamic_pointer_cast<desktop::NativeViews>(world.service<eng::Native>()->currentActivity());
+    views = std::dynamic_pointer_cast<desktop::NativeViews>(
+        world.service<eng::Native>()->currentActivity());
     EXPECT_TRUE(views);
     renderer = world.service<eng::Renderer>();
     ui = world.service<eng::ui::UiSystem>();
@@ -120,11 +123,14 @@ struct PortWorld {
   std::vector<std::string> Received() const {
     if (java_) return java_->ReceivedLines();
     std::vector<std::string> lines;
-    for (const auto& r : cpp->received()) lines.push_back(NativeStandIn::TraceLine(r.id, r.payload));
+    for (const auto& r : cpp->received())
+      lines.push_back(NativeStandIn::TraceLine(r.id, r.payload));
     return lines;
   }
   /// Whether the native part takes a press at `p`, not the game.
-  bool TakesPointerAt(eng::Vec2 p) const { return java_ ? java_->TakesPointerAt(p) : cpp->TakesPointerAt(p); }
+  bool TakesPointerAt(eng::Vec2 p) const {
+    return java_ ? java_->TakesPointerAt(p) : cpp->TakesPointerAt(p);
+  }
 
   eng::World world;
   eng::ScriptedInput* script = nullptr;
@@ -161,8 +167,8 @@ std::vector<std::string> Errors(const eng::LogCapture& log) {
 int ReplyErrors(const std::vector<std::string>& errors) {
   int n = 0;
   for (const std::string& e : errors)
-    n += e.find("CommonSDKHelper") != std::string::npos || e.find("No EventId") != std::string::npos ||
-         e.find("JNI") != std::string::npos;
+    n += e.find("CommonSDKHelper") != std::string::npos ||
+         e.find("No EventId") != std::string::npos || e.find("JNI") != std::string::npos;
   return n;
 }
 
@@ -171,15 +177,32 @@ int ReplyErrors(const std::vector<std::string>& errors) {
 /// channels take an answer; 404, 604 native adverts of channels that take none.
 void Request(int id, SDKCallback callback) {
   switch (id) {
-    case 501: GameEntry::XiaoMiSDK->XiaoMiADInit(std::nullopt, std::move(callback)); break;
-    case 503: GameEntry::XiaoMiSDK->XiaoMiCommon(3, "banner-unit"); break;
-    case 104: GameEntry::OPPOSDK->OPPOADNativeShow("native-unit", std::move(callback)); break;
-    case 210: GameEntry::VIVOSDK->VIVOADNativeShow("native-unit", std::move(callback)); break;
-    case 304: GameEntry::HUAWEISDK->HUAWEIADNativeShow("native-unit", std::move(callback)); break;
-    case 504: GameEntry::XiaoMiSDK->XiaoMiADNativeShow("native-unit", std::move(callback)); break;
-    case 404: GameEntry::OhayooSDK->OhayooCommon(4); break;
-    case 604: GameEntry::CommonSDK->SendMessageToPlatform(604, std::nullopt); break;
-    default: ADD_FAILURE() << "no request " << id;
+    case 501:
+      GameEntry::XiaoMiSDK->XiaoMiADInit(std::nullopt, std::move(callback));
+      break;
+    case 503:
+      GameEntry::XiaoMiSDK->XiaoMiCommon(3, "banner-unit");
+      break;
+    case 104:
+      GameEntry::OPPOSDK->OPPOADNativeShow("native-unit", std::move(callback));
+      break;
+    case 210:
+      GameEntry::VIVOSDK->VIVOADNativeShow("native-unit", std::move(callback));
+      break;
+    case 304:
+      GameEntry::HUAWEISDK->HUAWEIADNativeShow("native-unit", std::move(callback));
+      break;
+    case 504:
+      GameEntry::XiaoMiSDK->XiaoMiADNativeShow("native-unit", std::move(callback));
+      break;
+    case 404:
+      GameEntry::OhayooSDK->OhayooCommon(4);
+      break;
+    case 604:
+      GameEntry::CommonSDK->SendMessageToPlatform(604, std::nullopt);
+      break;
+    default:
+      ADD_FAILURE() << "no request " << id;
   }
 }
 
@@ -188,21 +211,31 @@ class Port : public JniTest {};
 TEST_F(Port, RepliesAndFaultsAreTheStandInsOwnToTheFrame) {
   struct Case {
     ReplyFault fault;
-    int id;  // the faulty request (see Request): a banner, 404 and 604 are not answered without a fault
+    int id;  // the faulty request (see Request): a banner, 404 and 604 are not answered without a
+             // fault
     std::vector<int> codes;
     int errors;
   };
   const Case cases[] = {
-      {ReplyFault::None, 501, {1}, 0},    {ReplyFault::Fail, 501, {0}, 0},
-      {ReplyFault::Silent, 501, {}, 0},   {ReplyFault::Twice, 501, {1, 1}, 0},
-      {ReplyFault::Garble, 501, {}, 1},   {ReplyFault::None, 503, {}, 0},
-      {ReplyFault::Twice, 503, {}, 2},    {ReplyFault::Fail, 503, {}, 1},
+      {ReplyFault::None, 501, {1}, 0},
+      {ReplyFault::Fail, 501, {0}, 0},
+      {ReplyFault::Silent, 501, {}, 0},
+      {ReplyFault::Twice, 501, {1, 1}, 0},
+      {ReplyFault::Garble, 501, {}, 1},
+      {ReplyFault::None, 503, {}, 0},
+      {ReplyFault::Twice, 503, {}, 2},
+      {ReplyFault::Fail, 503, {}, 1},
       // A native advert on screen is reported shown the next frame, and faults change that.
-      {ReplyFault::None, 104, {1}, 0},    {ReplyFault::None, 210, {1}, 0},
-      {ReplyFault::None, 304, {1}, 0},    {ReplyFault::None, 504, {1}, 0},
-      {ReplyFault::Fail, 304, {0}, 0},    {ReplyFault::Silent, 304, {}, 0},
-      {ReplyFault::Twice, 504, {1, 1}, 0}, {ReplyFault::Garble, 104, {}, 1},
-      {ReplyFault::None, 404, {}, 0},     {ReplyFault::None, 604, {}, 0},
+      {ReplyFault::None, 104, {1}, 0},
+      {ReplyFault::None, 210, {1}, 0},
+      {ReplyFault::None, 304, {1}, 0},
+      {ReplyFault::None, 504, {1}, 0},
+      {ReplyFault::Fail, 304, {0}, 0},
+      {ReplyFault::Silent, 304, {}, 0},
+      {ReplyFault::Twice, 504, {1, 1}, 0},
+      {ReplyFault::Garble, 104, {}, 1},
+      {ReplyFault::None, 404, {}, 0},
+      {ReplyFault::None, 604, {}, 0},
   };
   const bool echo = eng::log::SetEchoToStderr(false);
   for (const Case& c : cases) {
@@ -223,9 +256,11 @@ TEST_F(Port, RepliesAndFaultsAreTheStandInsOwnToTheFrame) {
       o.errors = Errors(log);
       EXPECT_EQ(o.faulty.codes(), c.codes) << NameOf(side) << " " << c.id;
       EXPECT_EQ(o.other.codes(), std::vector<int>{1}) << NameOf(side);
-      EXPECT_EQ(ReplyErrors(o.errors), c.errors) << NameOf(side) << " " << c.id << "\n" << log.Text();
+      EXPECT_EQ(ReplyErrors(o.errors), c.errors) << NameOf(side) << " " << c.id << "\n"
+                                                 << log.Text();
     }
-    EXPECT_EQ(outcomes[0].faulty, outcomes[1].faulty) << "fault " << static_cast<int>(c.fault) << " on " << c.id;
+    EXPECT_EQ(outcomes[0].faulty, outcomes[1].faulty)
+        << "fault " << static_cast<int>(c.fault) << " on " << c.id;
     EXPECT_EQ(outcomes[0].other, outcomes[1].other);
     EXPECT_EQ(outcomes[0].errors, outcomes[1].errors);
   }
@@ -276,10 +311,13 @@ TEST_F(Port, AVideoPaysOnlyWhenWatchedToTheEnd) {
     GameEntry::OPPOSDK->OPPOADVideoPlay("unit", watched.Callback(w.world));
     EXPECT_TRUE(w.views->videoShowing());
     GameEntry::OPPOSDK->OPPOADVideoPlay("unit", second.Callback(w.world));
-    EXPECT_TRUE(log.Contains("a video is already playing; request 105 ignored", eng::LogLevel::Warning)) << log.Text();
+    EXPECT_TRUE(
+        log.Contains("a video is already playing; request 105 ignored", eng::LogLevel::Warning))
+        << log.Text();
     w.Frame();
     EXPECT_GT(w.renderer->lastStats().overlayQuads, 2) << "the video covers the window";
-    watchedFrames[static_cast<int>(side)] = w.FramesUntil([&] { return !second.calls.empty(); }, 400);
+    watchedFrames[static_cast<int>(side)] =
+        w.FramesUntil([&] { return !second.calls.empty(); }, 400);
     EXPECT_EQ(second.codes(), std::vector<int>{1});  // the slot holds the last callback given
     EXPECT_FALSE(w.views->videoShowing());
 
@@ -306,8 +344,10 @@ TEST_F(Port, PlaceholdersShowAndCloseAlike) {
     PortWorld w(side, config);
     std::vector<std::string>& s = states[static_cast<int>(side)];
     const auto note = [&] {
-      s.push_back(std::string(w.views->splashShowing() ? "splash " : "") + (w.views->bannerShowing() ? "banner " : "") +
-                  (w.views->nativeShowing() ? "native " : "") + (w.views->blocksPointer() ? "blocks" : "-"));
+      s.push_back(std::string(w.views->splashShowing() ? "splash " : "") +
+                  (w.views->bannerShowing() ? "banner " : "") +
+                  (w.views->nativeShowing() ? "native " : "") +
+                  (w.views->blocksPointer() ? "blocks" : "-"));
     };
     GameEntry::HUAWEISDK->HUAWEICommon(6, "");
     GameEntry::XiaoMiSDK->XiaoMiCommon(3, "banner-unit");
@@ -325,8 +365,9 @@ TEST_F(Port, PlaceholdersShowAndCloseAlike) {
     w.Tap(NativeStandIn::BannerCloseButton(PortWorld::screen()));
     note();
   }
-  EXPECT_EQ(states[0], (std::vector<std::string>{"splash banner blocks", "banner -", "banner native -", "banner -",
-                                                 "banner native -", "banner -", "-"}));
+  EXPECT_EQ(states[0],
+            (std::vector<std::string>{"splash banner blocks", "banner -", "banner native -",
+                                      "banner -", "banner native -", "banner -", "-"}));
   EXPECT_EQ(states[1], states[0]);
 }
 
@@ -342,8 +383,10 @@ TEST_F(Port, NativeAdvertsArePacedAlike) {
   for (const Case& c : cases) {
     std::vector<std::string> expected, outcomes[2];
     for (const Request& r : c.requests)
-      expected.push_back(r.shown ? "card, answered 1 at +1"
-                                 : "no card, answered " + std::to_string(desktop::kNativeNotFilled) + " at +1, logged");
+      expected.push_back(r.shown
+                             ? "card, answered 1 at +1"
+                             : "no card, answered " + std::to_string(desktop::kNativeNotFilled) +
+                                   " at +1, logged");
     for (Side side : kSides) {
       SCOPED_TRACE(NameOf(side));
       NativeStandInConfig config;
@@ -351,7 +394,9 @@ TEST_F(Port, NativeAdvertsArePacedAlike) {
       PortWorld w(side, config);
       const double start = w.world.time().realtimeSinceStartup();
       for (size_t i = 0; i < c.requests.size(); ++i) {
-        w.FramesUntil([&] { return w.world.time().realtimeSinceStartup() - start >= c.requests[i].at; }, 100000);
+        w.FramesUntil(
+            [&] { return w.world.time().realtimeSinceStartup() - start >= c.requests[i].at; },
+            100000);
         eng::LogCapture log;
         Timed calls;
         const int id = kIds[i % 4];
@@ -385,7 +430,8 @@ TEST_F(Port, TheNativeCardLeavesTheGameVisibleAndPlayableAlike) {
   const eng::Vec2 centre = s * 0.5f, above{s.x * 0.5f, s.y * 0.9f};
   const float k = desktop::PhoneScale(s);
   // The card's picture, its plain back, the close button beside its label: the card's own.
-  const eng::Vec2 drawn[] = {{card.min.x + 20 * k, card.center().y}, card.min + eng::Vec2(4 * k),
+  const eng::Vec2 drawn[] = {{card.min.x + 20 * k, card.center().y},
+                             card.min + eng::Vec2(4 * k),
                              close.min + eng::Vec2(2 * k)};
   std::vector<eng::Color> pixels[2];
   std::vector<std::string> notes[2];
@@ -403,13 +449,16 @@ TEST_F(Port, TheNativeCardLeavesTheGameVisibleAndPlayableAlike) {
     EXPECT_TRUE(w.views->advertShowing());
     const eng::Image after = w.renderer->RenderImage();
     for (const eng::Vec2 p : {centre, above})
-      EXPECT_EQ(after.PixelAt(int(p.x), int(p.y)), before.PixelAt(int(p.x), int(p.y))) << "the game shows at " << p.x << "," << p.y;
-    for (const eng::Vec2 p : drawn) pixels[static_cast<int>(side)].push_back(after.PixelAt(int(p.x), int(p.y)));
+      EXPECT_EQ(after.PixelAt(int(p.x), int(p.y)), before.PixelAt(int(p.x), int(p.y)))
+          << "the game shows at " << p.x << "," << p.y;
+    for (const eng::Vec2 p : drawn)
+      pixels[static_cast<int>(side)].push_back(after.PixelAt(int(p.x), int(p.y)));
     EXPECT_NE(pixels[static_cast<int>(side)][0], before.PixelAt(int(drawn[0].x), int(drawn[0].y)));
     std::vector<std::string>& n = notes[static_cast<int>(side)];
     const auto note = [&](const char* what) {
       n.push_back(std::string(what) + ":" + (w.views->nativeShowing() ? " native" : "") +
-                  (w.TakesPointerAt(centre) ? " centre" : "") + (w.TakesPointerAt(card.center()) ? " card" : "") +
+                  (w.TakesPointerAt(centre) ? " centre" : "") +
+                  (w.TakesPointerAt(card.center()) ? " card" : "") +
                   (w.ui->IsPointerOverInterface(card.center()) ? " (interface)" : ""));
     };
     note("up");
@@ -421,7 +470,8 @@ TEST_F(Port, TheNativeCardLeavesTheGameVisibleAndPlayableAlike) {
     EXPECT_EQ(calls.codes(), std::vector<int>{1}) << "closing it sends nothing";
   }
   EXPECT_EQ(notes[0], (std::vector<std::string>{"up: native card (interface)",
-                                                "tapped beside its button: native card (interface)", "closed:"}));
+                                                "tapped beside its button: native card (interface)",
+                                                "closed:"}));
   EXPECT_EQ(notes[1], notes[0]);
   EXPECT_EQ(pixels[1], pixels[0]);
 }
@@ -441,7 +491,8 @@ TEST_F(Port, OneBannerStripWhicheverSdkShowsIt) {
     std::vector<std::string>& n = notes[static_cast<int>(side)];
     const auto note = [&] {
       n.push_back("ads " + std::to_string(w.mobileAds->bannersShown().size()) +
-                  (w.views->bannerShowing() ? ", channel" : "") + (w.TakesPointerAt(strip.center()) ? ", takes it" : ""));
+                  (w.views->bannerShowing() ? ", channel" : "") +
+                  (w.TakesPointerAt(strip.center()) ? ", takes it" : ""));
     };
     auto first = ads->CreateBanner("one", eng::AdSize::Banner(), eng::AdPosition::Top);
     first->LoadAd(eng::AdRequest{});
@@ -454,7 +505,8 @@ TEST_F(Port, OneBannerStripWhicheverSdkShowsIt) {
     second->LoadAd(eng::AdRequest{});
     w.Frames(90);
     note();
-    GameEntry::XiaoMiSDK->XiaoMiCommon(3, "banner-unit");  // the channel's banner still up takes it back
+    GameEntry::XiaoMiSDK->XiaoMiCommon(
+        3, "banner-unit");  // the channel's banner still up takes it back
     w.Frames(2);
     note();
     w.Tap(NativeStandIn::BannerCloseButton(PortWorld::screen()));
@@ -483,7 +535,8 @@ TEST_F(Port, PlatformInfoAndTraceAreTheStandInsOwn) {
       info[static_cast<int>(side)] = GameEntry::CommonSDK->GetPlatformInfo();
       GameEntry::OPPOSDK->OPPOADInit(std::nullopt, {});
       GameEntry::OPPOSDK->OPPOCommon(12, "");
-      GameEntry::OPPOSDK->OPPOCommon(95, "{\"adName\":\"ScopeShot 桌面测试包\",\"id\":\"\\u0001\"}");
+      GameEntry::OPPOSDK->OPPOCommon(95,
+                                     "{\"adName\":\"ScopeShot 桌面测试包\",\"id\":\"\\u0001\"}");
       GameEntry::CommonSDK->SendMessageToPlatform(-2, std::nullopt);
       GameEntry::HUAWEISDK->HUAWEICommon(3, "two\nlines\tand \x01 \x7f \\ / 😀");
       received[static_cast<int>(side)] = w.Received();
@@ -515,7 +568,8 @@ TEST_F(Port, RepliesFromAJavaThreadOfItsOwnComeOnTheGameThread) {
   const std::thread::id game = std::this_thread::get_id();
   std::vector<std::pair<int, bool>> calls;  // code, on the game thread in the Update phase
   const auto callback = [&](int code) {
-    calls.emplace_back(code, std::this_thread::get_id() == game && w.world.currentPhase() == eng::Phase::Update);
+    calls.emplace_back(
+        code, std::this_thread::get_id() == game && w.world.currentPhase() == eng::Phase::Update);
   };
   GameEntry::HUAWEISDK->HUAWEIADInit(std::nullopt, callback);
   GameEntry::HUAWEISDK->HUAWEIADVideoPlay("unit", callback);
@@ -539,7 +593,9 @@ class Rewards : public eng::Component {
 }  // namespace
 
 ENGINE_REGISTER(Rewards)
-void Rewards::Reflect(eng::TypeBuilder<Rewards>& t) { t.Method("Run", &Rewards::Run); }
+void Rewards::Reflect(eng::TypeBuilder<Rewards>& t) {
+  t.Method("Run", &Rewards::Run);
+}
 
 namespace {
 
@@ -568,13 +624,14 @@ TEST_F(Port, ADuplicatedRewardReplyPaysOnce) {
     o->SetActive(false);
     ADMgr* mgr = o->AddComponent<ADMgr>();
     mgr->adParamSO = adopted;
-    mgr->selectedDatesSO =
-        static_cast<SelectedDatesScriptObject*>(w.world.assets().Adopt(std::make_unique<SelectedDatesScriptObject>()));
+    mgr->selectedDatesSO = static_cast<SelectedDatesScriptObject*>(
+        w.world.assets().Adopt(std::make_unique<SelectedDatesScriptObject>()));
     o->SetActive(true);
     auto* rewards = w.world.CreateObject("Rewards")->AddComponent<Rewards>();
     mgr->ShowReward(fw::EventAction<>(rewards, &Rewards::Run));
     EXPECT_TRUE(w.views->videoShowing());
-    EXPECT_LT(w.FramesUntil([&] { return log.Contains(Admanager::kRewardAlreadyPaid); }, 300), 300) << log.Text();
+    EXPECT_LT(w.FramesUntil([&] { return log.Contains(Admanager::kRewardAlreadyPaid); }, 300), 300)
+        << log.Text();
     EXPECT_EQ(rewards->runs, 1);
     PlatformMessage::mChannel = 0;
     eng::log::SetEchoToStderr(echo);

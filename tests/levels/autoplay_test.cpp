@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/recipe.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -21,6 +20,7 @@
 #include "gameplay/joystick_control.h"
 #include "platform/desktop/native_stand_in.h"
 #include "runtime/autoplay/player.h"
+#include "runtime/recipe.h"
 #include "ui/game_groups.h"
 #include "ui/level_progress.h"
 
@@ -36,7 +36,8 @@ class SurvivorColours final : public eng::Service {
   explicit SurvivorColours(eng::World& world) : world_(world) {}
   void OnFrameEnd() override {
     for (gameplay::Enemy* e : world_.FindObjectsOfType<gameplay::Enemy>()) {
-      eng::GameObject* figure = e->gameObject()->childCount() > 0 ? e->gameObject()->GetChild(0) : nullptr;
+      eng::GameObject* figure =
+          e->gameObject()->childCount() > 0 ? e->gameObject()->GetChild(0) : nullptr;
       eng::GameObject* skin = figure && figure->childCount() > 0 ? figure->GetChild(0) : nullptr;
       const auto* renderer = skin ? skin->GetComponent<eng::MeshRenderer>() : nullptr;
       if (!renderer) continue;
@@ -70,7 +71,8 @@ autoplay::Player& Play(eng::World& world, autoplay::PlayerOptions play) {
 /// The installed game's stand-in, set to fill every native request (it leaves all but one per
 /// 45 s unfilled otherwise).
 std::shared_ptr<desktop::NativeStandIn> FillEveryNativeAdvert(eng::World& world) {
-  auto standIn = std::dynamic_pointer_cast<desktop::NativeStandIn>(world.service<eng::Native>()->currentActivity());
+  auto standIn = std::dynamic_pointer_cast<desktop::NativeStandIn>(
+      world.service<eng::Native>()->currentActivity());
   if (standIn) standIn->config().nativeIntervalSeconds = 0;
   return standIn;
 }
@@ -115,7 +117,8 @@ TEST(Autoplay, ClearsEveryLevelThroughTheControlsWithinItsShots) {
   const eng::Connection watch = input->AddChangeListener([&](const eng::InputChange& c) {
     if (c.kind != eng::InputChange::Kind::Pointer || c.phase != eng::PointerPhase::Down) return;
     const auto* stick = world.FindObjectOfType<gameplay::JoyStickControl>();
-    if (stick && stick->isDragging && stick->pointerId != c.pointer && input->PointerHeld(stick->pointerId))
+    if (stick && stick->isDragging && stick->pointerId != c.pointer &&
+        input->PointerHeld(stick->pointerId))
       ++tapsWithTheStickHeld;
   });
   auto& player = Play(world, play);
@@ -123,7 +126,8 @@ TEST(Autoplay, ClearsEveryLevelThroughTheControlsWithinItsShots) {
   ASSERT_TRUE(player.done());
   ASSERT_EQ(player.results().size(), static_cast<size_t>(kLevels));
   EXPECT_GT(colours.checked, 0);
-  EXPECT_TRUE(colours.blackSurvivors.empty()) << "black while still standing: " << *colours.blackSurvivors.begin();
+  EXPECT_TRUE(colours.blackSurvivors.empty())
+      << "black while still standing: " << *colours.blackSurvivors.begin();
 
   std::set<std::string> names;
   autoplay::LevelResult all;
@@ -249,7 +253,8 @@ TEST(Autoplay, FromTheStartUpSceneClosesTheNativeAdvertOfTheNextLevel) {
   EXPECT_EQ(natives, (std::vector<std::string>{"native-result-local-1", "native-other-local-1",
                                                "native-result-local-1"}))
       << "each completion panel, and the way to the second level";
-  EXPECT_TRUE(standIn->nativeShowing()) << "the last completion panel's advert, left for the player";
+  EXPECT_TRUE(standIn->nativeShowing())
+      << "the last completion panel's advert, left for the player";
 }
 
 // Loads the next level itself while the first level's completion panel waits under its advert,
@@ -259,9 +264,11 @@ class MovesOnUnderTheAdvert final : public eng::Service {
   MovesOnUnderTheAdvert(eng::World& world, std::shared_ptr<desktop::NativeStandIn> standIn)
       : world_(world), standIn_(std::move(standIn)) {}
   void OnFrameEnd() override {
-    if (moved || world_.activeScene().buildIndex() != kFirstLevel || !standIn_->nativeShowing()) return;
+    if (moved || world_.activeScene().buildIndex() != kFirstLevel || !standIn_->nativeShowing())
+      return;
     const auto* level = world_.FindObjectOfType<gameplay::Ingamemanager>();
-    if (!level || !level->levelcompletepanel || !level->levelcompletepanel->activeInHierarchy()) return;
+    if (!level || !level->levelcompletepanel || !level->levelcompletepanel->activeInHierarchy())
+      return;
     // Once the player has looked at the panel and turned to the advert over it.
     const double now = world_.time().timeAsDouble();
     if (panelSince_ < 0) panelSince_ = now;

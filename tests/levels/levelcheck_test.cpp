@@ -1,18 +1,17 @@
 // The level check: every shipped level passes; broken copies of them, made here, fail with the
 // file and the object named.
 
+#include "tools/levelcheck/levelcheck.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <unistd.h>
-
-#include <nlohmann/json.hpp>
-
-#include "tools/levelcheck/levelcheck.h"
 
 namespace {
 
@@ -86,15 +85,24 @@ TEST_F(BrokenLevels, NameTheFileTheObjectAndWhatIsWrong) {
   };
   const Case cases[] = {
       {"a reference to an object that is not there", "Level07",
-       [](Json& o) { Named(o, "Finish")["components"][0]["uiText"]["ref"] = "FinishLabel/Nowhere"; },
+       [](Json& o) {
+         Named(o, "Finish")["components"][0]["uiText"]["ref"] = "FinishLabel/Nowhere";
+       },
        "Finish", "FinishLabel/Nowhere"},
       {"a required reference left unset", "Level01",
-       [](Json& o) { Named(o, "HUD")["overrides"] = {{"Ingamemanager.Accuracy", nullptr}}; },
+       [](Json& o) {
+         Named(o, "HUD")["overrides"] = {{"Ingamemanager.Accuracy", nullptr}};
+       },
        "HUD", "Ingamemanager.Accuracy is not set"},
       {"an enemy without a head or bones", "Level01",
        [](Json& o) {
-         o.push_back({{"name", "Headless"}, {"tag", "Body"}, {"position", {3, 0, 12}},
-                      {"components", {{{"type", "Enemy"}}, {{"type", "CapsuleCollider"}}, {{"type", "Rigidbody"}, {"isKinematic", true}}}},
+         o.push_back({{"name", "Headless"},
+                      {"tag", "Body"},
+                      {"position", {3, 0, 12}},
+                      {"components",
+                       {{{"type", "Enemy"}},
+                        {{"type", "CapsuleCollider"}},
+                        {{"type", "Rigidbody"}, {"isKinematic", true}}}},
                       {"children", {{{"name", "Figure"}}}}});
        },
        "Headless", "without its head"},
@@ -107,15 +115,20 @@ TEST_F(BrokenLevels, NameTheFileTheObjectAndWhatIsWrong) {
        "Patrol A", "outside `characters`"},
       {"an enemy walled in", "Level01",
        [](Json& o) {
-         o.push_back({{"name", "Blind"}, {"position", {0, 1.5, 11}},
+         o.push_back({{"name", "Blind"},
+                      {"position", {0, 1.5, 11}},
                       {"components", {{{"type", "BoxCollider"}, {"size", {8, 3, 0.3}}}}}});
        },
        "Target", "no ray from the muzzle"},
       {"an enemy beyond the view's turn", "Level01",
-       [](Json& o) { Named(o, "Target")["position"] = {-10, 0, -3}; }, "Target", "no ray from the muzzle"},
+       [](Json& o) {
+         Named(o, "Target")["position"] = {-10, 0, -3};
+       },
+       "Target", "no ray from the muzzle"},
       {"a walker whose path goes behind a hut", "Level03",
        [](Json& o) {
-         Named(o, "Walkers")["children"][2]["overrides"]["SplinePath.points"] = {{-5, 0, 42}, {-10, 0, 38.6}};
+         Named(o, "Walkers")["children"][2]["overrides"]["SplinePath.points"] = {{-5, 0, 42},
+                                                                                 {-10, 0, 38.6}};
        },
        "Patrol C", "of its"},
       {"a bullet-camera stop in the aiming ray's way", "Level01",
@@ -130,7 +143,8 @@ TEST_F(BrokenLevels, NameTheFileTheObjectAndWhatIsWrong) {
     bool named = false;
     for (const levelcheck::Problem& p : problems) {
       EXPECT_EQ(p.file, "Scenes/Broken");
-      if ((p.object.find(c.object) != std::string::npos || p.what.find(c.object) != std::string::npos) &&
+      if ((p.object.find(c.object) != std::string::npos ||
+           p.what.find(c.object) != std::string::npos) &&
           p.what.find(c.finding) != std::string::npos)
         named = true;
     }

@@ -20,8 +20,10 @@ TEST(EntryRegistry, FillsFromTheNamedChildrenAndKeepsThemAcrossASceneLoad) {
   eng::GameObject* root = w.world.Find("SDK");
   ASSERT_NE(root, nullptr);
   ASSERT_TRUE(GameEntry::CommonSDK);
-  EXPECT_EQ(GameEntry::CommonSDK.get(), root->Find("CommonSDK")->GetComponent<CommonSDKComponent>());
-  EXPECT_EQ(GameEntry::HUAWEISDK.get(), root->Find("HUAWEISDK")->GetComponent<HUAWEISDKComponent>());
+  EXPECT_EQ(GameEntry::CommonSDK.get(),
+            root->Find("CommonSDK")->GetComponent<CommonSDKComponent>());
+  EXPECT_EQ(GameEntry::HUAWEISDK.get(),
+            root->Find("HUAWEISDK")->GetComponent<HUAWEISDKComponent>());
   EXPECT_EQ(GameEntry::VIVOSDK.get(), root->Find("VIVOSDK")->GetComponent<VIVOSDKComponent>());
   EXPECT_TRUE(GameEntry::OPPOSDK && GameEntry::OhayooSDK && GameEntry::XiaoMiSDK);
   // The fixture's "Canvas" and "SceneMgr" carry no launch-screen components.
@@ -48,7 +50,8 @@ TEST(EntryRegistry, AMissingChildIsLoggedAndLeavesItsPropertyAbsent) {
   EXPECT_TRUE(log.Contains("GameEntry: no child \"HUAWEISDK\" with a HUAWEISDKComponent",
                            eng::LogLevel::Error));
   EXPECT_FALSE(GameEntry::HUAWEISDK);
-  EXPECT_EQ(GameEntry::CommonSDK.get(), entry->Find("CommonSDK")->GetComponent<CommonSDKComponent>());
+  EXPECT_EQ(GameEntry::CommonSDK.get(),
+            entry->Find("CommonSDK")->GetComponent<CommonSDKComponent>());
 }
 
 TEST(CommonBridge, CreatesOneSurvivingReceiverAndTakesTheActivity) {
@@ -217,15 +220,15 @@ TEST(Routing, BadRepliesAreDiscardedWithAnErrorAndTheNextOnesStillRun) {
   Calls calls;
   GameEntry::HUAWEISDK->HUAWEIADVideoPlay("u", calls.Callback(w.world));
   const char* bad[] = {
-      R"({"iMsgId":305,"iPa)",           // garbled
-      "",                                 // empty text
-      "[305, 1]",                         // not an object
-      R"({"iPararm1":1})",                // no id
-      R"({"iMsgId":"305","iPararm1":1})",  // id as text
-      R"({"iMsgId":305.5,"iPararm1":1})",  // id not whole
-      R"({"iMsgId":305})",                // routed, no code
-      R"({"iMsgId":305,"iPararm1":"1"})",  // code as text
-      R"({"iMsgId":305,"iPararm1":1.0})",  // code not an integer
+      R"({"iMsgId":305,"iPa)",                     // garbled
+      "",                                          // empty text
+      "[305, 1]",                                  // not an object
+      R"({"iPararm1":1})",                         // no id
+      R"({"iMsgId":"305","iPararm1":1})",          // id as text
+      R"({"iMsgId":305.5,"iPararm1":1})",          // id not whole
+      R"({"iMsgId":305})",                         // routed, no code
+      R"({"iMsgId":305,"iPararm1":"1"})",          // code as text
+      R"({"iMsgId":305,"iPararm1":1.0})",          // code not an integer
       R"({"iMsgId":305,"iPararm1":99999999999})",  // code out of range
       R"({"iMsgId":18446744073709551615,"iPararm1":1})",
   };
@@ -247,8 +250,8 @@ TEST(Routing, AChannelMissingFromTheRegistryIsAnError) {
   eng::LogCapture log;
   w.Reply(501, 1);
   w.Frame();
-  EXPECT_TRUE(log.Contains("GameEntry.XiaoMiSDK is not set; reply 501 discarded",
-                           eng::LogLevel::Error));
+  EXPECT_TRUE(
+      log.Contains("GameEntry.XiaoMiSDK is not set; reply 501 discarded", eng::LogLevel::Error));
 }
 
 TEST(Slots, ANewRequestReplacesTheSlotEvenFromInsideTheCallback) {

@@ -4,6 +4,8 @@
 // assets, and captures of the privacy window on an upright and a sideways phone screen and of the
 // settings window, drawn by the software rasterizer.
 
+#include "platform/consent.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -29,7 +31,6 @@
 #include "engine/ui/ui_system.h"
 #include "platform/channel_sdk.h"
 #include "platform/common_sdk.h"
-#include "platform/consent.h"
 #include "platform/desktop/native_stand_in.h"
 #include "platform/game_entry.h"
 #include "platform/platform_message.h"
@@ -70,7 +71,9 @@ using QVN::ADFrame::StartAllData;
 
 enum SceneIndex { kAdvice = 0, kMenu = 1, kStartAllAdvice = 2, kStartAllPanel = 3 };
 
-std::string MergedRoot() { return testsupport::MergedAssetsRoot("platform", SCOPESHOT_FIXTURES); }
+std::string MergedRoot() {
+  return testsupport::MergedAssetsRoot("platform", SCOPESHOT_FIXTURES);
+}
 
 struct ConsentOptions {
   /// Empty: the shipped assets with the fixtures.
@@ -91,7 +94,8 @@ struct ConsentWorld {
   eng::Renderer* renderer = nullptr;
   std::shared_ptr<desktop::NativeStandIn> standIn;
 
-  explicit ConsentWorld(const ConsentOptions& o = {}) : world({o.root.empty() ? MergedRoot() : o.root, 1}) {
+  explicit ConsentWorld(const ConsentOptions& o = {})
+      : world({o.root.empty() ? MergedRoot() : o.root, 1}) {
     runtime::Recipe recipe;
     recipe.services = runtime::ServiceSet::Gameplay();
     recipe.services.native = true;
@@ -144,10 +148,16 @@ struct ConsentWorld {
   int64_t next() const { return world.time().frameCount() + 1; }
 };
 
-bool Active(const eng::GameObject* o) { return o && o->activeInHierarchy(); }
-bool Active(const eng::Ref<eng::ui::Button>& b) { return b && b->gameObject()->activeInHierarchy(); }
+bool Active(const eng::GameObject* o) {
+  return o && o->activeInHierarchy();
+}
+bool Active(const eng::Ref<eng::ui::Button>& b) {
+  return b && b->gameObject()->activeInHierarchy();
+}
 /// Shown and not on its way out.
-bool Shown(const PrivacyWnd* w) { return w && w->gameObject()->activeInHierarchy() && !w->closing(); }
+bool Shown(const PrivacyWnd* w) {
+  return w && w->gameObject()->activeInHierarchy() && !w->closing();
+}
 
 /// The dialog shown under `title`, or nullptr when it is not showing.
 ui::HUDWnd* Dialog(const std::string& title) {
@@ -159,7 +169,8 @@ ui::HUDWnd* Dialog(const std::string& title) {
 /// The ints of the keys the tests write (absent keys left out).
 std::map<std::string, int> Stored(const eng::Prefs& prefs) {
   std::map<std::string, int> out;
-  for (const char* key : {"level", "CurrentCoinNum", "numberofcoinscollected", "PrivacyWnd", "tavo", "IsAgree"})
+  for (const char* key :
+       {"level", "CurrentCoinNum", "numberofcoinscollected", "PrivacyWnd", "tavo", "IsAgree"})
     if (prefs.HasKey(key)) out[key] = prefs.GetInt(key);
   return out;
 }
@@ -169,7 +180,8 @@ struct TempPrefsFile {
   std::filesystem::path dir;
   std::string path;
   explicit TempPrefsFile(const std::string& tag) {
-    dir = std::filesystem::temp_directory_path() / ("scopeshot-consent-" + tag + "-" + std::to_string(::getpid()));
+    dir = std::filesystem::temp_directory_path() /
+          ("scopeshot-consent-" + tag + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     path = (dir / "prefs.db").string();
@@ -182,7 +194,8 @@ struct TempPrefsFile {
 
 // Advice page and privacy window ----------------------------------------------------------------
 
-TEST(ConsentAdvice, FirstStartWipesTheStoreAsksForConsentAndAgreeingEntersTheMenuWhichTheNextStartDoesAtOnce) {
+TEST(ConsentAdvice,
+     FirstStartWipesTheStoreAsksForConsentAndAgreeingEntersTheMenuWhichTheNextStartDoesAtOnce) {
   TempPrefsFile file("advice");
   {
     ConsentWorld c({.prefsPath = file.path});
@@ -195,8 +208,10 @@ TEST(ConsentAdvice, FirstStartWipesTheStoreAsksForConsentAndAgreeingEntersTheMen
     EXPECT_TRUE(Stored(*c.prefs).empty());
     EXPECT_FALSE(c.prefs->HasKey("behavior_data"));
     // The page shows the build's lines and its one age icon.
-    EXPECT_EQ(c.Find("Advice/company")->GetComponent<eng::ui::Text>()->text, "著作权人：测试网络有限公司");
-    EXPECT_EQ(c.Find("Advice/accession")->GetComponent<eng::ui::Text>()->text, "软著登记号：2024SR1234567");
+    EXPECT_EQ(c.Find("Advice/company")->GetComponent<eng::ui::Text>()->text,
+              "著作权人：测试网络有限公司");
+    EXPECT_EQ(c.Find("Advice/accession")->GetComponent<eng::ui::Text>()->text,
+              "软著登记号：2024SR1234567");
     const eng::GameObject* advice = c.Find("Advice");
     EXPECT_FALSE(advice->Find("8")->activeSelf());
     EXPECT_FALSE(advice->Find("12")->activeSelf());
@@ -211,7 +226,8 @@ TEST(ConsentAdvice, FirstStartWipesTheStoreAsksForConsentAndAgreeingEntersTheMen
     EXPECT_TRUE(Active(w->ysno));
     EXPECT_FALSE(Active(w->ysknow));
     c.Frames(20);
-    EXPECT_NE(w->ysText->text.find("苏州瞄准镜网络科技有限公司"), std::string::npos) << w->ysText->text;
+    EXPECT_NE(w->ysText->text.find("苏州瞄准镜网络科技有限公司"), std::string::npos)
+        << w->ysText->text;
     EXPECT_EQ(w->ysText->text.find("COMPANY"), std::string::npos);
     EXPECT_EQ(c.scene(), kAdvice);
 
@@ -274,7 +290,9 @@ TEST(ConsentPrivacyWnd, ABuildsOwnWholeTextIsShownAndFittedIntoItsBox) {
   ASSERT_TRUE(c.world.LoadSceneNow(kMenu));
   StartAllData data;
   data.usingTextArea = true;
-  for (int i = 0; i < 9; ++i) data.YSCompanyTextArea += "本游戏会在您同意后收集必要的设备信息，用于保障游戏运行安全与广告投放。\n";
+  for (int i = 0; i < 9; ++i)
+    data.YSCompanyTextArea +=
+        "本游戏会在您同意后收集必要的设备信息，用于保障游戏运行安全与广告投放。\n";
   PrivacyWnd* w = PrivacyWnd::Instance(c.world);
   ASSERT_NE(w, nullptr);
   w->startAllData = c.Params("VivoApk", data);
@@ -302,7 +320,9 @@ TEST(ConsentDecline, DecliningStoresNothingAndOffersTheNoticeAgainOrQuitting) {
        [](ConsentWorld& c) { return c.Window()->ysno.get(); }},
       {"combined panel", kStartAllAdvice,
        [](ConsentWorld& c) { return Active(c.Find("StartAllCanvas/Panel/YS/ysno")); },
-       [](ConsentWorld& c) { return c.Find("StartAllCanvas/Panel/YS/ysno")->GetComponent<eng::ui::Button>(); }},
+       [](ConsentWorld& c) {
+         return c.Find("StartAllCanvas/Panel/YS/ysno")->GetComponent<eng::ui::Button>();
+       }},
   };
   for (const Notice& n : notices) {
     SCOPED_TRACE(n.name);
@@ -357,10 +377,13 @@ TEST(ConsentStartAll, AsTheAdvicePageItWipesAFirstStartShowsTheNoticeAndAgreeing
   const eng::GameObject* panel = c.Find("StartAllCanvas/Panel");
   EXPECT_TRUE(Active(panel->Find("advise")));
   EXPECT_FALSE(Active(panel->Find("YS")));
-  EXPECT_EQ(panel->Find("advise/company")->GetComponent<eng::ui::Text>()->text, "著作权人：测试网络有限公司");
-  EXPECT_EQ(panel->Find("advise/accession")->GetComponent<eng::ui::Text>()->text, "软著登记号：2024SR1234567");
-  EXPECT_EQ(panel->Find("YS/Scroll View/Viewport/Content/Text")->GetComponent<eng::ui::Text>()->text,
-            "测试网络有限公司尊重并保护您的隐私。联系：测试网络有限公司");
+  EXPECT_EQ(panel->Find("advise/company")->GetComponent<eng::ui::Text>()->text,
+            "著作权人：测试网络有限公司");
+  EXPECT_EQ(panel->Find("advise/accession")->GetComponent<eng::ui::Text>()->text,
+            "软著登记号：2024SR1234567");
+  EXPECT_EQ(
+      panel->Find("YS/Scroll View/Viewport/Content/Text")->GetComponent<eng::ui::Text>()->text,
+      "测试网络有限公司尊重并保护您的隐私。联系：测试网络有限公司");
   EXPECT_FALSE(panel->Find("age/8")->activeSelf());
   EXPECT_FALSE(panel->Find("age/12")->activeSelf());
   EXPECT_TRUE(panel->Find("age/16")->activeSelf());
@@ -392,7 +415,8 @@ TEST(ConsentStartAll, AsTheAdvicePageWithConsentStoredItEntersTheMenuAfter3Secon
   EXPECT_EQ(c.scene(), kMenu);
 }
 
-TEST(ConsentStartAll, OnItsOwnThePanelStartsHiddenAndAgreeingOrAcknowledgingStoresTheKeyAndLoadsNothing) {
+TEST(ConsentStartAll,
+     OnItsOwnThePanelStartsHiddenAndAgreeingOrAcknowledgingStoresTheKeyAndLoadsNothing) {
   ConsentWorld c;
   c.prefs->SetInt("level", 5);
   ASSERT_TRUE(c.world.LoadSceneNow(kStartAllPanel));
@@ -498,9 +522,15 @@ std::map<std::string, std::string> Everything(const eng::Prefs& prefs) {
   std::map<std::string, std::string> out;
   for (const std::string& key : prefs.Keys()) {
     switch (prefs.TypeOf(key)) {
-      case eng::Prefs::Type::Int: out[key] = std::to_string(prefs.GetInt(key)); break;
-      case eng::Prefs::Type::Float: out[key] = std::to_string(prefs.GetFloat(key)) + "f"; break;
-      default: out[key] = "\"" + prefs.GetString(key) + "\""; break;
+      case eng::Prefs::Type::Int:
+        out[key] = std::to_string(prefs.GetInt(key));
+        break;
+      case eng::Prefs::Type::Float:
+        out[key] = std::to_string(prefs.GetFloat(key)) + "f";
+        break;
+      default:
+        out[key] = "\"" + prefs.GetString(key) + "\"";
+        break;
     }
   }
   return out;
@@ -520,7 +550,8 @@ TEST(ConsentLogOff, WhenTheFileIsLockedTheLogOffFailsKeepingEveryValueAndTheGame
   // Another connection holds the file's write lock.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
   button->BtnOnClick();
   c.Frames(3);
   ui::HUDWnd* dialog = Dialog("是否注销");
@@ -638,7 +669,8 @@ bool Overlap(const testsupport::Box& a, const testsupport::Box& b) {
 TEST(ConsentButtons, OnEveryChannelTheShippedSettingsWindowGivesEachVisibleButtonAPlaceOfItsOwn) {
   // The shipped advert parameters name the platform "HuaweiApk": the log-off button shows on
   // every channel, and OPPO shows the more-games button beside it.
-  for (int channel = PlatformMessage::PLATFORM_OPPO; channel <= PlatformMessage::PLATFORM_HONOR; ++channel) {
+  for (int channel = PlatformMessage::PLATFORM_OPPO; channel <= PlatformMessage::PLATFORM_HONOR;
+       ++channel) {
     SCOPED_TRACE("channel " + std::to_string(channel));
     ConsentWorld c;
     c.world.SetSceneList({{"Advice", "Fixtures/consent/Scenes/Advice"}, {"Menu", "Scenes/Menu"}});
@@ -670,9 +702,11 @@ TEST(ConsentButtons, OnEveryChannelTheShippedSettingsWindowGivesEachVisibleButto
     for (size_t i = 0; i < shown.size(); ++i) {
       SCOPED_TRACE(shown[i]->Path());
       const testsupport::Box box = testsupport::ScreenBox(shown[i]);
-      EXPECT_TRUE(box.x0 >= panel.x0 && box.x1 <= panel.x1 && box.y0 >= panel.y0 && box.y1 <= panel.y1)
+      EXPECT_TRUE(box.x0 >= panel.x0 && box.x1 <= panel.x1 && box.y0 >= panel.y0 &&
+                  box.y1 <= panel.y1)
           << "inside the panel";
-      for (size_t j = 0; j < i; ++j) EXPECT_FALSE(Overlap(box, testsupport::ScreenBox(shown[j]))) << shown[j]->Path();
+      for (size_t j = 0; j < i; ++j)
+        EXPECT_FALSE(Overlap(box, testsupport::ScreenBox(shown[j]))) << shown[j]->Path();
       // Its middle reaches it and nothing else.
       const eng::GameObject* hit = ui->Raycast({(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2});
       while (hit && hit != shown[i]) hit = hit->parent();
@@ -680,13 +714,15 @@ TEST(ConsentButtons, OnEveryChannelTheShippedSettingsWindowGivesEachVisibleButto
     }
 
     if (channel == PlatformMessage::PLATFORM_OPPO) {
-      c.renderer->CaptureScreenshot(std::string(SCOPESHOT_CAPTURE_DIR) + "/settings_wnd_oppo.png", 1);
+      c.renderer->CaptureScreenshot(std::string(SCOPESHOT_CAPTURE_DIR) + "/settings_wnd_oppo.png",
+                                    1);
       c.Frames(1);
       // A tap on more games opens OPPO's page and no log-off dialog.
       tap(account->Find("MoreButton"));
       c.Frames(20);
       const auto& sent = c.standIn->received();
-      EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const auto& m) { return m.id == 112; }), 1);
+      EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const auto& m) { return m.id == 112; }),
+                1);
       EXPECT_EQ(Dialog("是否注销"), nullptr);
     }
   }
@@ -742,7 +778,9 @@ using testsupport::ScreenBox;
 int PixelsNear(const eng::Image& img, const Box& b, eng::Color c, float tolerance = 0.1f) {
   return testsupport::CountPixelsNear(img, b, c, tolerance);
 }
-int BrightPixels(const eng::Image& img, const Box& b) { return PixelsNear(img, b, {0.93f, 0.94f, 0.96f, 1}, 0.15f); }
+int BrightPixels(const eng::Image& img, const Box& b) {
+  return PixelsNear(img, b, {0.93f, 0.94f, 0.96f, 1}, 0.15f);
+}
 
 TEST(ConsentCapture, ThePrivacyWindowIsReadableOnUprightAndSidewaysScreens) {
   const struct {
@@ -789,10 +827,14 @@ TEST(ConsentCapture, ThePrivacyWindowIsReadableOnUprightAndSidewaysScreens) {
     EXPECT_GT(dimmed.b, 0.1f);
 
     EXPECT_GT(BrightPixels(img, ScreenBox(wnd->Find("Panel/TitleBar/Title"))), 300) << "title";
-    EXPECT_GT(PixelsNear(img, ScreenBox(wnd->Find("Panel/Body/Text")), {0.86f, 0.89f, 0.94f, 1}, 0.12f), 1500)
+    EXPECT_GT(
+        PixelsNear(img, ScreenBox(wnd->Find("Panel/Body/Text")), {0.86f, 0.89f, 0.94f, 1}, 0.12f),
+        1500)
         << "privacy text";
-    EXPECT_GT(PixelsNear(img, ScreenBox(wnd->Find("Panel/ysok")), {0.95f, 0.6f, 0.1f, 1}), 5000) << "agree";
-    EXPECT_GT(PixelsNear(img, ScreenBox(wnd->Find("Panel/ysno")), {0.32f, 0.36f, 0.43f, 1}), 5000) << "decline";
+    EXPECT_GT(PixelsNear(img, ScreenBox(wnd->Find("Panel/ysok")), {0.95f, 0.6f, 0.1f, 1}), 5000)
+        << "agree";
+    EXPECT_GT(PixelsNear(img, ScreenBox(wnd->Find("Panel/ysno")), {0.32f, 0.36f, 0.43f, 1}), 5000)
+        << "decline";
     EXPECT_GT(BrightPixels(img, ScreenBox(wnd->Find("Panel/ysok/Label"))), 100) << "agree label";
     EXPECT_GT(BrightPixels(img, ScreenBox(wnd->Find("Panel/ysno/Label"))), 100) << "decline label";
     const Box badge = ScreenBox(wnd->Find("Panel/ageP/12/Badge"));

@@ -3,7 +3,10 @@
 // game's own SDK root template with the desktop stand-in as the native part. Also the small
 // start-up helpers (debug log, platform switch).
 
+#include "platform/game_entry.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,9 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
-#include "tests/support/local_server.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/http/http.h"
@@ -23,13 +24,13 @@
 #include "platform/channel_sdk.h"
 #include "platform/common_sdk.h"
 #include "platform/desktop/native_stand_in.h"
-#include "platform/game_entry.h"
 #include "platform/platform_message.h"
-#include "platform_world.h"
-#include "tests/support/merged_assets.h"
 #include "platform/platform_mono.h"
 #include "platform/qvn_debug.h"
+#include "platform_world.h"
 #include "runtime/recipe.h"
+#include "tests/support/local_server.h"
+#include "tests/support/merged_assets.h"
 
 using httptest::LocalServer;
 
@@ -38,7 +39,9 @@ namespace {
 constexpr const char* kConfigPath = "/qzvrplwd.txt";
 
 /// The game's assets plus "Fixtures/" as links, in a folder of this process.
-std::string AssetsRoot() { return testsupport::MergedAssetsRoot("entry", SCOPESHOT_FIXTURES); }
+std::string AssetsRoot() {
+  return testsupport::MergedAssetsRoot("entry", SCOPESHOT_FIXTURES);
+}
 
 /// The game's assets, the services the entry uses (HTTP, routines, the native part), and the
 /// SDK root template placed into the empty scene. The entry's first frame is the first Frame().
@@ -116,7 +119,8 @@ class EntryStart : public ::testing::Test {
 
 TEST_F(EntryStart, ReadsThePlatformInfoAtItsFirstFrameAndFetchesTheConfigurationOnce) {
   Quiet quiet;
-  ASSERT_TRUE(server->SetReply({{"path", kConfigPath}, {"body", R"({"oppo": false, "vivo": false, "hw": true})"}}));
+  ASSERT_TRUE(server->SetReply(
+      {{"path", kConfigPath}, {"body", R"({"oppo": false, "vivo": false, "hw": true})"}}));
   const int before = static_cast<int>(server->Requests().size());
   EntryWorld w(Native(3), server->Url(kConfigPath));
   ASSERT_NE(w.root, nullptr);
@@ -166,8 +170,10 @@ TEST_F(EntryStart, TheSwitchIsTheMemberOfTheReportedChannel) {
     EntryWorld w(Native(c.channel), server->Url(kConfigPath));
     ASSERT_TRUE(w.RunUntilFetched()) << c.channel;
     EXPECT_EQ(*PlatformMessage::mChannel, c.channel);
-    EXPECT_EQ(*PlatformMessage::mNetSwitch, c.expected) << "channel " << c.channel << ", " << c.body;
-    EXPECT_FALSE(quiet.log.Contains("start-up configuration", eng::LogLevel::Error)) << quiet.log.Text();
+    EXPECT_EQ(*PlatformMessage::mNetSwitch, c.expected)
+        << "channel " << c.channel << ", " << c.body;
+    EXPECT_FALSE(quiet.log.Contains("start-up configuration", eng::LogLevel::Error))
+        << quiet.log.Text();
   }
 }
 
@@ -195,7 +201,8 @@ TEST_F(EntryStart, AFailedOrUnusableConfigurationIsLoggedAndLeavesTheSwitchOff) 
     EntryWorld w(Native(3), server->Url(kConfigPath));
     ASSERT_TRUE(w.RunUntilFetched()) << c.name;
     EXPECT_FALSE(PlatformMessage::mNetSwitch) << c.name;
-    EXPECT_TRUE(quiet.log.Contains(c.error, eng::LogLevel::Error)) << c.name << "\n" << quiet.log.Text();
+    EXPECT_TRUE(quiet.log.Contains(c.error, eng::LogLevel::Error)) << c.name << "\n"
+                                                                   << quiet.log.Text();
     // The start itself is not affected.
     EXPECT_EQ(*PlatformMessage::mChannel, 3) << c.name;
     EXPECT_EQ(quiet.log.Count("HUAWEI AD init =>"), 1) << c.name;
@@ -204,7 +211,8 @@ TEST_F(EntryStart, AFailedOrUnusableConfigurationIsLoggedAndLeavesTheSwitchOff) 
 
 TEST(EntryStartOffline, AnUnreachableServerIsAnErrorWhileSending) {
   Quiet quiet;
-  EntryWorld w(Native(2), "http://127.0.0.1:" + std::to_string(httptest::UnusedPort()) + kConfigPath);
+  EntryWorld w(Native(2),
+               "http://127.0.0.1:" + std::to_string(httptest::UnusedPort()) + kConfigPath);
   ASSERT_TRUE(w.RunUntilFetched()) << quiet.log.Text();
   EXPECT_FALSE(PlatformMessage::mNetSwitch);
   EXPECT_TRUE(quiet.log.Contains("Error While Sending: Failed to connect", eng::LogLevel::Error))
@@ -214,7 +222,8 @@ TEST(EntryStartOffline, AnUnreachableServerIsAnErrorWhileSending) {
 
 TEST_F(EntryStart, WithoutANativePartTheSettingsGiveThePlatformAndTheServerIsTheDevelopers) {
   Quiet quiet;
-  ASSERT_TRUE(server->SetReply({{"path", kConfigPath}, {"body", R"({"oppo": false, "vivo": false, "hw": true})"}}));
+  ASSERT_TRUE(server->SetReply(
+      {{"path", kConfigPath}, {"body", R"({"oppo": false, "vivo": false, "hw": true})"}}));
   EntryWorld w(std::nullopt, server->Url(kConfigPath));
   ASSERT_TRUE(w.RunUntilFetched()) << quiet.log.Text();
   EXPECT_TRUE(quiet.log.Contains("不存在安卓对象"));

@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/local_server.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -29,6 +28,7 @@
 #include "platform/game_entry.h"
 #include "platform/platform_message.h"
 #include "runtime/recipe.h"
+#include "tests/support/local_server.h"
 #include "ui/game_groups.h"
 #include "ui/game_windows.h"
 #include "ui/ui_mgr.h"
@@ -94,7 +94,9 @@ class ShippedGame {
   static eng::Vec2 screen() { return {static_cast<float>(kScreenW), static_cast<float>(kScreenH)}; }
 
   int scene() { return world.activeScene().buildIndex(); }
-  gameplay::Ingamemanager* manager() const { return world.FindObjectOfType<gameplay::Ingamemanager>(); }
+  gameplay::Ingamemanager* manager() const {
+    return world.FindObjectOfType<gameplay::Ingamemanager>();
+  }
   /// The level's skip button during play.
   eng::GameObject* skipButton() const { return world.Find("HUD/SkipButton"); }
 
@@ -106,7 +108,8 @@ class ShippedGame {
     GameEntry* entry = world.FindObjectOfType<GameEntry>();
     ASSERT_NE(entry, nullptr);
     const eng::Routines* routines = world.service<eng::Routines>();
-    ASSERT_TRUE(RunUntil([&] { return entry->started() && routines->CountOf(entry, "GetRequest") == 0; }, 5000));
+    ASSERT_TRUE(RunUntil(
+        [&] { return entry->started() && routines->CountOf(entry, "GetRequest") == 0; }, 5000));
     ASSERT_EQ(*PlatformMessage::mChannel, standIn->config().channel);
     ASSERT_GT(world.sceneCount(), kFirstLevel + 1);
     ASSERT_TRUE(world.LoadSceneNow(kFirstLevel));
@@ -204,14 +207,16 @@ TEST_F(GameStart, PastTheLastLevelNextAndSkipEndWithTheInterfaceOfTheSceneTheyRe
   for (const bool skip : {false, true}) {
     SCOPED_TRACE(skip ? "skip" : "next");
     std::set<int> reached;
-    for (int press = 0; press < 60 && !(reached.count(0) && reached.count(1) && reached.size() > 2); ++press) {
+    for (int press = 0; press < 60 && !(reached.count(0) && reached.count(1) && reached.size() > 2);
+         ++press) {
       ASSERT_TRUE(g.world.LoadSceneNow(last));
       g.Frame();
       ASSERT_NE(g.manager(), nullptr);
       if (skip) {
         // The stand-in's overlays from before (the native advert after each next, a start-up's
         // splash) go first, as a player closes or waits for them.
-        if (g.standIn->nativeShowing()) g.Tap(desktop::NativeStandIn::NativeCloseButton(ShippedGame::screen()).center());
+        if (g.standIn->nativeShowing())
+          g.Tap(desktop::NativeStandIn::NativeCloseButton(ShippedGame::screen()).center());
         ASSERT_TRUE(g.RunUntil([&] { return !g.standIn->advertShowing(); }, 600));
         g.Tap(ShippedGame::Centre(g.skipButton()));
         ASSERT_TRUE(g.standIn->videoShowing()) << log.Text();
@@ -242,7 +247,8 @@ TEST_F(GameStart, PastTheLastLevelNextAndSkipEndWithTheInterfaceOfTheSceneTheyRe
         EXPECT_FALSE(menu && menu->isVisible());
       }
     }
-    EXPECT_TRUE(reached.count(0) && reached.count(1)) << "the draws never reached the start-up scene and the menu";
+    EXPECT_TRUE(reached.count(0) && reached.count(1))
+        << "the draws never reached the start-up scene and the menu";
   }
 }
 

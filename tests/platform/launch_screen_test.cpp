@@ -3,22 +3,22 @@
 // scene loader behind the advice page, the stand-in's faults at every step, and captures of
 // the pages drawn by the software rasterizer.
 
+#include "platform/launch_screen.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
-
-#include <unistd.h>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -30,7 +30,6 @@
 #include "platform/common_sdk.h"
 #include "platform/desktop/native_stand_in.h"
 #include "platform/game_entry.h"
-#include "platform/launch_screen.h"
 #include "platform/platform_message.h"
 #include "platform_world.h"
 #include "runtime/recipe.h"
@@ -51,7 +50,8 @@ std::string AssetsRoot(bool withoutAdParams = false) {
   if (!withoutAdParams) return testsupport::MergedAssetsRoot("launch", SCOPESHOT_FIXTURES);
   namespace fs = std::filesystem;
   struct Folder {
-    fs::path path = fs::temp_directory_path() / ("scopeshot-launch-noparams-" + std::to_string(::getpid()));
+    fs::path path =
+        fs::temp_directory_path() / ("scopeshot-launch-noparams-" + std::to_string(::getpid()));
     Folder() {
       fs::remove_all(path);
       fs::create_directories(path);
@@ -138,7 +138,8 @@ struct LaunchWorld {
   }
   /// Posts a reply as the native part does; it reaches the screen in the next frame.
   void Reply(int id, int code) {
-    world.service<eng::Native>()->Post(CommonSDKComponent::kReceiverObjectName, CommonSDKComponent::kReceiverEntry,
+    world.service<eng::Native>()->Post(CommonSDKComponent::kReceiverObjectName,
+                                       CommonSDKComponent::kReceiverEntry,
                                        nlohmann::json{{"iMsgId", id}, {"iPararm1", code}}.dump());
     Frame();
   }
@@ -161,7 +162,9 @@ struct LaunchWorld {
     return o;
   }
   /// The same, or nullptr when there is none.
-  eng::GameObject* Find(const std::string& path) const { return ui ? ui->gameObject()->Find(path) : nullptr; }
+  eng::GameObject* Find(const std::string& path) const {
+    return ui ? ui->gameObject()->Find(path) : nullptr;
+  }
   bool Shown(const std::string& path) const {
     eng::GameObject* o = Page(path);
     return o && o->activeInHierarchy();
@@ -180,7 +183,8 @@ struct LaunchWorld {
 
 constexpr const char* kVariants[] = {"pag_Advise/Advise_General", "pag_Advise/Advise_VIVO",
                                      "pag_Advise/Advise_Huawei"};
-constexpr const char* kPictures[] = {"oppoImage", "vivoImage", "hwImage", "ohayooImage", "xiaomiImage"};
+constexpr const char* kPictures[] = {"oppoImage", "vivoImage", "hwImage", "ohayooImage",
+                                     "xiaomiImage"};
 constexpr const char* kAgreements[] = {"oppopro", "vivopro", "huaweipro", "ohayoopro", "xiaomipro"};
 const std::string kContent = "pag_Protocol/Panel/Body/rt_mask/rt_content/";
 
@@ -226,7 +230,8 @@ TEST(LaunchScreen, ShowsOnlyTheAgeIconOfItsRatingAndHidesAnEmptyRightsLine) {
     LaunchWorld w;
     w.ui->ageIndex = static_cast<Age>(rating);
     w.Frame();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(w.Shown(std::string("pag_Advise/age/") + icons[i]), i == rating) << icons[i];
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(w.Shown(std::string("pag_Advise/age/") + icons[i]), i == rating) << icons[i];
   }
   Quiet quiet;
   LaunchWorld w;
@@ -265,8 +270,8 @@ TEST(LaunchScreen, OnADevServerItSendsNothingAndLoadsTheMenuDelaySecondsAfterOnS
 
 TEST(LaunchScreen, EachChannelRunsItsChainThroughTheNativeRepliesToTheMenu) {
   struct Step {
-    int reply;                // answered with 1; 0: the opening of the screen
-    std::vector<int> sends;   // what goes out right after it
+    int reply;               // answered with 1; 0: the opening of the screen
+    std::vector<int> sends;  // what goes out right after it
   };
   struct Case {
     const char* name;
@@ -296,12 +301,16 @@ TEST(LaunchScreen, EachChannelRunsItsChainThroughTheNativeRepliesToTheMenu) {
     }
     EXPECT_EQ(w.world.service<eng::Prefs>()->GetInt("IsAgree", 0), 1);
     // Requests carry no payload; the splash request carries the empty text.
-    for (int id : expected) EXPECT_EQ(w.PayloadOf(id), id % 100 == 6 ? std::optional<std::string>("") : std::nullopt) << id;
+    for (int id : expected)
+      EXPECT_EQ(w.PayloadOf(id), id % 100 == 6 ? std::optional<std::string>("") : std::nullopt)
+          << id;
     // The channel's look: its variant of the page, its picture and its agreement text.
     for (int v = 0; v < 3; ++v) EXPECT_EQ(w.Shown(kVariants[v]), v == c.variant) << v;
     for (int i = 0; i < 5; ++i) {
-      EXPECT_EQ(w.Shown(std::string("pag_Advise/") + kPictures[i]), i + 1 == c.channel) << kPictures[i];
-      EXPECT_EQ(w.Page(kContent + kAgreements[i])->activeSelf(), i + 1 == c.channel) << kAgreements[i];
+      EXPECT_EQ(w.Shown(std::string("pag_Advise/") + kPictures[i]), i + 1 == c.channel)
+          << kPictures[i];
+      EXPECT_EQ(w.Page(kContent + kAgreements[i])->activeSelf(), i + 1 == c.channel)
+          << kAgreements[i];
     }
     EXPECT_FALSE(w.Page(kContent + "text_protocol")->activeSelf());
     // The menu follows `delay` seconds after the last reply, once; the advice page covers it
@@ -441,9 +450,11 @@ TEST(LaunchScreen, ChannelsWithoutAChainStartNothingAndSayOnceThatTheScreenStays
     EXPECT_EQ(w.scene(), 0);
     EXPECT_FALSE(w.ui->entered());
     EXPECT_TRUE(w.Shown("pag_Advise/Advise_General"));
-    for (const char* picture : kPictures) EXPECT_FALSE(w.Shown(std::string("pag_Advise/") + picture)) << picture;
+    for (const char* picture : kPictures)
+      EXPECT_FALSE(w.Shown(std::string("pag_Advise/") + picture)) << picture;
     EXPECT_EQ(quiet.log.Count("has no start chain"), 1) << quiet.log.Text();
-    EXPECT_TRUE(quiet.log.Contains("channel " + std::to_string(channel) + " has no start chain", eng::LogLevel::Warning));
+    EXPECT_TRUE(quiet.log.Contains("channel " + std::to_string(channel) + " has no start chain",
+                                   eng::LogLevel::Warning));
     EXPECT_EQ(w.world.service<eng::Prefs>()->GetInt("IsAgree", 0), 1);
   }
 }
@@ -473,7 +484,8 @@ TEST(LaunchScreen, TheAgreementCarriesTheReportedCompanyAndQQAndItsCloseButtonRe
 
 // Scene loading ---------------------------------------------------------------------------------
 
-TEST(LaunchScreen, TheLoaderShowsTheAdvicePageAtOnceKeepsTheSDKRootAndHidesThePageOnceTheLoadIsDone) {
+TEST(LaunchScreen,
+     TheLoaderShowsTheAdvicePageAtOnceKeepsTheSDKRootAndHidesThePageOnceTheLoadIsDone) {
   for (const bool byName : {false, true}) {
     SCOPED_TRACE(byName ? "by name" : "by number");
     Quiet quiet;
@@ -540,21 +552,22 @@ TEST(LaunchScreen, TheStandInsFaultsAtEachStepLeaveTheScreenWhereItIsWithItsLogL
     int channel;
     int faultAt;
     std::vector<int> sent;  // what has gone out when the fault has hit
-    bool loginPage;        // a failed Huawei login shows its page
+    bool loginPage;         // a failed Huawei login shows its page
   };
   // The id answered wrongly, and the messages sent up to it.
   const Case steps[] = {
-      {1, 101, {101}, false},      {1, 102, {101, 106, 102}, false},
-      {2, 201, {201}, false},      {2, 202, {201, 206, 202}, false},
-      {3, 301, {301}, false},      {3, 302, {301, 302}, false},
-      {3, 307, {301, 302, 307}, true},
-      {4, 401, {401}, false},      {4, 402, {401, 402}, false},
-      {5, 501, {501}, false},      {5, 502, {501, 502}, false},
+      {1, 101, {101}, false},          {1, 102, {101, 106, 102}, false},
+      {2, 201, {201}, false},          {2, 202, {201, 206, 202}, false},
+      {3, 301, {301}, false},          {3, 302, {301, 302}, false},
+      {3, 307, {301, 302, 307}, true}, {4, 401, {401}, false},
+      {4, 402, {401, 402}, false},     {5, 501, {501}, false},
+      {5, 502, {501, 502}, false},
   };
   for (const Case& c : steps) {
     for (const ReplyFault fault : {ReplyFault::Fail, ReplyFault::Silent, ReplyFault::Garble}) {
-      SCOPED_TRACE("channel " + std::to_string(c.channel) + ", fault at " + std::to_string(c.faultAt) +
-                   ", fault " + std::to_string(static_cast<int>(fault)));
+      SCOPED_TRACE("channel " + std::to_string(c.channel) + ", fault at " +
+                   std::to_string(c.faultAt) + ", fault " +
+                   std::to_string(static_cast<int>(fault)));
       Quiet quiet;
       LaunchWorld w({.channel = c.channel, .answering = true, .faults = {{c.faultAt, fault}}});
       w.Frame();
@@ -569,11 +582,16 @@ TEST(LaunchScreen, TheStandInsFaultsAtEachStepLeaveTheScreenWhereItIsWithItsLogL
                                : event == 2 ? "安卓传来信息 游戏中心 : "
                                             : "安卓传来信息 登录 : ";
       switch (fault) {
-        case ReplyFault::Fail: EXPECT_EQ(quiet.log.Count(line + "0"), 1) << quiet.log.Text(); break;
-        case ReplyFault::Silent: EXPECT_EQ(quiet.log.Count(line), 0) << quiet.log.Text(); break;
+        case ReplyFault::Fail:
+          EXPECT_EQ(quiet.log.Count(line + "0"), 1) << quiet.log.Text();
+          break;
+        case ReplyFault::Silent:
+          EXPECT_EQ(quiet.log.Count(line), 0) << quiet.log.Text();
+          break;
         default:
           EXPECT_EQ(quiet.log.Count(line), 0) << quiet.log.Text();
-          EXPECT_TRUE(quiet.log.Contains("reply is not a JSON object", eng::LogLevel::Error)) << quiet.log.Text();
+          EXPECT_TRUE(quiet.log.Contains("reply is not a JSON object", eng::LogLevel::Error))
+              << quiet.log.Text();
           break;
       }
     }
@@ -609,8 +627,10 @@ TEST(LaunchScreen, WithNoPagesOrReferencesSetItLogsWhatIsMissingAndStillRunsTheC
   w.Reply(302, 1);
   w.Reply(307, 0);  // no login page to show
   EXPECT_EQ(w.Sent(), (std::vector<int>{301, 302, 307}));
-  for (const char* field : {"adviseComp", "age", "pag_hwlogin", "text_protocol", "btn_close", "rt_mask", "pag_Advise"})
-    EXPECT_TRUE(quiet.log.Contains(std::string("UIComponent: no ") + field, eng::LogLevel::Error)) << field;
+  for (const char* field :
+       {"adviseComp", "age", "pag_hwlogin", "text_protocol", "btn_close", "rt_mask", "pag_Advise"})
+    EXPECT_TRUE(quiet.log.Contains(std::string("UIComponent: no ") + field, eng::LogLevel::Error))
+        << field;
   w.ui->PlatformHWloginCallBack(1);
   ASSERT_TRUE(w.RunUntil([&] { return w.scene() == 1; }));
   EXPECT_TRUE(quiet.log.Contains("SceneComponent: no advice page", eng::LogLevel::Error));
@@ -647,7 +667,9 @@ bool OnScreen(const Box& b, int width, int height) {
 }
 
 /// Whether two boxes overlap.
-bool Overlap(const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+bool Overlap(const Box& a, const Box& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
 
 TEST(LaunchScreenCapture, TheAdviceAndLoginPagesOnUprightAndSidewaysScreens) {
   enum Over { None, Login, Agreement };
@@ -656,19 +678,21 @@ TEST(LaunchScreenCapture, TheAdviceAndLoginPagesOnUprightAndSidewaysScreens) {
     int channel;
     const char* server;
     Over over;  // a page over the advice page
-  } pages[] = {{"oppo", 1, "public_server", None},     {"vivo", 2, "public_server", None},
-               {"huawei", 3, "public_server", None},   {"hwlogin", 3, "public_server", Login},
-               {"dev", 1, "dev_server", None},         {"agreement", 6, "public_server", Agreement}};
+  } pages[] = {{"oppo", 1, "public_server", None},   {"vivo", 2, "public_server", None},
+               {"huawei", 3, "public_server", None}, {"hwlogin", 3, "public_server", Login},
+               {"dev", 1, "dev_server", None},       {"agreement", 6, "public_server", Agreement}};
   const struct {
     int width, height;
     const char* suffix;
   } screens[] = {{540, 960, ""}, {960, 540, "_landscape"}};
   for (const auto& page : pages) {
     for (const auto& s : screens) {
-      const std::string file = std::string(SCOPESHOT_CAPTURE_DIR) + "/launch_" + page.name + s.suffix + ".png";
+      const std::string file =
+          std::string(SCOPESHOT_CAPTURE_DIR) + "/launch_" + page.name + s.suffix + ".png";
       SCOPED_TRACE(file);
       Quiet quiet;
-      LaunchWorld w({.channel = page.channel, .server = page.server, .width = s.width, .height = s.height});
+      LaunchWorld w(
+          {.channel = page.channel, .server = page.server, .width = s.width, .height = s.height});
       w.Frame();
       if (page.over == Login) {
         w.Reply(301, 1);
@@ -691,8 +715,9 @@ TEST(LaunchScreenCapture, TheAdviceAndLoginPagesOnUprightAndSidewaysScreens) {
       // channel's badge.
       const int variant = page.channel == 2 ? 1 : page.channel == 3 ? 2 : 0;
       const eng::GameObject* look = w.Page(kVariants[variant]);
-      std::vector<std::string> shared = {"pag_Advise/Footer", "pag_Advise/age", "pag_Advise/AgeLabel",
-                                         "pag_Advise/Footer/adviseComp", "pag_Advise/Footer/adviseComp/adviseNUM"};
+      std::vector<std::string> shared = {"pag_Advise/Footer", "pag_Advise/age",
+                                         "pag_Advise/AgeLabel", "pag_Advise/Footer/adviseComp",
+                                         "pag_Advise/Footer/adviseComp/adviseNUM"};
       const bool dev = std::string(page.server) == "dev_server";
       if (page.channel <= 5 && !dev) {
         shared.push_back(std::string("pag_Advise/") + kPictures[page.channel - 1]);
@@ -701,7 +726,8 @@ TEST(LaunchScreenCapture, TheAdviceAndLoginPagesOnUprightAndSidewaysScreens) {
       for (const char* p : {"pag_Advise/Footer/pag_btn", "pag_hwlogin/Panel", "pag_Protocol/Panel"})
         if (w.Shown(p)) shared.push_back(p);
       EXPECT_EQ(w.Shown("pag_Advise/Footer/pag_btn"), dev);
-      for (const std::string& p : shared) EXPECT_TRUE(OnScreen(ScreenBox(w.Page(p)), img.width, img.height)) << p;
+      for (const std::string& p : shared)
+        EXPECT_TRUE(OnScreen(ScreenBox(w.Page(p)), img.width, img.height)) << p;
       for (const char* part : {"Emblem", "Title", "Subtitle", "NoticeTitle", "Notice"}) {
         const eng::GameObject* o = Below(look, part);
         ASSERT_NE(o, nullptr) << part;
@@ -740,8 +766,9 @@ TEST(LaunchScreenCapture, BannersLeaveTheAgeBadgeAndTheHealthNoticeOfEveryAdvice
     const char* name;
     int channel;
     const char* server;
-  } pages[] = {{"oppo", 1, "public_server"},   {"vivo", 2, "public_server"},   {"huawei", 3, "public_server"},
-               {"ohayoo", 4, "public_server"}, {"xiaomi", 5, "public_server"}, {"dev", 1, "dev_server"}};
+  } pages[] = {{"oppo", 1, "public_server"},   {"vivo", 2, "public_server"},
+               {"huawei", 3, "public_server"}, {"ohayoo", 4, "public_server"},
+               {"xiaomi", 5, "public_server"}, {"dev", 1, "dev_server"}};
   for (const auto& page : pages) {
     SCOPED_TRACE(page.name);
     Quiet quiet;
@@ -749,7 +776,9 @@ TEST(LaunchScreenCapture, BannersLeaveTheAgeBadgeAndTheHealthNoticeOfEveryAdvice
     eng::World world({SCOPESHOT_ASSETS, 1});
     runtime::Recipe recipe;
     std::string error;
-    ASSERT_TRUE(recipe.settings.SetAssignment("platform.config_url=http://127.0.0.1:9/qzvrplwd.txt", error)) << error;
+    ASSERT_TRUE(
+        recipe.settings.SetAssignment("platform.config_url=http://127.0.0.1:9/qzvrplwd.txt", error))
+        << error;
     recipe.memoryPrefs = true;
     recipe.screenWidth = 540;
     recipe.screenHeight = 960;
@@ -771,19 +800,23 @@ TEST(LaunchScreenCapture, BannersLeaveTheAgeBadgeAndTheHealthNoticeOfEveryAdvice
     eng::GameObject* advice = ui->gameObject()->Find("pag_Advise");
     ASSERT_TRUE(advice && advice->activeInHierarchy());
     const int variant = page.channel == 2 ? 1 : page.channel == 3 ? 2 : 0;
-    eng::GameObject* look = advice->Find(std::string(kVariants[variant]).substr(std::string("pag_Advise/").size()));
+    eng::GameObject* look =
+        advice->Find(std::string(kVariants[variant]).substr(std::string("pag_Advise/").size()));
     ASSERT_TRUE(look && look->activeInHierarchy());
     std::vector<std::pair<std::string, Box>> kept;
     for (const char* p : {"age", "AgeLabel", "Footer/adviseComp", "Footer/adviseComp/adviseNUM"})
       kept.push_back({p, ScreenBox(advice->Find(p))});
     for (const char* p : {"NoticeTitle", "Notice"}) kept.push_back({p, ScreenBox(Below(look, p))});
-    const auto expectClear = [&](const char* whose, const std::vector<desktop::ScreenRect>& strips) {
+    const auto expectClear = [&](const char* whose,
+                                 const std::vector<desktop::ScreenRect>& strips) {
       for (const desktop::ScreenRect& s : strips) {
         const Box strip{s.min.x, s.min.y, s.min.x + s.size.x, s.min.y + s.size.y};
-        for (const auto& [name, box] : kept) EXPECT_FALSE(Overlap(strip, box)) << whose << " banner over " << name;
+        for (const auto& [name, box] : kept)
+          EXPECT_FALSE(Overlap(strip, box)) << whose << " banner over " << name;
       }
     };
-    ASSERT_EQ(installed.mobileAds->bannersShown().size(), 1u) << "the mobile ads SDK's banner, shown at start";
+    ASSERT_EQ(installed.mobileAds->bannersShown().size(), 1u)
+        << "the mobile ads SDK's banner, shown at start";
     expectClear("the mobile ads SDK's", installed.mobileAds->bannersShown());
     eng::Renderer* renderer = world.service<eng::Renderer>();
     const std::string capture = std::string(SCOPESHOT_CAPTURE_DIR) + "/launch_banner_" + page.name;

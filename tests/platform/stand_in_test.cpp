@@ -2,12 +2,12 @@
 // overlay with its countdown and close button, placeholders, faults and the trace.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -36,7 +36,8 @@ struct StandInWorld {
   explicit StandInWorld(NativeStandInConfig config = {}) : world({SCOPESHOT_FIXTURES, 1}) {
     runtime::Recipe recipe;
     recipe.services = runtime::ServiceSet::None();
-    recipe.services.input = recipe.services.native = recipe.services.renderer = recipe.services.ui = true;
+    recipe.services.input = recipe.services.native = recipe.services.renderer = recipe.services.ui =
+        true;
     recipe.scriptedInput = true;
     recipe.screenWidth = kScreenW;
     recipe.screenHeight = kScreenH;
@@ -233,10 +234,18 @@ TEST(StandIn, ShowsOneNativeAdvertPerIntervalAndAnswersTheOthersNotFilled) {
       Calls calls;
       // Each channel's native request in turn: 104, 210, 304, 504.
       switch (n++ % 4) {
-        case 0: GameEntry::OPPOSDK->OPPOADNativeShow("unit", calls.Callback(w.world)); break;
-        case 1: GameEntry::VIVOSDK->VIVOADNativeShow("unit", calls.Callback(w.world)); break;
-        case 2: GameEntry::HUAWEISDK->HUAWEIADNativeShow("unit", calls.Callback(w.world)); break;
-        default: GameEntry::XiaoMiSDK->XiaoMiADNativeShow("unit", calls.Callback(w.world)); break;
+        case 0:
+          GameEntry::OPPOSDK->OPPOADNativeShow("unit", calls.Callback(w.world));
+          break;
+        case 1:
+          GameEntry::VIVOSDK->VIVOADNativeShow("unit", calls.Callback(w.world));
+          break;
+        case 2:
+          GameEntry::HUAWEISDK->HUAWEIADNativeShow("unit", calls.Callback(w.world));
+          break;
+        default:
+          GameEntry::XiaoMiSDK->XiaoMiADNativeShow("unit", calls.Callback(w.world));
+          break;
       }
       EXPECT_EQ(w.standIn->nativeShowing(), r.shown);
       w.Frame();
@@ -266,7 +275,8 @@ TEST(StandIn, TheNativeCardSitsLowAndLeavesTheAimPointToTheGame) {
     EXPECT_GE(card.min.y, strip.min.y + strip.size.y) << "above the banner strip";
     EXPECT_LT(card.min.y + card.size.y, s.y * 0.45f) << "clear of the centre";
     EXPECT_GT(card.size.y, s.y * 0.15f);
-    EXPECT_TRUE(card.Contains(close.min) && card.Contains(close.min + close.size)) << "its own button";
+    EXPECT_TRUE(card.Contains(close.min) && card.Contains(close.min + close.size))
+        << "its own button";
   }
   StandInWorld w;
   w.renderer->SetDrawUnseenFrames(true);
@@ -281,7 +291,8 @@ TEST(StandIn, TheNativeCardSitsLowAndLeavesTheAimPointToTheGame) {
   EXPECT_FALSE(w.standIn->blocksPointer());
   const eng::Image after = w.renderer->RenderImage();
   const auto same = [](eng::Color a, eng::Color b) {
-    return std::abs(a.r - b.r) < 0.01f && std::abs(a.g - b.g) < 0.01f && std::abs(a.b - b.b) < 0.01f;
+    return std::abs(a.r - b.r) < 0.01f && std::abs(a.g - b.g) < 0.01f &&
+           std::abs(a.b - b.b) < 0.01f;
   };
   for (const eng::Vec2 p : {centre, eng::Vec2(centre.x, kScreenH * 0.9f)})
     EXPECT_TRUE(same(before.PixelAt(int(p.x), int(p.y)), after.PixelAt(int(p.x), int(p.y))))
@@ -354,7 +365,8 @@ TEST(StandIn, OneBannerStripAtATimeWhicheverSdkShowsIt) {
   ASSERT_TRUE(installed.standIn && installed.mobileAds);
   eng::MobileAds* ads = world.service<eng::MobileAds>();
   const auto strips = [&] {
-    return static_cast<int>(installed.mobileAds->bannersShown().size()) + (installed.standIn->bannerShowing() ? 1 : 0);
+    return static_cast<int>(installed.mobileAds->bannersShown().size()) +
+           (installed.standIn->bannerShowing() ? 1 : 0);
   };
   auto first = ads->CreateBanner("one", eng::AdSize::Banner(), eng::AdPosition::Top);
   first->LoadAd(eng::AdRequest{});
@@ -383,10 +395,8 @@ TEST(StandIn, FaultsChangeTheReplyOfOneId) {
     bool error;
   };
   const Case cases[] = {
-      {ReplyFault::None, {1}, false},
-      {ReplyFault::Fail, {0}, false},
-      {ReplyFault::Silent, {}, false},
-      {ReplyFault::Twice, {1, 1}, false},
+      {ReplyFault::None, {1}, false},  {ReplyFault::Fail, {0}, false},
+      {ReplyFault::Silent, {}, false}, {ReplyFault::Twice, {1, 1}, false},
       {ReplyFault::Garble, {}, true},
   };
   for (const Case& c : cases) {

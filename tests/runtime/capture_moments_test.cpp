@@ -24,8 +24,8 @@
 #include "platform/desktop/native_stand_in.h"
 #include "runtime/autoplay/player.h"
 #include "runtime/recipe.h"
-#include "ui/loading_wnd.h"
 #include "tests/runtime/runtime_fixture.h"
+#include "ui/loading_wnd.h"
 
 namespace {
 

@@ -34,7 +34,8 @@ std::string ReadAll(const fs::path& p) {
 // A copy of the shipped assets whose second level is damaged as `damage` says.
 struct DamagedAssets {
   DamagedAssets(const std::string& name, std::string (*damage)(const std::string&))
-      : root(fs::temp_directory_path() / ("scopeshot-midgame-" + name + "-" + std::to_string(::getpid()))) {
+      : root(fs::temp_directory_path() /
+             ("scopeshot-midgame-" + name + "-" + std::to_string(::getpid()))) {
     fs::remove_all(root);
     fs::create_directories(root);
     fs::copy(SCOPESHOT_ASSETS, root / "assets", fs::copy_options::recursive);
@@ -57,7 +58,9 @@ std::string Overflow(const std::string& text) {
   out.insert(at + 13, "1e400, ");
   return out;
 }
-std::string CutShort(const std::string& text) { return text.substr(0, text.size() / 2); }
+std::string CutShort(const std::string& text) {
+  return text.substr(0, text.size() / 2);
+}
 
 struct Game {
   explicit Game(const DamagedAssets& files) : world({files.assets().string(), 7}) {

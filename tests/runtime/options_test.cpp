@@ -1,5 +1,7 @@
 // Settings from files and the command line, through the game's argument parser.
 
+#include "runtime/options.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "engine/settings/settings.h"
-#include "runtime/options.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ TEST(Settings, FileThenCommandLineWithDefaultsForTheRest) {
   std::string error;
   // --set comes first on the line but wins over the file; --prefs sets the store's file.
   ASSERT_TRUE(runtime::ParseOptions({"--set", "test.width=1024", "--settings", file.path, "--prefs",
-                                 "/tmp/somewhere/p.db", "--set", "test.mode=b"},
-                                o, error))
+                                     "/tmp/somewhere/p.db", "--set", "test.mode=b"},
+                                    o, error))
       << error;
   eng::Settings s(o.settings);
   EXPECT_EQ(s.Get(kWidth), 1024);
@@ -96,7 +97,8 @@ TEST(Settings, UnknownKeysAndBadValuesAreClearErrors) {
       {{"--prefs", ""}, "--prefs needs a file"},
       {{"--record"}, "--record needs a file"},
       {{"--replay", ""}, "--replay needs a file"},
-      {{"--autoplay", "--replay", "run.json"}, "--replay plays a recording without the autoplay player"},
+      {{"--autoplay", "--replay", "run.json"},
+       "--replay plays a recording without the autoplay player"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + (c.args.size() > 1 ? c.args[1] : ""));
@@ -155,7 +157,9 @@ std::vector<eng::AssertFailure>& Failures() {
   static std::vector<eng::AssertFailure> failures;
   return failures;
 }
-void RecordFailure(const eng::AssertFailure& f) { Failures().push_back(f); }
+void RecordFailure(const eng::AssertFailure& f) {
+  Failures().push_back(f);
+}
 
 TEST(Settings, AKeyDeclaredTwiceReachesTheAssertHandlerAndTheFirstDeclarationStays) {
   Failures().clear();
@@ -188,7 +192,8 @@ TEST(Settings, TheDefaultAssertHandlerNamesThePlaceAndStopsOnlyDebugBuilds) {
   const bool echo = eng::log::SetEchoToStderr(false);
   declareTwice();
   eng::log::SetEchoToStderr(echo);
-  EXPECT_TRUE(log.Contains("assertion failed: added: a setting key is declared twice (", eng::LogLevel::Error))
+  EXPECT_TRUE(log.Contains("assertion failed: added: a setting key is declared twice (",
+                           eng::LogLevel::Error))
       << log.Text();
   EXPECT_TRUE(log.Contains("settings.cpp:")) << log.Text();
 #else

@@ -49,7 +49,10 @@ const Registry kRegistries[] = {
     {"EventMgr table", [](eng::World&) { fw::EventMgr::AddHandler(fw::EventIDEnum::Shoot, &NoOp); },
      [] { return fw::EventMgr::eventHandlerDict().empty(); }},
     {"GameObjectPool::allPool",
-     [](eng::World& w) { fw::GameObjectPool::CreatePool(w.CreateObject("Shell"), 3)->Acquire(fw::AcquireTypeWhenOverflow::AcquireNull); },
+     [](eng::World& w) {
+       fw::GameObjectPool::CreatePool(w.CreateObject("Shell"), 3)
+           ->Acquire(fw::AcquireTypeWhenOverflow::AcquireNull);
+     },
      [] { return fw::GameObjectPool::allPool->empty(); }},
     {"ComponentPool<T>::pool",
      [](eng::World&) {
@@ -74,14 +77,18 @@ const Registry kRegistries[] = {
        (*ui::HUDMgr::PromptWndDict)["提示"];
        ui::HUDMgr::promptQueue->emplace_back();
      },
-     [] { return !ui::HUDMgr::hudParent && ui::HUDMgr::PromptWndDict->empty() && ui::HUDMgr::promptQueue->empty(); }},
+     [] {
+       return !ui::HUDMgr::hudParent && ui::HUDMgr::PromptWndDict->empty() &&
+              ui::HUDMgr::promptQueue->empty();
+     }},
     {"CurrencyMgr amounts and events",
      [](eng::World&) {
        ui::CurrencyMgr::OnCoinChange->Add(&NoOp);
        ui::CurrencyMgr::SetCurrency(ui::CurrencyType::Coin, 7);
      },
      [] {
-       return ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin) == 1000 && ui::CurrencyMgr::OnCoinChange->empty();
+       return ui::CurrencyMgr::GetCurrency(ui::CurrencyType::Coin) == 1000 &&
+              ui::CurrencyMgr::OnCoinChange->empty();
      }},
     {"ADMgr class-wide fields",
      [](eng::World&) {
@@ -121,14 +128,20 @@ const Registry kRegistries[] = {
        PlatformMessage::mNetSwitch = true;
      },
      [] {
-       return PlatformMessage::mChannel == 0 && !PlatformMessage::mServertype && !PlatformMessage::mQQ &&
-              *PlatformMessage::url == PlatformMessage::kDefaultUrl && !PlatformMessage::mNetSwitch;
+       return PlatformMessage::mChannel == 0 && !PlatformMessage::mServertype &&
+              !PlatformMessage::mQQ && *PlatformMessage::url == PlatformMessage::kDefaultUrl &&
+              !PlatformMessage::mNetSwitch;
      }},
     {"GameEntry registry",
-     [](eng::World& w) { (*GameEntry::UI).SetComponent(w.CreateObject("Canvas")->AddComponent<PooledThing>()); },
+     [](eng::World& w) {
+       (*GameEntry::UI).SetComponent(w.CreateObject("Canvas")->AddComponent<PooledThing>());
+     },
      [] { return !GameEntry::UI; }},
     {"soundmanager::instance",
-     [](eng::World& w) { gameplay::soundmanager::instance = w.CreateObject("Sound")->AddComponent<gameplay::soundmanager>(); },
+     [](eng::World& w) {
+       gameplay::soundmanager::instance =
+           w.CreateObject("Sound")->AddComponent<gameplay::soundmanager>();
+     },
      [] { return !gameplay::soundmanager::instance; }},
 };
 
@@ -155,7 +168,8 @@ TEST(PerWorldState, TwoLiveWorldsShareNoEntryAndTheEarlierOneKeepsItsOwn) {
     eng::World later;  // the current World from here on
     for (const Registry& r : kRegistries) EXPECT_TRUE(r.fresh()) << r.name;
   }
-  for (const Registry& r : kRegistries) EXPECT_FALSE(r.fresh()) << r.name << ": lost with the later World";
+  for (const Registry& r : kRegistries)
+    EXPECT_FALSE(r.fresh()) << r.name << ": lost with the later World";
   eng::log::SetEchoToStderr(echo);
 }
 

@@ -2,6 +2,8 @@
 // use, a world on a fixture asset root, the settings and files that stop a run with their own
 // exit codes, and where the game finds its assets.
 
+#include "runtime/recipe.h"
+
 #include <cxxabi.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,11 +21,11 @@
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
-#include "engine/panels/panels.h"
 #include "engine/http/http.h"
 #include "engine/input/input.h"
 #include "engine/mobile_ads/mobile_ads.h"
 #include "engine/native/native.h"
+#include "engine/panels/panels.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/render.h"
@@ -31,11 +33,10 @@
 #include "engine/routines/routines.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui_system.h"
+#include "runtime/assets_lookup.h"
+#include "tests/runtime/runtime_fixture.h"
 #include "ui/advert_port.h"
 #include "ui/scenario_mgr.h"
-#include "runtime/assets_lookup.h"
-#include "runtime/recipe.h"
-#include "tests/runtime/runtime_fixture.h"
 
 namespace {
 
@@ -49,7 +50,9 @@ class ClickCounter : public eng::Component {
   int clicks = 0;
 };
 ENGINE_REGISTER(ClickCounter)
-void ClickCounter::Reflect(eng::TypeBuilder<ClickCounter>& t) { t.Method("Count", &ClickCounter::Count); }
+void ClickCounter::Reflect(eng::TypeBuilder<ClickCounter>& t) {
+  t.Method("Count", &ClickCounter::Count);
+}
 
 /// A scratch folder of this suite's own.
 struct TempFolder : runtime_test::TempFolder {
@@ -69,8 +72,12 @@ TEST(Recipe, EachServiceSetGivesItsServices) {
   };
   const Case cases[] = {
       {"the game", {}, {true, true, true, true, true, true, true, true, true, true}},
-      {"gameplay", runtime::ServiceSet::Gameplay(), {false, true, true, true, true, false, true, true, false, false}},
-      {"none", runtime::ServiceSet::None(), {false, false, false, false, false, false, false, false, false, false}},
+      {"gameplay",
+       runtime::ServiceSet::Gameplay(),
+       {false, true, true, true, true, false, true, true, false, false}},
+      {"none",
+       runtime::ServiceSet::None(),
+       {false, false, false, false, false, false, false, false, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,11 +89,12 @@ TEST(Recipe, EachServiceSetGivesItsServices) {
     const runtime::Installed installed = runtime::Install(world, recipe);
     ASSERT_TRUE(installed) << installed.error;
     EXPECT_NE(world.service<eng::Settings>(), nullptr) << "always";
-    const Present present{world.service<eng::Http>() != nullptr,     world.service<eng::Prefs>() != nullptr,
-                          world.service<eng::Input>() != nullptr,    world.service<eng::PhysicsWorld>() != nullptr,
-                          world.service<eng::Audio>() != nullptr,    world.service<eng::Native>() != nullptr,
-                          world.service<eng::Renderer>() != nullptr, world.service<eng::ui::UiSystem>() != nullptr,
-                          world.service<eng::Panels>() != nullptr,    world.service<ui::AdvertPort>() != nullptr};
+    const Present present{
+        world.service<eng::Http>() != nullptr,     world.service<eng::Prefs>() != nullptr,
+        world.service<eng::Input>() != nullptr,    world.service<eng::PhysicsWorld>() != nullptr,
+        world.service<eng::Audio>() != nullptr,    world.service<eng::Native>() != nullptr,
+        world.service<eng::Renderer>() != nullptr, world.service<eng::ui::UiSystem>() != nullptr,
+        world.service<eng::Panels>() != nullptr,   world.service<ui::AdvertPort>() != nullptr};
     EXPECT_TRUE(present == c.present);
     // The game's native part is the desktop stand-in of the default settings.
     EXPECT_EQ(installed.standIn != nullptr, c.present.native);
@@ -167,8 +175,8 @@ TEST(Recipe, TheGameGetsItsServicesInTheirOrder) {
   ASSERT_TRUE(installed) << installed.error;
   std::vector<std::string> order;
   for (const eng::Service* s : world.services()) {
-    const auto place = std::find_if(std::begin(places), std::end(places),
-                                    [s](const Place& p) { return p.is(s); });
+    const auto place =
+        std::find_if(std::begin(places), std::end(places), [s](const Place& p) { return p.is(s); });
     order.push_back(place == std::end(places) ? ClassName(s) : place->name);
   }
   std::string listed;
@@ -177,8 +185,8 @@ TEST(Recipe, TheGameGetsItsServicesInTheirOrder) {
     return std::find(order.begin(), order.end(), name) - order.begin();
   };
   for (const Rule& r : rules)
-    EXPECT_LT(at(r.first), at(r.then)) << r.first << " must come before " << r.then << ": " << r.why
-                                       << "\nthe order: " << listed;
+    EXPECT_LT(at(r.first), at(r.then))
+        << r.first << " must come before " << r.then << ": " << r.why << "\nthe order: " << listed;
   std::vector<std::string> expected;
   for (const Place& p : places) expected.push_back(p.name);
   EXPECT_EQ(order, expected) << "the order of runtime/recipe.h";
@@ -241,7 +249,8 @@ TEST(Recipe, ABadSettingAndAnUnreadableFileStopTheRunWithTheirOwnExitCodes) {
   const Case cases[] = {
       {"native.faults=nonsense", runtime::Exit::BadArguments, "native.faults"},
       {"native.faults=abc:fail", runtime::Exit::BadArguments, "native.faults"},
-      {"input.script=/no/such/script.txt", runtime::Exit::BadFiles, "input.script /no/such/script.txt"},
+      {"input.script=/no/such/script.txt", runtime::Exit::BadFiles,
+       "input.script /no/such/script.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.assignment);
@@ -277,7 +286,8 @@ TEST(AssetsLookup, TheGivenFolderThenTheInstalledLayoutThenTheTreeAboveThenTheSo
   EXPECT_EQ(runtime::FindAssets("", root.path / "usr/bin/scopeshot"), installed);
   EXPECT_EQ(runtime::FindAssets("", root.path / "checkout/build/app/scopeshot"), inTree);
   // Neither beside nor above it: the assets of the source tree this was built from.
-  EXPECT_EQ(runtime::FindAssets("", root.path / "elsewhere/build/app/scopeshot"), fs::path(SCOPESHOT_ASSETS));
+  EXPECT_EQ(runtime::FindAssets("", root.path / "elsewhere/build/app/scopeshot"),
+            fs::path(SCOPESHOT_ASSETS));
 
   ::setenv("SCOPESHOT_ASSETS", "/from/the/environment", 1);
   EXPECT_EQ(runtime::FindAssets("", root.path / "usr/bin/scopeshot"), "/from/the/environment");

@@ -2,6 +2,8 @@
 // cap from a source that never ends, and a recording's record of stored values carries every
 // value exactly, or refuses one it cannot, and is checked when read.
 
+#include "runtime/script_file.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,7 +18,6 @@
 
 #include "engine/input/input.h"
 #include "engine/prefs/prefs.h"
-#include "runtime/script_file.h"
 
 namespace {
 
@@ -84,12 +85,15 @@ TEST(ScriptFile, TheCappedReaderTakesAtMostOneBytePastItsCap) {
 
 struct TempFile {
   explicit TempFile(const std::string& name)
-      : path(fs::temp_directory_path() / ("scopeshot-script-" + name + "-" + std::to_string(::getpid()))) {}
+      : path(fs::temp_directory_path() /
+             ("scopeshot-script-" + name + "-" + std::to_string(::getpid()))) {}
   ~TempFile() {
     std::error_code ec;
     fs::remove(path, ec);
   }
-  void Write(const std::string& text) const { std::ofstream(path, std::ios::binary | std::ios::trunc) << text; }
+  void Write(const std::string& text) const {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  }
   fs::path path;
 };
 
@@ -113,7 +117,8 @@ TEST(ScriptFile, TheRecordOfStoredValuesCarriesEachValueExactly) {
 
   eng::ScriptedInput script;
   runtime::StoredValues read;
-  ASSERT_TRUE(runtime::ReadScriptFile(file.path.string(), /*exact=*/true, script, &read, error)) << error;
+  ASSERT_TRUE(runtime::ReadScriptFile(file.path.string(), /*exact=*/true, script, &read, error))
+      << error;
   EXPECT_EQ(read, values);
   EXPECT_EQ(script.lastFrame(), 9);
   eng::Prefs again("");
@@ -122,7 +127,8 @@ TEST(ScriptFile, TheRecordOfStoredValuesCarriesEachValueExactly) {
   EXPECT_EQ(again.TypeOf("whole"), eng::Prefs::Type::Float);
 
   // An input script may carry the record too; a recording without one reads as before.
-  for (const char* text : {"[{\"store\": {\"level\": 1}}, {\"frame\": 2, \"key\": \"G\"}]", "[{\"frame\": 2, \"key\": \"G\"}]"}) {
+  for (const char* text : {"[{\"store\": {\"level\": 1}}, {\"frame\": 2, \"key\": \"G\"}]",
+                           "[{\"frame\": 2, \"key\": \"G\"}]"}) {
     SCOPED_TRACE(text);
     file.Write(text);
     eng::ScriptedInput plain;
@@ -146,10 +152,13 @@ TEST(ScriptFile, ValuesARecordCannotCarryAndDamagedRecordsAreRefused) {
     const char* first;
     const char* error;
   } cases[] = {
-      {R"({"store": {"level": [3]}})", "stored value \"level\": neither a whole number, a number nor a text"},
+      {R"({"store": {"level": [3]}})",
+       "stored value \"level\": neither a whole number, a number nor a text"},
       {R"({"store": {"level": null}})", "stored value \"level\": neither"},
-      {R"({"store": {"n": 3000000000}})", "stored value \"n\": a whole number outside the 32-bit range"},
-      {R"({"store": {"n": -3000000000}})", "stored value \"n\": a whole number outside the 32-bit range"},
+      {R"({"store": {"n": 3000000000}})",
+       "stored value \"n\": a whole number outside the 32-bit range"},
+      {R"({"store": {"n": -3000000000}})",
+       "stored value \"n\": a whole number outside the 32-bit range"},
       {R"({"store": {"f": 1e300}})", "stored value \"f\": a number outside the range of a float"},
       {R"({"store": 3})", "its first record holds \"store\""},
       {R"({"store": {}, "seed": 1})", "its first record holds \"store\""},

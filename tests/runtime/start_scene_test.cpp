@@ -95,7 +95,8 @@ TEST(StartScene, AMenuStartedRunHasTheKeptObjectsAndPaysAPlusVideo) {
   ASSERT_NE(game.world.Find("MessageMaster"), nullptr);
   UIComponent* screen = GameEntry::UI.get();
   ASSERT_NE(screen, nullptr);
-  for (const auto* page : {screen->pag_Advise.get(), screen->pag_Protocol.get(), screen->pag_hwlogin.get()}) {
+  for (const auto* page :
+       {screen->pag_Advise.get(), screen->pag_Protocol.get(), screen->pag_hwlogin.get()}) {
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->activeInHierarchy()) << page->name();
   }

@@ -1,5 +1,7 @@
 // The state digest: equal for equal states, and moved by each thing it covers.
 
+#include "runtime/state_digest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 #include "runtime/recipe.h"
-#include "runtime/state_digest.h"
 
 namespace {
 
@@ -62,10 +63,17 @@ TEST(StateDigest, EachCoveredPartOfTheStateMovesIt) {
     std::function<void(Game&)> change;
   };
   const Case cases[] = {
-      {"a body moved by a millimetre", [](Game& g) { g.crate->transform().SetPosition({1.001f, 2.0f, 3.0f}); }},
-      {"a body under a parent turned", [](Game& g) { g.head->transform().SetEulerAngles({0.0f, 91.0f, 0.0f}); }},
+      {"a body moved by a millimetre",
+       [](Game& g) {
+         g.crate->transform().SetPosition({1.001f, 2.0f, 3.0f});
+       }},
+      {"a body under a parent turned",
+       [](Game& g) {
+         g.head->transform().SetEulerAngles({0.0f, 91.0f, 0.0f});
+       }},
       {"an int preference", [](Game& g) { g.prefs->SetInt("level", 4); }},
-      {"a float preference by one step", [](Game& g) { g.prefs->SetFloat("AimSensitivity", std::nextafter(1.25f, 2.0f)); }},
+      {"a float preference by one step",
+       [](Game& g) { g.prefs->SetFloat("AimSensitivity", std::nextafter(1.25f, 2.0f)); }},
       {"a text preference", [](Game& g) { g.prefs->SetString("behavior_data", "{\"L1\":2}"); }},
       {"the type of a preference", [](Game& g) { g.prefs->SetFloat("level", 3.0f); }},
       {"a preference more", [](Game& g) { g.prefs->SetInt("numberofcoinscollected", 0); }},

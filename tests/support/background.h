@@ -4,7 +4,6 @@
 /// script. A test that uses it links SDL2::SDL2.
 
 #include <SDL.h>
-
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
@@ -16,9 +15,12 @@ enum class AwayBy { Script, PhoneEvents, MinimisedWindow };
 
 inline const char* Name(AwayBy by) {
   switch (by) {
-    case AwayBy::Script: return "input script";
-    case AwayBy::PhoneEvents: return "SDL app events";
-    case AwayBy::MinimisedWindow: return "SDL window minimised";
+    case AwayBy::Script:
+      return "input script";
+    case AwayBy::PhoneEvents:
+      return "SDL app events";
+    case AwayBy::MinimisedWindow:
+      return "SDL window minimised";
   }
   return "?";
 }

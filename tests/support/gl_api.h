@@ -34,11 +34,13 @@ inline eng::RendererOptions GlWindowOptions(int width, int height, eng::GlApi ap
 
 /// Success when `renderer` draws through a GL context of the flavour `api`: a run that asked for
 /// GLES must not pass on a desktop context, nor on the software drawing.
-inline ::testing::AssertionResult DrawsWithGl(const eng::Renderer& renderer, eng::GlApi api = TestGlApi()) {
-  if (renderer.headless()) return ::testing::AssertionFailure() << "no GL context: " << renderer.description();
+inline ::testing::AssertionResult DrawsWithGl(const eng::Renderer& renderer,
+                                              eng::GlApi api = TestGlApi()) {
+  if (renderer.headless())
+    return ::testing::AssertionFailure() << "no GL context: " << renderer.description();
   if (renderer.gles() != (api == eng::GlApi::Gles3))
-    return ::testing::AssertionFailure() << "asked for " << eng::GlApiName(api) << ", got "
-                                         << renderer.description();
+    return ::testing::AssertionFailure()
+           << "asked for " << eng::GlApiName(api) << ", got " << renderer.description();
   return ::testing::AssertionSuccess() << renderer.description();
 }
 

@@ -29,7 +29,8 @@ struct LevelServices {
 
 /// Installs the level services on a screen of `width` x `height` pixels (a real window of the GL
 /// flavour `api` when not `headless`, without waiting for the display).
-inline LevelServices InstallLevelServices(eng::World& world, int width, int height, bool headless = true,
+inline LevelServices InstallLevelServices(eng::World& world, int width, int height,
+                                          bool headless = true,
                                           eng::GlApi api = eng::GlApi::Gl33Core) {
   runtime::Recipe recipe;
   std::string error;
@@ -43,9 +44,12 @@ inline LevelServices InstallLevelServices(eng::World& world, int width, int heig
   recipe.screenHeight = height;
   const runtime::Installed installed = runtime::Install(world, recipe);
   EXPECT_TRUE(installed) << installed.error;
-  return {world.service<eng::Prefs>(),        world.service<eng::Input>(),
-          installed.script,                   world.service<eng::PhysicsWorld>(),
-          world.service<eng::Renderer>(),     world.service<eng::ui::UiSystem>()};
+  return {world.service<eng::Prefs>(),
+          world.service<eng::Input>(),
+          installed.script,
+          world.service<eng::PhysicsWorld>(),
+          world.service<eng::Renderer>(),
+          world.service<eng::ui::UiSystem>()};
 }
 
 }  // namespace testsupport

@@ -152,8 +152,7 @@ long LocalServer::Get(const std::string& path, std::string& response) {
 
 nlohmann::json LocalServer::Requests() {
   std::string response;
-  if (!Control(Url("/__control/requests"), nullptr, response))
-    return nlohmann::json::array();
+  if (!Control(Url("/__control/requests"), nullptr, response)) return nlohmann::json::array();
   return nlohmann::json::parse(response, nullptr, false);
 }
 
@@ -207,14 +206,17 @@ PeakMemory::PeakMemory() {
   startBytes_ = StatusBytes("VmRSS");
 }
 
-long long PeakMemory::grownBytes() const { return StatusBytes("VmHWM") - startBytes_; }
+long long PeakMemory::grownBytes() const {
+  return StatusBytes("VmHWM") - startBytes_;
+}
 
 bool MakeSelfSignedCertificate(const std::string& dir, std::string& cert, std::string& key) {
   cert = dir + "/cert.pem";
   key = dir + "/key.pem";
-  const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
-                          " -addext subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" +
-                          cert + "' >/dev/null 2>&1";
+  const std::string cmd =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
+      " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+      key + "' -out '" + cert + "' >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0 && std::filesystem::exists(cert);
 }
 

@@ -34,7 +34,8 @@ inline int CountPixelsNear(const eng::Image& img, const Box& b, eng::Color c, fl
   for (int y = static_cast<int>(b.y0); y < static_cast<int>(b.y1); ++y)
     for (int x = static_cast<int>(b.x0); x < static_cast<int>(b.x1); ++x) {
       const eng::Color p = img.PixelAt(x, y);
-      if (std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance && std::abs(p.b - c.b) <= tolerance)
+      if (std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance &&
+          std::abs(p.b - c.b) <= tolerance)
         ++n;
     }
   return n;
@@ -44,7 +45,8 @@ inline int CountPixelsNear(const eng::Image& img, const Box& b, eng::Color c, fl
 /// too), so that the view's screen boxes address its pixels.
 inline eng::Image ViewPart(const eng::Image& screen, const eng::PixelRect& view) {
   eng::Image out;
-  if (view.x < 0 || view.y < 0 || view.x + view.width > screen.width || view.y + view.height > screen.height)
+  if (view.x < 0 || view.y < 0 || view.x + view.width > screen.width ||
+      view.y + view.height > screen.height)
     return out;
   out.width = view.width;
   out.height = view.height;
@@ -52,8 +54,10 @@ inline eng::Image ViewPart(const eng::Image& screen, const eng::PixelRect& view)
   const int top = screen.height - view.y - view.height;  // rows from the top
   for (int row = 0; row < view.height; ++row)
     std::copy_n(&screen.rgba[(static_cast<size_t>(top + row) * static_cast<size_t>(screen.width) +
-                              static_cast<size_t>(view.x)) * 4],
-                static_cast<size_t>(view.width) * 4, &out.rgba[static_cast<size_t>(row) * static_cast<size_t>(view.width) * 4]);
+                              static_cast<size_t>(view.x)) *
+                             4],
+                static_cast<size_t>(view.width) * 4,
+                &out.rgba[static_cast<size_t>(row) * static_cast<size_t>(view.width) * 4]);
   return out;
 }
 

@@ -1,11 +1,12 @@
 // ActionMonoLife: each lifecycle moment runs its own list, and only that one.
 
+#include "ui/action_mono_life.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/core/world.h"
-#include "ui/action_mono_life.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ TEST(ActionMonoLife, EachMomentRunsItsOwnList) {
                {&ui::ActionMonoLife::startEvent, "start"},
                {&ui::ActionMonoLife::disableEvent, "disable"},
                {&ui::ActionMonoLife::destroyEvent, "destroy"}};
-  for (const auto& l : lists) (life->*l.list).AddListener([&log, name = l.name] { log += std::string(name) + " "; });
+  for (const auto& l : lists)
+    (life->*l.list).AddListener([&log, name = l.name] { log += std::string(name) + " "; });
 
   o->SetActive(true);
   EXPECT_EQ(log, "awake enable ");

@@ -2,6 +2,8 @@
 // the load's progress and the time it stays up hold while away, and the switch goes on from
 // there as it would have gone.
 
+#include "tests/support/background.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "ui/loading_wnd.h"
 #include "ui/scenario_mgr.h"
-#include "tests/support/background.h"
 #include "windows_world.h"
 
 namespace {
@@ -27,7 +28,8 @@ struct Sample {
   bool operator==(const Sample&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const Sample& s) {
-  return out << s.label << " progress " << s.progress << (s.windowUp ? " up" : " down") << (s.busy ? " busy" : "");
+  return out << s.label << " progress " << s.progress << (s.windowUp ? " up" : " down")
+             << (s.busy ? " busy" : "");
 }
 
 constexpr int kFrames = 70;  // the switch with the window's fade-out, with room after
@@ -46,8 +48,9 @@ std::vector<Sample> SwitchToTheMenu(std::optional<AwayBy> by = std::nullopt, int
   auto sample = [&] {
     const ui::LoadingWnd* wnd = mgr->loadingWnd.get();
     const auto op = mgr->loadOperation();
-    return Sample{wnd && wnd->progressBar ? wnd->progressBar->text : "(none)", op ? op->progress : -1.0f,
-                  wnd && wnd->gameObject()->activeInHierarchy(), mgr->busy()};
+    return Sample{wnd && wnd->progressBar ? wnd->progressBar->text : "(none)",
+                  op ? op->progress : -1.0f, wnd && wnd->gameObject()->activeInHierarchy(),
+                  mgr->busy()};
   };
   std::vector<Sample> trace;
   while (static_cast<int>(trace.size()) < kFrames) {
@@ -74,7 +77,8 @@ TEST(LoadingInTheBackground, TheWindowsCountProgressAndTimeUpResumeWhereTheyWere
   const std::vector<Sample> reference = SwitchToTheMenu();
   // The window fades in, the load is asked for (progress 0), the scene is built in the next
   // frame, and the label counts up while the window's 0.4 s run.
-  const auto loadAsked = std::find_if(reference.begin(), reference.end(), [](const Sample& s) { return s.progress == 0; });
+  const auto loadAsked = std::find_if(reference.begin(), reference.end(),
+                                      [](const Sample& s) { return s.progress == 0; });
   ASSERT_NE(loadAsked, reference.end());
   const int loadAt = static_cast<int>(loadAsked - reference.begin());
   const int countingAt = loadAt + 8;
@@ -85,12 +89,14 @@ TEST(LoadingInTheBackground, TheWindowsCountProgressAndTimeUpResumeWhereTheyWere
     const char* moment;
     int awayAfter;
   };
-  for (const Case c : {Case{"the load asked for, not yet built", loadAt}, Case{"the label counting", countingAt}}) {
+  for (const Case c : {Case{"the load asked for, not yet built", loadAt},
+                       Case{"the label counting", countingAt}}) {
     for (const AwayBy by : testsupport::kEveryWayAway) {
       SCOPED_TRACE(std::string(c.moment) + ", " + testsupport::Name(by));
       const std::vector<Sample> away = SwitchToTheMenu(by, c.awayAfter);
       ASSERT_EQ(away.size(), reference.size());
-      for (size_t i = 0; i < away.size(); ++i) ASSERT_EQ(away[i], reference[i]) << "frame of play " << i;
+      for (size_t i = 0; i < away.size(); ++i)
+        ASSERT_EQ(away[i], reference[i]) << "frame of play " << i;
     }
   }
 }

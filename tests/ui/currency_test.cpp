@@ -1,6 +1,8 @@
 // Currencies: amounts kept in the preferences store, change events, spending with its dialog,
 // the labels' count-up, and the add buttons whose dialogs pay out through a rewarded video.
 
+#include "ui/currency.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -14,7 +16,6 @@
 #include "engine/ui/rect_transform.h"
 #include "gameplay/enemy.h"
 #include "gameplay/ingamemanager.h"
-#include "ui/currency.h"
 #include "ui/hud_mgr.h"
 #include "windows_world.h"
 
@@ -105,7 +106,8 @@ TEST(Currency, SpendingDeductsWhatIsHeldOrOffersAVideo) {
   EXPECT_FALSE(CurrencyMgr::TryConsumeResourceHasTip(CurrencyType::Diamond, 200, false));
   EXPECT_EQ(CurrencyMgr::GetCurrency(CurrencyType::Diamond), 100);
   EXPECT_EQ(Dialog("钻石不足"), nullptr);
-  EXPECT_THROW(CurrencyMgr::TryConsumeResourceHasTip(static_cast<CurrencyType>(3), 1, true), std::invalid_argument);
+  EXPECT_THROW(CurrencyMgr::TryConsumeResourceHasTip(static_cast<CurrencyType>(3), 1, true),
+               std::invalid_argument);
 }
 
 TEST(Currency, AddButtonsOfferAVideoAndCreditItsAmountOnlyWhenWatched) {
@@ -219,18 +221,22 @@ TEST(Currency, ACoinTakenInALevelRaisesTheMenusTotalAndBothCountersShowTheSame) 
   ASSERT_FALSE(enemies.empty());
   enemies[0]->bullethit(enemies[0]->gameObject());
   w.Frames(60);  // the coin's flight
-  EXPECT_EQ(w.services.prefs->GetInt("numberofcoinscollected"), 8) << "the level's own count is kept";
+  EXPECT_EQ(w.services.prefs->GetInt("numberofcoinscollected"), 8)
+      << "the level's own count is kept";
   EXPECT_EQ(w.services.prefs->GetInt("CurrentCoinNum"), 1201);
   EXPECT_EQ(CurrencyMgr::GetCurrency(CurrencyType::Coin), 1201);
   EXPECT_EQ(manager->numberofcoins->text, "1201");
-  w.services.renderer->CaptureScreenshot(std::string(SCOPESHOT_CAPTURE_DIR) + "/coins_level_540x960.png", 1);
+  w.services.renderer->CaptureScreenshot(
+      std::string(SCOPESHOT_CAPTURE_DIR) + "/coins_level_540x960.png", 1);
   w.Frames(1);
-  EXPECT_FALSE(log.Contains("inactive; the routine")) << "the hidden menu's label waits to be shown";
+  EXPECT_FALSE(log.Contains("inactive; the routine"))
+      << "the hidden menu's label waits to be shown";
 
   w.Load(1);
   w.Frames(130);  // the menu's label counts up to the new total
   EXPECT_EQ(menuCoins->text->text, "1201");
-  w.services.renderer->CaptureScreenshot(std::string(SCOPESHOT_CAPTURE_DIR) + "/coins_menu_540x960.png", 1);
+  w.services.renderer->CaptureScreenshot(
+      std::string(SCOPESHOT_CAPTURE_DIR) + "/coins_menu_540x960.png", 1);
   w.Frames(1);
 }
 

@@ -1,6 +1,8 @@
 // The game's windows on the shipped scenes: the start button, the pause window and its three
 // buttons, the level select with its stars, the settings and the stand-alone return-to-menu button.
 
+#include "ui/game_windows.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,7 +14,6 @@
 #include "gameplay/soundmanager.h"
 #include "ui/game_groups.h"
 #include "ui/game_settings.h"
-#include "ui/game_windows.h"
 #include "ui/level_progress.h"
 #include "ui/loading_wnd.h"
 #include "ui/menu_windows.h"
@@ -182,7 +183,8 @@ TEST(GameWindows, TheLevelSelectOpensTheLevelsUpToTheStoredOne) {
   w.Frames(2);
   ui::UIMgr::OpenWnd<ui::LevelSelectWnd>();
   w.Frames(20);
-  auto buttons = w.Window<ui::LevelSelectWnd>()->gameObject()->GetComponentsInChildren<ui::LevelButton>(true);
+  auto buttons =
+      w.Window<ui::LevelSelectWnd>()->gameObject()->GetComponentsInChildren<ui::LevelButton>(true);
   ASSERT_EQ(buttons.size(), 10u);
   for (const ui::LevelButton* b : buttons)
     EXPECT_EQ(b->unlocked(), b->scene <= 5) << "scene " << b->scene;

@@ -1,6 +1,7 @@
 // HUD dialogs: which window a message lands in, the self-close, the fade-out, the buttons and
-// the sizes, callbacks that chain the next dialog, missing templates, windows that outlive scenes and Worlds; and a software capture
-// of a dialog under a toast on an upright and a sideways phone screen.
+// the sizes, callbacks that chain the next dialog, missing templates, windows that outlive scenes
+// and Worlds; and a software capture of a dialog under a toast on an upright and a sideways phone
+// screen.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,8 @@ struct HudWorld {
   eng::World world;
   testsupport::LevelServices services;
 
-  explicit HudWorld(const std::string& root = testsupport::MergedAssetsRoot("ui", SCOPESHOT_FIXTURES),
+  explicit HudWorld(const std::string& root = testsupport::MergedAssetsRoot("ui",
+                                                                            SCOPESHOT_FIXTURES),
                     int width = 540, int height = 960)
       : world(eng::WorldOptions{root, 1}) {
     services = testsupport::InstallLevelServices(world, width, height);
@@ -44,8 +46,12 @@ HUDMessage Message(const std::string& title, const std::string& content, bool bu
   return m;
 }
 
-bool Shown(const HUDWnd* w) { return w && w->gameObject()->activeInHierarchy(); }
-float Alpha(HUDWnd* w) { return w->ThisGroup()->alpha; }
+bool Shown(const HUDWnd* w) {
+  return w && w->gameObject()->activeInHierarchy();
+}
+float Alpha(HUDWnd* w) {
+  return w->ThisGroup()->alpha;
+}
 
 /// Frames until the window is hidden; false after `maxFrames`.
 bool RunUntilHidden(HudWorld& h, HUDWnd* w, int maxFrames = 200) {
@@ -80,7 +86,8 @@ TEST(HudDialog, AMessageGoesToTheOldestClosedWindowElseToItsTitlesWindowElseToAN
   EXPECT_EQ(HUDMgr::ShowHUD(Message("钻石不足", "去商店看看", true)), coins);
   EXPECT_TRUE(Shown(coins));
   EXPECT_EQ(coins->titleText->text, "钻石不足");
-  EXPECT_EQ(coins->gameObject()->GetSiblingIndex(), coins->gameObject()->parent()->childCount() - 1);
+  EXPECT_EQ(coins->gameObject()->GetSiblingIndex(),
+            coins->gameObject()->parent()->childCount() - 1);
   // ...and is still found under the title it was made for, even while it shows another message.
   EXPECT_EQ(HUDMgr::ShowHUD(Message("金币不足", "还差 1 金币", true)), coins);
   EXPECT_EQ(coins->titleText->text, "金币不足");
@@ -288,7 +295,8 @@ TEST(HudDialog, ACallbackThatShowsTheNextDialogUnderTheSameTitleShowsItWithItsOw
     void (*fire)(HudWorld& h, HUDWnd* w, const HUDMessage& first);
   };
   const Case cases[] = {
-      {"show", &HUDMessage::ShowAction, [](HudWorld&, HUDWnd*, const HUDMessage& first) { HUDMgr::ShowHUD(first); }},
+      {"show", &HUDMessage::ShowAction,
+       [](HudWorld&, HUDWnd*, const HUDMessage& first) { HUDMgr::ShowHUD(first); }},
       {"confirm", &HUDMessage::ConfirmAction,
        [](HudWorld&, HUDWnd* w, const HUDMessage& first) {
          HUDMgr::ShowHUD(first);
@@ -376,7 +384,8 @@ TEST(HudDialog, ScaleDrawsHalfOneAndOneAndAHalfTimesTheTemplateSize) {
     HUDWnd* w = HUDMgr::ShowHUD(m);
     ASSERT_NE(w, nullptr);
     h.Frames(1);
-    const eng::Vec2 templateSize = HUDMgr::hudWndTemplate->GetComponent<eng::ui::RectTransform>()->sizeDelta;
+    const eng::Vec2 templateSize =
+        HUDMgr::hudWndTemplate->GetComponent<eng::ui::RectTransform>()->sizeDelta;
     const Box box = ScreenBox(w->gameObject());
     EXPECT_NEAR(box.width(), templateSize.x * 0.5f * c.factor, 0.5f);
     EXPECT_NEAR(box.height(), templateSize.y * 0.5f * c.factor, 0.5f);
@@ -390,7 +399,7 @@ TEST(HudDialog, MissingTemplatesAreLoggedAndShowNothing) {
     const char* root;
     const char* error;
   } cases[] = {
-      {SCOPESHOT_FIXTURES "/hud", "没有获取到 HUD 预制体"},             // no dialog template
+      {SCOPESHOT_FIXTURES "/hud", "没有获取到 HUD 预制体"},       // no dialog template
       {SCOPESHOT_FIXTURES "/hud/bare", "没有获取到 HUD Parent"},  // a dialog, no placement root
   };
   for (const auto& c : cases) {
@@ -433,10 +442,15 @@ TEST(HudDialog, WindowsOutliveSceneChangesAndStartOverInANewWorld) {
 int PixelsNear(const eng::Image& img, const Box& b, eng::Color c, float tolerance = 0.08f) {
   return testsupport::CountPixelsNear(img, b, c, tolerance);
 }
-int WhitePixels(const eng::Image& img, const Box& b) { return PixelsNear(img, b, {1, 1, 1, 1}, 0.15f); }
-Box Inset(const Box& b, float by) { return {b.x0 + by, b.y0 + by, b.x1 - by, b.y1 - by}; }
+int WhitePixels(const eng::Image& img, const Box& b) {
+  return PixelsNear(img, b, {1, 1, 1, 1}, 0.15f);
+}
+Box Inset(const Box& b, float by) {
+  return {b.x0 + by, b.y0 + by, b.x1 - by, b.y1 - by};
+}
 bool Inside(const Box& b, int width, int height) {
-  return b.x0 >= 0 && b.y0 >= 0 && b.x1 <= static_cast<float>(width) && b.y1 <= static_cast<float>(height);
+  return b.x0 >= 0 && b.y0 >= 0 && b.x1 <= static_cast<float>(width) &&
+         b.y1 <= static_cast<float>(height);
 }
 
 TEST(HudCapture, DialogWithButtonsAndAToastAreReadableOnUprightAndSidewaysScreens) {
@@ -474,8 +488,9 @@ TEST(HudCapture, DialogWithButtonsAndAToastAreReadableOnUprightAndSidewaysScreen
     const eng::Image img = testsupport::ViewPart(screen, h.services.renderer->viewRect());
     ASSERT_FALSE(img.empty());
 
-    for (const eng::ui::Text* label : {w->titleText.get(), w->contentText.get(), w->confirmText.get(),
-                                       w->cancelText.get(), toast->toastText.get()})
+    for (const eng::ui::Text* label :
+         {w->titleText.get(), w->contentText.get(), w->confirmText.get(), w->cancelText.get(),
+          toast->toastText.get()})
       EXPECT_EQ(label->missingGlyphs(), 0) << label->text;
     const eng::GameObject* wnd = w->gameObject();
     const Box panel = ScreenBox(wnd);
@@ -492,15 +507,19 @@ TEST(HudCapture, DialogWithButtonsAndAToastAreReadableOnUprightAndSidewaysScreen
     const Box cancel = ScreenBox(wnd->Find("CancelBtn"));
     const Box video = ScreenBox(wnd->Find("ConfirmBtn/Video"));
     const Box content = ScreenBox(wnd->Find("Content"));
-    EXPECT_GT(PixelsNear(img, Inset(titleBar, 3), {0.2f, 0.55f, 0.85f, 1}), titleBar.width() * 2) << "title bar";
+    EXPECT_GT(PixelsNear(img, Inset(titleBar, 3), {0.2f, 0.55f, 0.85f, 1}), titleBar.width() * 2)
+        << "title bar";
     EXPECT_GT(WhitePixels(img, ScreenBox(wnd->Find("TitleBar/Title"))), 40) << "title";
-    EXPECT_GT(PixelsNear(img, Inset(confirm, 3), {0.95f, 0.6f, 0.1f, 1}), confirm.width() * 10) << "confirm";
-    EXPECT_GT(PixelsNear(img, Inset(cancel, 3), {0.32f, 0.36f, 0.43f, 1}), cancel.width() * 10) << "cancel";
+    EXPECT_GT(PixelsNear(img, Inset(confirm, 3), {0.95f, 0.6f, 0.1f, 1}), confirm.width() * 10)
+        << "confirm";
+    EXPECT_GT(PixelsNear(img, Inset(cancel, 3), {0.32f, 0.36f, 0.43f, 1}), cancel.width() * 10)
+        << "cancel";
     EXPECT_GT(WhitePixels(img, video), video.width() * video.height() / 5) << "video icon";
     EXPECT_GT(PixelsNear(img, content, {0.92f, 0.94f, 0.97f, 1}, 0.2f), 100) << "content text";
     EXPECT_GT(WhitePixels(img, toastBox), 60) << "toast label";
-    EXPECT_GT(PixelsNear(img, Inset(toastBox, 2), {0.06f * 0.82f + skyColor.r * 0.18f, 0.07f * 0.82f + skyColor.g * 0.18f,
-                                                    0.09f * 0.82f + skyColor.b * 0.18f, 1}),
+    EXPECT_GT(PixelsNear(img, Inset(toastBox, 2),
+                         {0.06f * 0.82f + skyColor.r * 0.18f, 0.07f * 0.82f + skyColor.g * 0.18f,
+                          0.09f * 0.82f + skyColor.b * 0.18f, 1}),
               toastBox.width() * 10)
         << "toast bar";
     EXPECT_GT(PixelsNear(img, {0, 0, 20, 20}, skyColor), 350) << "backdrop around";
@@ -518,7 +537,8 @@ TEST(HudCapture, NothingBehindADialogShowsThrough) {
   eng::Image pictures[2];
   for (int i = 0; i < 2; ++i) {
     fill->color = i == 0 ? eng::Color{0, 0, 0, 1} : eng::Color{1, 1, 1, 1};
-    const std::string path = std::string(SCOPESHOT_CAPTURE_DIR) + "/hud_dialog_cover_" + std::to_string(i) + ".png";
+    const std::string path =
+        std::string(SCOPESHOT_CAPTURE_DIR) + "/hud_dialog_cover_" + std::to_string(i) + ".png";
     h.Frames(1);
     h.services.renderer->CaptureScreenshot(path, 1);
     h.Frames(1);
@@ -527,7 +547,8 @@ TEST(HudCapture, NothingBehindADialogShowsThrough) {
   }
   const Box panel = ScreenBox(w->gameObject());
   EXPECT_LE(testsupport::MaxDifference(pictures[0], pictures[1], Inset(panel, 2)), 2.0f / 255.0f);
-  EXPECT_GT(testsupport::MaxDifference(pictures[0], pictures[1], {0, 0, 20, 20}), 0.9f) << "the backdrop shows around";
+  EXPECT_GT(testsupport::MaxDifference(pictures[0], pictures[1], {0, 0, 20, 20}), 0.9f)
+      << "the backdrop shows around";
 }
 
 }  // namespace

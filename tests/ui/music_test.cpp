@@ -3,10 +3,10 @@
 // preferences file across a restart of the game, and it is independent of the sound effects.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/prefs/prefs.h"
 #include "gameplay/background_music.h"
@@ -46,7 +46,9 @@ struct GameRun {
   }
   void Load(int index) { ASSERT_TRUE(world.LoadSceneNow(index)); }
   void Frames(int n) { world.RunFrames(n, 1.0 / 60.0); }
-  static bool MusicPlays() { return BackgroundMusic::instance && BackgroundMusic::instance->playing(); }
+  static bool MusicPlays() {
+    return BackgroundMusic::instance && BackgroundMusic::instance->playing();
+  }
   ui::SettingsWnd* Settings() {
     ui::UIMgr::OpenWnd<ui::SettingsWnd>();
     Frames(20);
@@ -60,7 +62,8 @@ struct GameRun {
 class MusicTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() / ("scopeshot-music-" + std::to_string(::getpid()));
+    folder =
+        std::filesystem::temp_directory_path() / ("scopeshot-music-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
   }
@@ -85,7 +88,8 @@ TEST_F(MusicTest, PlaysFromTheMenuIntoALevelWithoutAStartAgain) {
   run.Frames(2);
   EXPECT_EQ(BackgroundMusic::instance.get(), menuMusic) << "the menu's player goes on";
   EXPECT_TRUE(GameRun::MusicPlays());
-  EXPECT_EQ(run.world.FindObjectsOfType<BackgroundMusic>().size(), 1u) << "the level's own copy removed itself";
+  EXPECT_EQ(run.world.FindObjectsOfType<BackgroundMusic>().size(), 1u)
+      << "the level's own copy removed itself";
 }
 
 TEST_F(MusicTest, OffStopsItAndStaysOffAfterARestartUntilItIsSwitchedOnAgain) {

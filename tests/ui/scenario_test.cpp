@@ -11,11 +11,11 @@
 
 #include "engine/ui/graphic.h"
 #include "framework/event_mgr.h"
+#include "tests/support/screen_boxes.h"
 #include "ui/game_groups.h"
 #include "ui/loading_wnd.h"
 #include "ui/scenario_mgr.h"
 #include "ui/ui_mgr.h"
-#include "tests/support/screen_boxes.h"
 #include "windows_world.h"
 
 namespace {
@@ -62,7 +62,9 @@ std::string Label(const ScenarioMgr* mgr) {
   return wnd && wnd->progressBar ? wnd->progressBar->text : "(none)";
 }
 
-int Percent(const std::string& label) { return std::stoi(label.substr(0, label.size() - 1)); }
+int Percent(const std::string& label) {
+  return std::stoi(label.substr(0, label.size() - 1));
+}
 
 bool WindowUp(const ScenarioMgr* mgr) {
   return mgr->loadingWnd && mgr->loadingWnd->gameObject()->activeInHierarchy();
@@ -128,7 +130,8 @@ TEST(Scenario, ALongLoadReachesOneHundredAtAboutTwoSecondsAndStaysThere) {
           load = mgr->loadOperation();
           load->allowSceneActivation = false;
         }
-        const double since = trace.beforeLoadAt < 0 ? -1 : w.world.time().timeAsDouble() - trace.beforeLoadAt;
+        const double since =
+            trace.beforeLoadAt < 0 ? -1 : w.world.time().timeAsDouble() - trace.beforeLoadAt;
         if (load && since >= 3.0) load->allowSceneActivation = true;
         if (reached100 < 0 && Label(mgr) == "100%") reached100 = since;
         if (reached100 >= 0) {
@@ -159,7 +162,8 @@ TEST(Scenario, ALoadThatEndsMidCountClosesTheWindowOn100) {
           load = mgr->loadOperation();
           load->allowSceneActivation = false;
         }
-        const double since = trace.beforeLoadAt < 0 ? -1 : w.world.time().timeAsDouble() - trace.beforeLoadAt;
+        const double since =
+            trace.beforeLoadAt < 0 ? -1 : w.world.time().timeAsDouble() - trace.beforeLoadAt;
         if (load && since >= 1.0 && !load->allowSceneActivation) {
           beforeDone = Label(mgr);
           load->allowSceneActivation = true;
@@ -178,8 +182,9 @@ TEST(Scenario, TheGroupsFollowTheSceneKind) {
     ScenarioEnum to;
     bool inGameShown, menuShown;
   };
-  for (const Case c : {Case{ScenarioEnum::Menu, false, true}, Case{ScenarioEnum::Scene, true, false},
-                       Case{ScenarioEnum::Default, true, true}}) {
+  for (const Case c :
+       {Case{ScenarioEnum::Menu, false, true}, Case{ScenarioEnum::Scene, true, false},
+        Case{ScenarioEnum::Default, true, true}}) {
     SCOPED_TRACE(static_cast<int>(c.to));
     WindowsWorld w;
     w.Load(kMenu);
@@ -210,8 +215,10 @@ TEST(Scenario, WhateverLoadsASceneTheGroupsFollowItsKindOnce) {
   const Loader loaders[] = {
       {"load", [](eng::World& w, int scene) { ASSERT_TRUE(w.LoadScene(scene)); }},
       {"background load", [](eng::World& w, int scene) { ASSERT_TRUE(w.LoadSceneAsync(scene)); }},
-      {"loading window", [](eng::World& w, int scene) { ScenarioMgr::Instance(w)->SwitchToScene(scene); }},
-      {"without window", [](eng::World& w, int scene) { ScenarioMgr::Instance(w)->LoadWithoutWindow(scene); }},
+      {"loading window",
+       [](eng::World& w, int scene) { ScenarioMgr::Instance(w)->SwitchToScene(scene); }},
+      {"without window",
+       [](eng::World& w, int scene) { ScenarioMgr::Instance(w)->LoadWithoutWindow(scene); }},
   };
   struct Target {
     int scene;
@@ -233,14 +240,16 @@ TEST(Scenario, WhateverLoadsASceneTheGroupsFollowItsKindOnce) {
       // These fixtures' in-game group has no InGameWnd: each show of the group logs that once.
       eng::LogCapture log;
       loader.load(w.world, t.scene);
-      w.RunUntil([&] { return w.world.activeScene().buildIndex() == t.scene && !mgr->busy(); }, 5.0);
+      w.RunUntil([&] { return w.world.activeScene().buildIndex() == t.scene && !mgr->busy(); },
+                 5.0);
       w.Frames(5);
       ASSERT_EQ(w.world.activeScene().buildIndex(), t.scene);
       EXPECT_EQ(inGame->isVisible(), t.inGameShown);
       EXPECT_EQ(inGame->gameObject()->activeSelf(), t.inGameShown);
       EXPECT_EQ(menu->isVisible(), t.menuShown);
       EXPECT_EQ(menu->gameObject()->activeSelf(), t.menuShown);
-      EXPECT_EQ(log.Count("当前不包含 InGameWnd"), t.scene >= kLevel ? 1 : 0) << "groups switched once";
+      EXPECT_EQ(log.Count("当前不包含 InGameWnd"), t.scene >= kLevel ? 1 : 0)
+          << "groups switched once";
     }
   }
 }
@@ -257,9 +266,7 @@ TEST(Scenario, CallbacksRunAroundTheEventsAndTheWindowIsReused) {
     trace.names.clear();
     mgr->SwitchScenario(
         ScenarioEnum::Menu,
-        [&] {
-          trace.names.push_back(WindowUp(mgr) ? "before (window up)" : "before");
-        },
+        [&] { trace.names.push_back(WindowUp(mgr) ? "before (window up)" : "before"); },
         [&] {
           const ui::MenuGroup* menu = w.Get<ui::MenuGroup>();
           const bool switched = menu && menu->isVisible();
@@ -273,8 +280,9 @@ TEST(Scenario, CallbacksRunAroundTheEventsAndTheWindowIsReused) {
     if (round == 0) firstWindow = mgr->loadingWnd.get();
     EXPECT_EQ(mgr->loadingWnd.get(), firstWindow) << "one window for every switch";
     RunSwitch(w, mgr);
-    EXPECT_EQ(trace.names, (std::vector<std::string>{"TransportStart", "before", "BeforeScenarioLoad",
-                                                      "AfterScenarioLoad", "after (groups switched)"}));
+    EXPECT_EQ(trace.names,
+              (std::vector<std::string>{"TransportStart", "before", "BeforeScenarioLoad",
+                                        "AfterScenarioLoad", "after (groups switched)"}));
     EXPECT_FALSE(WindowUp(mgr)) << "deactivated once its closing has played";
     EXPECT_EQ(mgr->loadingWnd->gameObject()->scene(), &w.world.persistentScene());
   }
@@ -352,8 +360,9 @@ TEST(Scenario, TheLoadingWindowAtHalfwayLooksRightUprightAndSideways) {
         },
         5.0);
     ASSERT_EQ(Label(mgr), "50%");
-    const std::string path = std::string(SCOPESHOT_CAPTURE_DIR) + "/loading_" + std::to_string(size.width) + "x" +
-                             std::to_string(size.height) + ".png";
+    const std::string path = std::string(SCOPESHOT_CAPTURE_DIR) + "/loading_" +
+                             std::to_string(size.width) + "x" + std::to_string(size.height) +
+                             ".png";
     w.services.renderer->CaptureScreenshot(path, 1);
     w.Frames(1);
     const eng::Image screen = eng::Image::ReadPng(path);

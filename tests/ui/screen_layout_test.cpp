@@ -241,7 +241,8 @@ TEST(ScreenLayout, TheCompletionPanelLeavesThePauseButtonClearOnEveryScreen) {
     w.Frames(2);
     ASSERT_TRUE(pause->activeInHierarchy());
     EXPECT_FALSE(Overlap(ScreenBox(panel), ScreenBox(pause)))
-        << "panel " << Describe(ScreenBox(panel)) << ", pause button " << Describe(ScreenBox(pause));
+        << "panel " << Describe(ScreenBox(panel)) << ", pause button "
+        << Describe(ScreenBox(pause));
   }
 }
 
@@ -259,7 +260,8 @@ TEST(ScreenLayout, NothingBehindTheCompletionPanelShowsThrough) {
   eng::Image pictures[2];
   for (int i = 0; i < 2; ++i) {
     fill->color = i == 0 ? eng::Color{0, 0, 0, 1} : eng::Color{1, 1, 1, 1};
-    const std::string path = std::string(SCOPESHOT_CAPTURE_DIR) + "/completion_panel_" + std::to_string(i) + ".png";
+    const std::string path =
+        std::string(SCOPESHOT_CAPTURE_DIR) + "/completion_panel_" + std::to_string(i) + ".png";
     w.Frames(1);
     w.services.renderer->CaptureScreenshot(path, 1);
     w.Frames(1);
@@ -267,7 +269,8 @@ TEST(ScreenLayout, NothingBehindTheCompletionPanelShowsThrough) {
     ASSERT_EQ(pictures[i].width, 540);
   }
   const Box box = ScreenBox(panel);
-  EXPECT_LE(testsupport::MaxDifference(pictures[0], pictures[1], {box.x0 + 2, box.y0 + 2, box.x1 - 2, box.y1 - 2}),
+  EXPECT_LE(testsupport::MaxDifference(pictures[0], pictures[1],
+                                       {box.x0 + 2, box.y0 + 2, box.x1 - 2, box.y1 - 2}),
             2.0f / 255.0f);
   // The backdrop itself does show around the panel.
   EXPECT_GT(testsupport::MaxDifference(pictures[0], pictures[1], {0, 0, 20, 20}), 0.9f);

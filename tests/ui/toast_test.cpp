@@ -1,6 +1,8 @@
 // Toasts: size and place by length and position, the rise, the fade and the end; missing
 // template or component.
 
+#include "ui/toast.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
 #include "tests/support/level_world.h"
-#include "ui/toast.h"
 
 namespace {
 
@@ -21,14 +22,17 @@ using ui::ToastPos;
 /// units.
 struct ToastWorld {
   eng::World world;
-  explicit ToastWorld(const std::string& root = SCOPESHOT_ASSETS) : world(eng::WorldOptions{root, 1}) {
+  explicit ToastWorld(const std::string& root = SCOPESHOT_ASSETS)
+      : world(eng::WorldOptions{root, 1}) {
     testsupport::InstallLevelServices(world, 540, 960);
   }
   void Frames(int n) { world.RunFrames(n, 1.0 / 60.0); }
 };
 constexpr float kW = 1080, kH = 1920;
 
-eng::ui::RectTransform* RectOf(const Toast* t) { return t->GetComponent<eng::ui::RectTransform>(); }
+eng::ui::RectTransform* RectOf(const Toast* t) {
+  return t->GetComponent<eng::ui::RectTransform>();
+}
 
 TEST(Toast, ADefaultToastSitsLowRisesFadesAndGoes) {
   ToastWorld tw;
@@ -89,8 +93,8 @@ TEST(Toast, LengthSetsTheWidthAndPosPlacesItByFifthsOfTheCanvas) {
   };
   ToastWorld tw;
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "pos " << static_cast<int>(c.pos) << ", length "
-                                    << static_cast<int>(c.length));
+    SCOPED_TRACE(testing::Message()
+                 << "pos " << static_cast<int>(c.pos) << ", length " << static_cast<int>(c.length));
     Toast* toast = Toast::MakeToast({.text = "提示", .pos = c.pos, .length = c.length});
     ASSERT_NE(toast, nullptr);
     eng::ui::RectTransform* rect = RectOf(toast);
@@ -131,7 +135,8 @@ TEST(Toast, AMissingTemplateOrComponentIsLoggedAndShowsNothing) {
     ToastWorld tw(SCOPESHOT_FIXTURES "/hud/bare");
     eng::LogCapture log;
     EXPECT_EQ(Toast::MakeToast({.text = "无"}), nullptr);
-    EXPECT_TRUE(log.Contains("Toast 预制体上没有找到 Toast 脚本", eng::LogLevel::Error)) << log.Text();
+    EXPECT_TRUE(log.Contains("Toast 预制体上没有找到 Toast 脚本", eng::LogLevel::Error))
+        << log.Text();
     tw.Frames(200);
     EXPECT_EQ(tw.world.activeScene().rootCount(), 1) << "the copy stays";
   }

@@ -18,7 +18,9 @@ using uitest::WindowsWorld;
 constexpr int kGroups = 5;
 constexpr int kGroupsAgain = 6;
 
-bool Active(const eng::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
+bool Active(const eng::Component* c) {
+  return c && c->gameObject()->activeInHierarchy();
+}
 
 TEST(Windows, AGroupRegistersItsWindowsAndShowsOnlyItsOpenList) {
   WindowsWorld w;
@@ -31,9 +33,9 @@ TEST(Windows, AGroupRegistersItsWindowsAndShowsOnlyItsOpenList) {
   ASSERT_TRUE(shown && animated && plain);
 
   EXPECT_EQ(group->windowArr.size(), 3u) << "inactive windows are collected too";
-  for (const ui::UIWindowEntity* wnd : {static_cast<ui::UIWindowEntity*>(shown),
-                                        static_cast<ui::UIWindowEntity*>(animated),
-                                        static_cast<ui::UIWindowEntity*>(plain)})
+  for (const ui::UIWindowEntity* wnd :
+       {static_cast<ui::UIWindowEntity*>(shown), static_cast<ui::UIWindowEntity*>(animated),
+        static_cast<ui::UIWindowEntity*>(plain)})
     EXPECT_EQ(wnd->CurrentGroup(), group) << wnd->WindowName();
   EXPECT_TRUE(Active(shown));
   EXPECT_FALSE(Active(animated));
@@ -47,7 +49,8 @@ TEST(Windows, AGroupRegistersItsWindowsAndShowsOnlyItsOpenList) {
   EXPECT_EQ(ui::InGameGroup().Priority(), 2);
 
   EXPECT_EQ(ui::UIMgr::OpenWnd<uitest::TestPlainWnd>(), plain);
-  EXPECT_EQ(group->gameObject()->scene(), &w.world.persistentScene()) << "kept across scene changes";
+  EXPECT_EQ(group->gameObject()->scene(), &w.world.persistentScene())
+      << "kept across scene changes";
 }
 
 TEST(Windows, OpeningPlaysTheShowAnimationAndReportsWhenItEnds) {

@@ -37,14 +37,18 @@ void NotingWnd::OnShow() {
   Notes().push_back(WindowName() + " show");
   UIWindowEntity::OnShow();
 }
-void NotingWnd::OnOpenFinish() { Notes().push_back(WindowName() + " open-finish"); }
+void NotingWnd::OnOpenFinish() {
+  Notes().push_back(WindowName() + " open-finish");
+}
 void NotingWnd::OnHideFinish() {
   Notes().push_back(WindowName() + " hide-finish");
   UIWindowEntity::OnHideFinish();
 }
 
 WindowsWorld::WindowsWorld(const std::string& assetsRoot, int width, int height)
-    : world({assetsRoot.empty() ? testsupport::MergedAssetsRoot("ui", SCOPESHOT_FIXTURES) : assetsRoot, 1}) {
+    : world({assetsRoot.empty() ? testsupport::MergedAssetsRoot("ui", SCOPESHOT_FIXTURES)
+                                : assetsRoot,
+             1}) {
   services = testsupport::InstallLevelServices(world, width, height);
   adverts = &world.AddService<FakeAdverts>();
   world.ExposeAs<ui::AdvertPort>(*adverts);
@@ -54,6 +58,8 @@ WindowsWorld::WindowsWorld(const std::string& assetsRoot, int width, int height)
   Notes().clear();
 }
 
-void WindowsWorld::Load(int index) { ASSERT_TRUE(world.LoadSceneNow(index)); }
+void WindowsWorld::Load(int index) {
+  ASSERT_TRUE(world.LoadSceneNow(index));
+}
 
 }  // namespace uitest

@@ -2,18 +2,15 @@
 
 #include <filesystem>
 #include <map>
-
 #include <nlohmann/json.hpp>
 
-#include "runtime/game_start.h"
-#include "runtime/recipe.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/spline/spline.h"
-#include "gameplay/enemy.h"
 #include "gameplay/end_wall.h"
+#include "gameplay/enemy.h"
 #include "gameplay/ingamemanager.h"
 #include "gameplay/joystick_control.h"
 #include "gameplay/main_camera.h"
@@ -21,6 +18,8 @@
 #include "gameplay/sniper_holder.h"
 #include "gameplay/stop_bullet_follow_camera.h"
 #include "runtime/autoplay/sight.h"
+#include "runtime/game_start.h"
+#include "runtime/recipe.h"
 
 namespace levelcheck {
 
@@ -34,9 +33,9 @@ constexpr int kPathSamples = 9;
 const std::map<std::string, std::vector<std::string>>& RequiredFields() {
   static const std::map<std::string, std::vector<std::string>> fields{
       {"Ingamemanager",
-       {"levelnumber", "numberofenemies", "numberofcoins", "coinImage", "Coin3d",
-        "Completesmiles", "levelcompletepanel", "levelcompletesmile", "lvlcompletetext",
-        "levelcomleteparticle", "Bloodparticle", "Bombparticle", "Accuracy"}},
+       {"levelnumber", "numberofenemies", "numberofcoins", "coinImage", "Coin3d", "Completesmiles",
+        "levelcompletepanel", "levelcompletesmile", "lvlcompletetext", "levelcomleteparticle",
+        "Bloodparticle", "Bombparticle", "Accuracy"}},
       {"SniperHolder", {"maincamera", "raystartpoint", "Bullet", "WeaponCamera"}},
       {"JoyStickControl", {"background", "handle"}},
       {"FinishText", {"uiText", "player"}},
@@ -75,22 +74,27 @@ class Checker {
     for (size_t i = 1; i < managers.size(); ++i)
       Report(managers[i]->gameObject(), "a second level manager");
     one(world_.FindObjectOfType<gameplay::SniperHolder>(), "rifle (SniperHolder)");
-    one(world_.FindObjectOfType<gameplay::MainCamera>(), "main camera turned by the joystick (MainCamera)");
+    one(world_.FindObjectOfType<gameplay::MainCamera>(),
+        "main camera turned by the joystick (MainCamera)");
     one(world_.FindObjectOfType<gameplay::JoyStickControl>(), "aiming joystick (JoyStickControl)");
     one(world_.FindObjectOfType<gameplay::ScopeBtn>(), "scope button (ScopeBtn)");
     one(world_.FindObjectOfType<gameplay::ShootBtn>(), "shoot button (ShootBtn)");
     // Hidden until the rifle goes up.
     one(world_.FindObjectOfType<gameplay::UnScopeBtn>(true), "unscope button (UnScopeBtn)");
-    one(world_.FindObjectOfType<gameplay::EndWall>(), "end wall (EndWall) to take the bullets that miss");
+    one(world_.FindObjectOfType<gameplay::EndWall>(),
+        "end wall (EndWall) to take the bullets that miss");
     // The rifle looks these up by tag when it is created.
     if (auto* rifle = world_.FindObjectOfType<gameplay::SniperHolder>()) {
-      if (!rifle->ScopeOverlay) Report(rifle->gameObject(), "no scope overlay (an object tagged \"Scopeoverlay\")");
+      if (!rifle->ScopeOverlay)
+        Report(rifle->gameObject(), "no scope overlay (an object tagged \"Scopeoverlay\")");
       if (!rifle->ScopeBtn) Report(rifle->gameObject(), "no scope button tagged \"ScopeBtn\"");
     }
-    for (gameplay::StopBulletFollowCamera* stop : world_.FindObjectsOfType<gameplay::StopBulletFollowCamera>())
+    for (gameplay::StopBulletFollowCamera* stop :
+         world_.FindObjectsOfType<gameplay::StopBulletFollowCamera>())
       if (stop->gameObject()->layer() != eng::layers::IgnoreRaycast)
-        Report(stop->gameObject(), "the bullet-camera stop is not on the \"IgnoreRaycast\" layer: the "
-                                   "aiming ray would stop at it");
+        Report(stop->gameObject(),
+               "the bullet-camera stop is not on the \"IgnoreRaycast\" layer: the "
+               "aiming ray would stop at it");
   }
 
   void References() {
@@ -121,21 +125,28 @@ class Checker {
   void Enemies() {
     for (gameplay::Enemy* e : world_.FindObjectsOfType<gameplay::Enemy>(true)) {
       eng::GameObject* root = e->gameObject();
-      if (root->tag() != "Body") Report(root, "an enemy's root must be tagged \"Body\", not \"" + root->tag() + "\"");
-      if (!root->GetComponent<eng::CapsuleCollider>()) Report(root, "enemy without its body zone (CapsuleCollider)");
-      if (!root->GetComponent<eng::Rigidbody>()) Report(root, "enemy without a rigid body on its root");
+      if (root->tag() != "Body")
+        Report(root, "an enemy's root must be tagged \"Body\", not \"" + root->tag() + "\"");
+      if (!root->GetComponent<eng::CapsuleCollider>())
+        Report(root, "enemy without its body zone (CapsuleCollider)");
+      if (!root->GetComponent<eng::Rigidbody>())
+        Report(root, "enemy without a rigid body on its root");
       eng::GameObject* figure = root->childCount() > 0 ? root->GetChild(0) : nullptr;
       if (!figure) {
         Report(root, "enemy without its figure (child 0)");
         continue;
       }
-      if (!figure->GetComponent("FigureAnimator")) Report(figure, "figure without its animation (FigureAnimator)");
+      if (!figure->GetComponent("FigureAnimator"))
+        Report(figure, "figure without its animation (FigureAnimator)");
       eng::GameObject* skin = figure->childCount() > 0 ? figure->GetChild(0) : nullptr;
-      if (!skin || !skin->GetComponent("MeshRenderer")) Report(figure, "figure without its skin (child 0 with a MeshRenderer)");
+      if (!skin || !skin->GetComponent("MeshRenderer"))
+        Report(figure, "figure without its skin (child 0 with a MeshRenderer)");
       eng::GameObject* head = figure->childCount() > 2 ? figure->GetChild(2) : nullptr;
       if (!head || head->tag() != "Head" || !head->GetComponent<gameplay::Head>() ||
           !head->GetComponent<eng::SphereCollider>()) {
-        Report(root, "enemy without its head (figure child 2, tagged \"Head\", with Head and a SphereCollider)");
+        Report(root,
+               "enemy without its head (figure child 2, tagged \"Head\", with Head and a "
+               "SphereCollider)");
       } else if (head->GetComponent<gameplay::Head>()->_enemy.get() != e) {
         Report(head, "the head does not belong to its enemy");
       }
@@ -184,7 +195,8 @@ class Checker {
         world_.RunFrames(2);
         if (!Reachable(*physics, rig, *e)) {
           char at[64];
-          std::snprintf(at, sizeof at, " (at %.1f m of its %.1f m path)", walk->distance, path->length());
+          std::snprintf(at, sizeof at, " (at %.1f m of its %.1f m path)", walk->distance,
+                        path->length());
           Report(e->gameObject(), Unreachable() + at);
           break;
         }
@@ -198,7 +210,8 @@ class Checker {
            "or through props a shot removes";
   }
 
-  static bool Reachable(eng::PhysicsWorld& physics, const sight::Rig& rig, const gameplay::Enemy& e) {
+  static bool Reachable(eng::PhysicsWorld& physics, const sight::Rig& rig,
+                        const gameplay::Enemy& e) {
     const sight::Zones z = sight::ZonesOf(e);
     for (const auto* points : {&z.headPoints, &z.bodyPoints})
       for (const eng::Vec3& p : *points) {
@@ -218,14 +231,16 @@ std::string Format(const Problem& p) {
   return p.file + ": " + (p.object.empty() ? "" : p.object + ": ") + p.what;
 }
 
-bool LevelFiles(const std::string& assetsRoot, std::vector<std::string>& files, std::string& error) {
+bool LevelFiles(const std::string& assetsRoot, std::vector<std::string>& files,
+                std::string& error) {
   eng::World world({assetsRoot, 1});
   eng::LogCapture log;
   const bool quiet = eng::log::SetEchoToStderr(false);
   const bool read = world.LoadSceneList("scenes");
   eng::log::SetEchoToStderr(quiet);
   if (!read) {
-    error = "cannot read the scene list in " + assetsRoot + (log.lines().empty() ? "" : ": " + log.lines().back().text);
+    error = "cannot read the scene list in " + assetsRoot +
+            (log.lines().empty() ? "" : ": " + log.lines().back().text);
     return false;
   }
   for (int i = kFirstLevel; i < world.sceneCount(); ++i) files.push_back(world.sceneInfo(i)->file);

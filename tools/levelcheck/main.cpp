@@ -40,9 +40,12 @@ int main(int argc, char** argv) {
   int bad = 0;
   for (const std::string& file : files) {
     const std::vector<levelcheck::Problem> problems = levelcheck::CheckLevel(assets, file);
-    for (const levelcheck::Problem& p : problems) std::printf("%s\n", levelcheck::Format(p).c_str());
-    if (problems.empty()) std::printf("%s: ok\n", file.c_str());
-    else ++bad;
+    for (const levelcheck::Problem& p : problems)
+      std::printf("%s\n", levelcheck::Format(p).c_str());
+    if (problems.empty())
+      std::printf("%s: ok\n", file.c_str());
+    else
+      ++bad;
   }
   std::printf("%d of %zu levels pass\n", static_cast<int>(files.size()) - bad, files.size());
   return bad == 0 ? 0 : 1;

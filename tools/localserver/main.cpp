@@ -107,7 +107,8 @@ std::map<std::string, Reply> DefaultReplies() {
   return {
       {"/qzvrplwd.txt", {200, R"({"oppo": true, "vivo": true, "hw": true})", json}},
       {"/getIp",
-       {200, R"({"ip": "127.0.0.1", "pro": "江苏省", "city": "苏州市", "addr": "江苏省苏州市 本机"})",
+       {200,
+        R"({"ip": "127.0.0.1", "pro": "江苏省", "city": "苏州市", "addr": "江苏省苏州市 本机"})",
         json}},
       {"/tools/BraskSwitch", {200, "GG3GD0", "text/plain; charset=utf-8"}},
       {"/api/index/params", {200, "GG3GD0", "text/plain; charset=utf-8"}},
@@ -449,10 +450,10 @@ void Install(httplib::Server& server, State& state) {
       res.status = r->status;
       if (!r->location.empty()) res.set_header("Location", r->location);
       if (r->endless) {
-        res.set_chunked_content_provider(
-            r->contentType, [chunk = r->body](size_t, httplib::DataSink& sink) {
-              return sink.write(chunk.data(), chunk.size());
-            });
+        res.set_chunked_content_provider(r->contentType,
+                                         [chunk = r->body](size_t, httplib::DataSink& sink) {
+                                           return sink.write(chunk.data(), chunk.size());
+                                         });
         return;
       }
       if (r->gzip) res.set_header("Content-Encoding", "gzip");
@@ -582,7 +583,8 @@ int main(int argc, char** argv) {
       return 3;
     }
     Install(*s, state);
-    int got = p == 0 ? s->bind_to_any_port("127.0.0.1") : (s->bind_to_port("127.0.0.1", p) ? p : -1);
+    int got =
+        p == 0 ? s->bind_to_any_port("127.0.0.1") : (s->bind_to_port("127.0.0.1", p) ? p : -1);
     if (got <= 0) {
       std::fprintf(stderr, "localserver: cannot listen on 127.0.0.1:%d\n", p);
       return 4;

@@ -43,7 +43,8 @@ using Signal = std::vector<double>;
 
 Signal Make(double seconds, const std::function<double(double t, int i)>& f) {
   Signal s(static_cast<size_t>(seconds * kRate));
-  for (size_t i = 0; i < s.size(); ++i) s[i] = f(static_cast<double>(i) / kRate, static_cast<int>(i));
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = f(static_cast<double>(i) / kRate, static_cast<int>(i));
   return s;
 }
 
@@ -69,7 +70,8 @@ Signal Reload() {
     double v = 0;
     for (double at : {0.0, 0.2}) {
       const double u = t - at;
-      if (u >= 0) v += (lp(n.Next()) * 0.8 + std::sin(2 * kPi * 2200 * u) * 0.3) * Env(u, 0.0005, 0.012);
+      if (u >= 0)
+        v += (lp(n.Next()) * 0.8 + std::sin(2 * kPi * 2200 * u) * 0.3) * Env(u, 0.0005, 0.012);
     }
     if (t > 0.05 && t < 0.17) v += n.Next() * 0.08 * std::sin(kPi * (t - 0.05) / 0.12);
     return v;
@@ -79,7 +81,8 @@ Signal Reload() {
 Signal HeadHit() {
   Noise n;
   return Make(0.4, [&](double t, int) {
-    const double ping = (std::sin(2 * kPi * 1250 * t) + 0.5 * std::sin(2 * kPi * 2630 * t)) * Env(t, 0.001, 0.09);
+    const double ping =
+        (std::sin(2 * kPi * 1250 * t) + 0.5 * std::sin(2 * kPi * 2630 * t)) * Env(t, 0.001, 0.09);
     const double crack = n.Next() * Env(t, 0.0005, 0.01);
     return 0.55 * ping + 0.5 * crack;
   });
@@ -99,7 +102,8 @@ Signal Bomb() {
   LowPass lp(900), lp2(200);
   return Make(1.2, [&](double t, int) {
     const double body = lp(n.Next()) * Env(t, 0.005, 0.35);
-    const double rumble = lp2(n.Next()) * 3.0 * Env(t, 0.02, 0.5) + std::sin(2 * kPi * 48 * t) * 0.4 * Env(t, 0.01, 0.4);
+    const double rumble = lp2(n.Next()) * 3.0 * Env(t, 0.02, 0.5) +
+                          std::sin(2 * kPi * 48 * t) * 0.4 * Env(t, 0.01, 0.4);
     return 0.9 * body + 0.6 * rumble;
   });
 }
@@ -107,7 +111,8 @@ Signal Bomb() {
 Signal WallHit() {
   Noise n;
   return Make(0.3, [&](double t, int) {
-    const double clank = (std::sin(2 * kPi * 523 * t) + 0.7 * std::sin(2 * kPi * 1187 * t) + 0.5 * std::sin(2 * kPi * 2011 * t)) *
+    const double clank = (std::sin(2 * kPi * 523 * t) + 0.7 * std::sin(2 * kPi * 1187 * t) +
+                          0.5 * std::sin(2 * kPi * 2011 * t)) *
                          Env(t, 0.001, 0.05);
     return 0.35 * clank + 0.4 * n.Next() * Env(t, 0.0005, 0.008);
   });
@@ -130,14 +135,17 @@ Signal LevelComplete() {
       const double u = t - 0.15 * k;
       if (u < 0) continue;
       const double f = notes[k];
-      const double tone = std::sin(2 * kPi * f * u) + 0.33 * std::sin(2 * kPi * 3 * f * u) + 0.2 * std::sin(2 * kPi * 5 * f * u);
+      const double tone = std::sin(2 * kPi * f * u) + 0.33 * std::sin(2 * kPi * 3 * f * u) +
+                          0.2 * std::sin(2 * kPi * 5 * f * u);
       v += tone * Env(u, 0.005, k == 3 ? 0.4 : 0.15);
     }
     return 0.3 * v;
   });
 }
 
-double Midi(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double Midi(double note) {
+  return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 /// Adds a note to `s` from `start` seconds, wrapping what runs past the end to the beginning,
 /// so that the clip loops without a seam.
@@ -145,7 +153,8 @@ void AddWrapped(Signal& s, double start, double seconds, const std::function<dou
   const auto first = static_cast<long>(start * kRate);
   const auto count = static_cast<long>(seconds * kRate);
   const auto n = static_cast<long>(s.size());
-  for (long i = 0; i < count; ++i) s[static_cast<size_t>(((first + i) % n + n) % n)] += f(static_cast<double>(i) / kRate);
+  for (long i = 0; i < count; ++i)
+    s[static_cast<size_t>(((first + i) % n + n) % n)] += f(static_cast<double>(i) / kRate);
 }
 
 /// A soft attack, a hold and a smooth release: 0 .. 1.
@@ -171,10 +180,11 @@ Signal Music() {
     int midi;
   };
   const Note melody[] = {
-      {4, 0, 1.5, 76}, {4, 1.5, 0.5, 74}, {4, 2, 2, 72},  {5, 0, 1, 69},    {5, 1, 1, 72},  {5, 2, 2, 74},
-      {6, 0, 1.5, 76}, {6, 1.5, 0.5, 79}, {6, 2, 2, 76},  {7, 0, 2, 74},    {7, 2, 2, 71},  {8, 0, 1, 72},
-      {8, 1, 1, 76},   {8, 2, 2, 81},     {9, 0, 1.5, 79}, {9, 1.5, 0.5, 77}, {9, 2, 2, 76}, {10, 0, 1, 74},
-      {10, 1, 1, 72},  {10, 2, 2, 76},    {11, 0, 3, 74}, {11, 3, 1, 71},
+      {4, 0, 1.5, 76},   {4, 1.5, 0.5, 74}, {4, 2, 2, 72},     {5, 0, 1, 69},  {5, 1, 1, 72},
+      {5, 2, 2, 74},     {6, 0, 1.5, 76},   {6, 1.5, 0.5, 79}, {6, 2, 2, 76},  {7, 0, 2, 74},
+      {7, 2, 2, 71},     {8, 0, 1, 72},     {8, 1, 1, 76},     {8, 2, 2, 81},  {9, 0, 1.5, 79},
+      {9, 1.5, 0.5, 77}, {9, 2, 2, 76},     {10, 0, 1, 74},    {10, 1, 1, 72}, {10, 2, 2, 76},
+      {11, 0, 3, 74},    {11, 3, 1, 71},
   };
   for (int b = 0; b < bars; ++b) {
     const int* c = chords[b % 4];
@@ -269,8 +279,10 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   const std::pair<const char*, Signal (*)()> clips[] = {
-      {"bulletspawn", Shot}, {"reload", Reload}, {"headshot", HeadHit}, {"bodyhit", BodyHit},
-      {"bomb", Bomb},        {"wallhit", WallHit}, {"coin", Coin},      {"levelcomplete", LevelComplete},
+      {"bulletspawn", Shot}, {"reload", Reload},
+      {"headshot", HeadHit}, {"bodyhit", BodyHit},
+      {"bomb", Bomb},        {"wallhit", WallHit},
+      {"coin", Coin},        {"levelcomplete", LevelComplete},
   };
   for (auto& [name, make] : clips) {
     const std::string path = dir + "/" + name + ".wav";

@@ -54,7 +54,8 @@ bool Write(const std::string& path, int size, const Shader& shade) {
       uint8_t* p = &px[(static_cast<size_t>(row) * size + col) * 4];
       const float alpha = a / n;
       auto channel = [&](float v) {
-        return static_cast<uint8_t>(std::lround(std::clamp(alpha > 0 ? v / a : 0.0f, 0.0f, 1.0f) * 255));
+        return static_cast<uint8_t>(
+            std::lround(std::clamp(alpha > 0 ? v / a : 0.0f, 0.0f, 1.0f) * 255));
       };
       p[0] = channel(r);
       p[1] = channel(g);
@@ -70,7 +71,9 @@ bool Write(const std::string& path, int size, const Shader& shade) {
 
 constexpr Rgba kNone{0, 0, 0, 0};
 
-float Length(float x, float y) { return std::sqrt(x * x + y * y); }
+float Length(float x, float y) {
+  return std::sqrt(x * x + y * y);
+}
 
 /// The scope picture: black all round a round lens; a thin cross with a gap at the centre and
 /// thicker posts towards the rim; small range marks along the cross.
@@ -104,7 +107,8 @@ Rgba Ring(float x, float y, float outer, float width, Rgba edge, Rgba fill) {
 }
 
 /// A round button face: `face` disc with a light rim, and `glyph` on top where it is opaque.
-Rgba Button(float x, float y, float size, Rgba face, const std::function<bool(float, float)>& glyph) {
+Rgba Button(float x, float y, float size, Rgba face,
+            const std::function<bool(float, float)>& glyph) {
   const float r = size * 0.48f;
   const float d = Length(x, y);
   if (d > r) return kNone;
@@ -254,11 +258,13 @@ Rgba Chest(float x, float y) {
   const bool box = InRoundBox(x, y, 0, -44, 100, 56, 10);
   // The lid: a half-ellipse over a short straight band.
   const float lidY = y - 12;
-  const bool lid = (lidY >= 0 && (x * x) / (100.0f * 100.0f) + (lidY * lidY) / (52.0f * 52.0f) <= 1) ||
-                   (lidY < 0 && lidY > -2 && std::abs(x) <= 100);
+  const bool lid =
+      (lidY >= 0 && (x * x) / (100.0f * 100.0f) + (lidY * lidY) / (52.0f * 52.0f) <= 1) ||
+      (lidY < 0 && lidY > -2 && std::abs(x) <= 100);
   if (!box && !lid) {
-    const bool outline = InRoundBox(x, y, 0, -44, 106, 62, 14) ||
-                         (lidY >= -2 && (x * x) / (106.0f * 106.0f) + (lidY * lidY) / (58.0f * 58.0f) <= 1);
+    const bool outline =
+        InRoundBox(x, y, 0, -44, 106, 62, 14) ||
+        (lidY >= -2 && (x * x) / (106.0f * 106.0f) + (lidY * lidY) / (58.0f * 58.0f) <= 1);
     return outline ? ink : kNone;
   }
   // Gold bands: down both sides and along the seam.
@@ -277,16 +283,18 @@ Rgba GoldRifle(float x, float y) {
   const Rgba gold{1.0f, 0.8f, 0.28f, 1};
   const Rgba goldDark{0.78f, 0.54f, 0.12f, 1};
   const Rgba ink{0.2f, 0.12f, 0.03f, 1};
-  static constexpr std::array<Pt, 5> kStock{{{-118, -6}, {-118, -34}, {-96, -38}, {-52, -10}, {-52, 6}}};
+  static constexpr std::array<Pt, 5> kStock{
+      {{-118, -6}, {-118, -34}, {-96, -38}, {-52, -10}, {-52, 6}}};
   static constexpr std::array<Pt, 4> kGrip{{{-36, -8}, {-22, -8}, {-30, -34}, {-42, -34}}};
   // The outlined parts at a point: 2 for the dark ones (scope, brake), 1 for the others
   // (stock, receiver, grip, barrel), 0 off the rifle.
   auto part = [](float px, float py) {
-    const bool scope = InRoundBox(px, py, -20, 24, 38, 8, 7) || InRoundBox(px, py, -62, 24, 6, 11, 3) ||
+    const bool scope = InRoundBox(px, py, -20, 24, 38, 8, 7) ||
+                       InRoundBox(px, py, -62, 24, 6, 11, 3) ||
                        InRoundBox(px, py, 22, 24, 7, 11, 3);
     if (scope || InRoundBox(px, py, 116, 2, 8, 7, 2)) return 2;
-    return InPolygon(px, py, kStock) || InRoundBox(px, py, -22, 0, 32, 10, 3) || InPolygon(px, py, kGrip) ||
-                   InRoundBox(px, py, 58, 2, 56, 4, 2)
+    return InPolygon(px, py, kStock) || InRoundBox(px, py, -22, 0, 32, 10, 3) ||
+                   InPolygon(px, py, kGrip) || InRoundBox(px, py, 58, 2, 56, 4, 2)
                ? 1
                : 0;
   };
@@ -295,7 +303,8 @@ Rgba GoldRifle(float x, float y) {
   const bool mount = std::abs(y - 13) < 4 && (std::abs(x + 36) < 4 || std::abs(x + 4) < 4);
   if (here == 1 || mount) return gold;
   // A dark outline two pixels wide around every part.
-  for (const auto& [dx, dy] : std::array<Pt, 8>{{{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {2, 2}, {-2, -2}, {2, -2}, {-2, 2}}})
+  for (const auto& [dx, dy] :
+       std::array<Pt, 8>{{{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {2, 2}, {-2, -2}, {2, -2}, {-2, 2}}})
     if (part(x + dx, y + dy) != 0) return ink;
   return kNone;
 }
@@ -324,7 +333,8 @@ Rgba Gear(float x, float y) {
 float SegmentDistance(float x, float y, Pt a, Pt b) {
   const float dx = b.x - a.x, dy = b.y - a.y;
   const float len2 = dx * dx + dy * dy;
-  const float t = len2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len2, 0.0f, 1.0f) : 0.0f;
+  const float t =
+      len2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len2, 0.0f, 1.0f) : 0.0f;
   return Length(x - (a.x + t * dx), y - (a.y + t * dy));
 }
 
@@ -360,7 +370,8 @@ float GlyphDistance(char glyph, float x, float y) {
     case '+':
       return std::min(SegmentDistance(x, y, {-0.45f, 0}, {0.45f, 0}),
                       SegmentDistance(x, y, {0, -0.45f}, {0, 0.45f}));
-    default: return 1e9f;
+    default:
+      return 1e9f;
   }
 }
 
@@ -397,7 +408,8 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   bool ok = true;
   const int big = 1024;
-  ok &= Write(dir + "/ScopeOverlay.png", big, [&](float x, float y) { return ScopeOverlay(x, y, big); });
+  ok &= Write(dir + "/ScopeOverlay.png", big,
+              [&](float x, float y) { return ScopeOverlay(x, y, big); });
   ok &= Write(dir + "/JoystickBase.png", 256, [](float x, float y) {
     return Ring(x, y, 126, 10, {1, 1, 1, 0.85f}, {0.1f, 0.12f, 0.15f, 0.35f});
   });
@@ -409,8 +421,8 @@ int main(int argc, char** argv) {
     return Button(x, y, b, {0.15f, 0.45f, 0.75f, 0.9f}, [&](float gx, float gy) {
       const float d = Length(gx, gy);
       const bool circle = std::abs(d - b * 0.22f) < b * 0.022f;
-      const bool cross = (std::abs(gx) < b * 0.016f || std::abs(gy) < b * 0.016f) && d < b * 0.32f &&
-                         d > b * 0.08f;
+      const bool cross = (std::abs(gx) < b * 0.016f || std::abs(gy) < b * 0.016f) &&
+                         d < b * 0.32f && d > b * 0.08f;
       return circle || cross;
     });
   });
@@ -446,8 +458,9 @@ int main(int argc, char** argv) {
       const Rgba ink{0.3f, 0.16f, 0.05f, 1};
       if (d > s * 0.44f) return ink;
       const bool leftEye = Length(x + s * 0.15f, y - s * 0.1f) < s * 0.05f;
-      const bool rightEye = variant == 0 ? Length(x - s * 0.15f, y - s * 0.1f) < s * 0.05f
-                                         : std::abs(y - s * 0.1f) < s * 0.015f && std::abs(x - s * 0.15f) < s * 0.07f;
+      const bool rightEye =
+          variant == 0 ? Length(x - s * 0.15f, y - s * 0.1f) < s * 0.05f
+                       : std::abs(y - s * 0.1f) < s * 0.015f && std::abs(x - s * 0.15f) < s * 0.07f;
       const float m = Length(x, y + s * 0.02f);
       const bool mouth = y < -s * 0.04f && std::abs(m - s * 0.25f) < s * 0.025f;
       if (leftEye || rightEye || mouth) return ink;

@@ -25,7 +25,9 @@ struct Rgb {
   float r, g, b;
 };
 
-Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Rgb Mix(Rgb a, Rgb b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 
 uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
   uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
@@ -36,7 +38,9 @@ uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
 }
 
 float Rand(int x, int y, uint32_t seed) {
-  return static_cast<float>(Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed) & 0xffffffu) / 16777215.0f;
+  return static_cast<float>(Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed) &
+                            0xffffffu) /
+         16777215.0f;
 }
 
 /// Value noise on a lattice of `cells` per side that wraps, so the picture tiles; u, v in [0, 1).
@@ -45,7 +49,9 @@ float Noise(float u, float v, int cells, uint32_t seed) {
   const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
   const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
   const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-  auto at = [&](int i, int j) { return Rand((i % cells + cells) % cells, (j % cells + cells) % cells, seed); };
+  auto at = [&](int i, int j) {
+    return Rand((i % cells + cells) % cells, (j % cells + cells) % cells, seed);
+  };
   const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
   const float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
   return a + (b - a) * sy;
@@ -66,7 +72,8 @@ bool Write(const std::string& path, const std::function<Rgb(float u, float v)>& 
   std::vector<uint8_t> px(static_cast<size_t>(kSize) * kSize * 3);
   for (int row = 0; row < kSize; ++row)
     for (int col = 0; col < kSize; ++col) {
-      const Rgb c = shade((static_cast<float>(col) + 0.5f) / kSize, (static_cast<float>(row) + 0.5f) / kSize);
+      const Rgb c =
+          shade((static_cast<float>(col) + 0.5f) / kSize, (static_cast<float>(row) + 0.5f) / kSize);
       uint8_t* p = &px[(static_cast<size_t>(row) * kSize + static_cast<size_t>(col)) * 3];
       for (int k = 0; k < 3; ++k) {
         const float v = k == 0 ? c.r : (k == 1 ? c.g : c.b);
@@ -81,7 +88,9 @@ bool Write(const std::string& path, const std::function<Rgb(float u, float v)>& 
   return true;
 }
 
-float Fract(float x) { return x - std::floor(x); }
+float Fract(float x) {
+  return x - std::floor(x);
+}
 
 }  // namespace
 
@@ -98,7 +107,8 @@ int main(int argc, char** argv) {
     const float patches = Fbm(u, v, 4, 4, 11);
     const float blades = Rand(static_cast<int>(u * kSize), static_cast<int>(v * kSize / 3), 12);
     const float k = 0.72f + 0.22f * patches + 0.14f * (blades - 0.5f);
-    return Mix(Rgb{k * 0.92f, k, k * 0.86f}, Rgb{k * 0.98f, k * 0.95f, k * 0.80f}, Fbm(u, v, 2, 2, 13));
+    return Mix(Rgb{k * 0.92f, k, k * 0.86f}, Rgb{k * 0.98f, k * 0.95f, k * 0.80f},
+               Fbm(u, v, 2, 2, 13));
   });
   // Dirt: clods and small stones.
   ok &= Write(dir + "/Dirt.png", [](float u, float v) {
@@ -117,7 +127,8 @@ int main(int argc, char** argv) {
   // Snow: bright with faint blue hollows.
   ok &= Write(dir + "/Snow.png", [](float u, float v) {
     const float n = Fbm(u, v, 4, 4, 41);
-    const float sparkle = Rand(static_cast<int>(u * kSize), static_cast<int>(v * kSize), 42) > 0.985f ? 0.08f : 0.0f;
+    const float sparkle =
+        Rand(static_cast<int>(u * kSize), static_cast<int>(v * kSize), 42) > 0.985f ? 0.08f : 0.0f;
     const float k = 0.86f + 0.12f * n + sparkle;
     return Rgb{k * 0.97f, k * 0.99f, k};
   });
@@ -131,8 +142,10 @@ int main(int argc, char** argv) {
   // Concrete: even grey with pits and cast seams every half tile.
   ok &= Write(dir + "/Concrete.png", [](float u, float v) {
     const float n = Fbm(u, v, 8, 4, 61);
-    const float pit = Rand(static_cast<int>(u * kSize), static_cast<int>(v * kSize), 62) > 0.99f ? -0.2f : 0.0f;
-    const float seam = std::min(std::abs(Fract(u * 2 + 0.5f) - 0.5f), std::abs(Fract(v * 2 + 0.5f) - 0.5f)) < 0.006f
+    const float pit =
+        Rand(static_cast<int>(u * kSize), static_cast<int>(v * kSize), 62) > 0.99f ? -0.2f : 0.0f;
+    const float seam = std::min(std::abs(Fract(u * 2 + 0.5f) - 0.5f),
+                                std::abs(Fract(v * 2 + 0.5f) - 0.5f)) < 0.006f
                            ? -0.18f
                            : 0.0f;
     const float k = 0.76f + 0.16f * n + pit + seam;
@@ -155,7 +168,9 @@ int main(int argc, char** argv) {
     const int board = static_cast<int>(u * 4);
     const float fx = Fract(u * 4);
     if (fx < 0.03f) return Rgb{0.35f, 0.30f, 0.25f};
-    const float grain = 0.5f + 0.5f * std::sin((fx * 9 + Fbm(u, v, 4, 3, 81 + static_cast<uint32_t>(board)) * 5) * 6.2831853f);
+    const float grain =
+        0.5f + 0.5f * std::sin((fx * 9 + Fbm(u, v, 4, 3, 81 + static_cast<uint32_t>(board)) * 5) *
+                               6.2831853f);
     const float k = 0.66f + 0.14f * grain + 0.10f * Rand(board, 0, 82);
     return Rgb{k, k * 0.86f, k * 0.68f};
   });

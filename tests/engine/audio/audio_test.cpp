@@ -1,19 +1,19 @@
 // Audio sources on the virtual clock (silent) and on SDL's file-writing audio driver.
 
-#include <gtest/gtest.h>
+#include "engine/audio/audio.h"
 
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
-#include <vector>
 #include <fstream>
 #include <thread>
-#include <unistd.h>
+#include <vector>
 
-#include <SDL_mixer.h>
-
-#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 
@@ -29,12 +29,15 @@ struct SilentWorld {
     audio = &world.AddService<eng::Audio>(world, o);
     source = world.CreateObject("Sound")->AddComponent<eng::AudioSource>();
   }
-  eng::AudioClip* Clip(const char* name) { return world.assets().Load<eng::AudioClip>(std::string("Audio/") + name); }
+  eng::AudioClip* Clip(const char* name) {
+    return world.assets().Load<eng::AudioClip>(std::string("Audio/") + name);
+  }
 };
 
 TEST(AudioClips, EveryGameClipLoadsWithItsLength) {
   SilentWorld w;
-  for (const char* name : {"bulletspawn", "reload", "headshot", "bodyhit", "bomb", "wallhit", "coin", "levelcomplete"}) {
+  for (const char* name : {"bulletspawn", "reload", "headshot", "bodyhit", "bomb", "wallhit",
+                           "coin", "levelcomplete"}) {
     eng::AudioClip* clip = w.Clip(name);
     ASSERT_NE(clip, nullptr) << name;
     EXPECT_GT(w.audio->Length(*clip), 0.2f) << name;
@@ -47,13 +50,15 @@ TEST(AudioClips, EveryGameClipLoadsWithItsLength) {
 // maths library rounds differently on another processor).
 TEST(AudioClips, CommittedClipsAreWhatTheGeneratorWrites) {
   namespace fs = std::filesystem;
-  const fs::path out = fs::temp_directory_path() / ("scopeshot-soundgen-" + std::to_string(::getpid()));
+  const fs::path out =
+      fs::temp_directory_path() / ("scopeshot-soundgen-" + std::to_string(::getpid()));
   fs::remove_all(out);
   fs::create_directories(out);
   ASSERT_EQ(std::system((std::string(SOUNDGEN_PATH) + " " + out.string()).c_str()), 0);
   auto read = [](const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
   };
   int files = 0;
   for (const auto& entry : fs::directory_iterator(out)) {
@@ -61,7 +66,8 @@ TEST(AudioClips, CommittedClipsAreWhatTheGeneratorWrites) {
     const auto made = read(entry.path());
     const auto committed = read(fs::path(SCOPESHOT_ASSETS) / "Audio" / entry.path().filename());
     ASSERT_EQ(made.size(), committed.size()) << entry.path().filename();
-    ASSERT_TRUE(std::equal(made.begin(), made.begin() + 44, committed.begin())) << "header of " << entry.path().filename();
+    ASSERT_TRUE(std::equal(made.begin(), made.begin() + 44, committed.begin()))
+        << "header of " << entry.path().filename();
     for (size_t i = 44; i + 1 < made.size(); i += 2) {
       const int a = static_cast<int16_t>(made[i] | (made[i + 1] << 8));
       const int b = static_cast<int16_t>(committed[i] | (committed[i + 1] << 8));
@@ -83,10 +89,14 @@ TEST(AudioClips, TheMusicIsALongLoopWithoutASeam) {
   EXPECT_LE(seconds, 60.0f);
   EXPECT_LT(music->volume, 1.0f) << "kept under the sound effects";
 
-  std::ifstream in(std::filesystem::path(SCOPESHOT_ASSETS) / "Audio" / "music.wav", std::ios::binary);
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream in(std::filesystem::path(SCOPESHOT_ASSETS) / "Audio" / "music.wav",
+                   std::ios::binary);
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 44u + 4);
-  auto sample = [&](size_t i) { return static_cast<int>(static_cast<int16_t>(bytes[44 + 2 * i] | (bytes[45 + 2 * i] << 8))); };
+  auto sample = [&](size_t i) {
+    return static_cast<int>(static_cast<int16_t>(bytes[44 + 2 * i] | (bytes[45 + 2 * i] << 8)));
+  };
   const size_t n = (bytes.size() - 44) / 2;
   // The steepest step anywhere, and how loud the ends are: a fade or a cut at the ends would
   // make them quiet, a tail that does not wrap would jump.
@@ -97,7 +107,8 @@ TEST(AudioClips, TheMusicIsALongLoopWithoutASeam) {
   }
   EXPECT_LE(std::abs(sample(0) - sample(n - 1)), steepest);
   int endLevel = 0;
-  for (size_t i = 0; i < 200; ++i) endLevel = std::max({endLevel, std::abs(sample(i)), std::abs(sample(n - 1 - i))});
+  for (size_t i = 0; i < 200; ++i)
+    endLevel = std::max({endLevel, std::abs(sample(i)), std::abs(sample(n - 1 - i))});
   EXPECT_GT(endLevel, loudest / 20) << "no fade to silence at the loop point";
 
   w.source->clip = music;
@@ -125,7 +136,7 @@ TEST(AudioSource, SoundRunsOnRealTimeNotGameTime) {
   SilentWorld w;
   w.world.time().SetTimeScale(0.1f);
   w.source->PlayOneShot(w.Clip("coin"));  // 0.35 s
-  w.world.RunFrames(24, 1.0 / 60);       // 0.4 s of real time, 0.04 s of game time
+  w.world.RunFrames(24, 1.0 / 60);        // 0.4 s of real time, 0.04 s of game time
   EXPECT_FALSE(w.source->isPlaying());
 }
 
@@ -143,7 +154,8 @@ TEST(AudioSource, LoopPlaysUntilStopAndStopEndsOneShotsToo) {
 
 TEST(AudioSource, MissingWavPlaysNothingAndSaysSo) {
   SilentWorld w;
-  auto* clip = static_cast<eng::AudioClip*>(w.world.assets().Adopt(std::make_unique<eng::AudioClip>()));
+  auto* clip =
+      static_cast<eng::AudioClip*>(w.world.assets().Adopt(std::make_unique<eng::AudioClip>()));
   clip->file = "Audio/none";
   eng::LogCapture log;
   w.source->PlayOneShot(clip);
@@ -152,7 +164,8 @@ TEST(AudioSource, MissingWavPlaysNothingAndSaysSo) {
 }
 
 TEST(AudioDevice, SoundReachesTheDeviceWhenThereIsOne) {
-  const auto file = std::filesystem::temp_directory_path() / ("scopeshot-audio-" + std::to_string(::getpid()) + ".raw");
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("scopeshot-audio-" + std::to_string(::getpid()) + ".raw");
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   {
@@ -171,7 +184,8 @@ TEST(AudioDevice, SoundReachesTheDeviceWhenThereIsOne) {
   ASSERT_GT(bytes.size(), 4000u);
   int loud = 0;
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+    const auto v = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
+                                        (static_cast<uint8_t>(bytes[i + 1]) << 8));
     if (std::abs(v) > 3000) ++loud;
   }
   EXPECT_GT(loud, 100) << "the mix written by the device holds the shot";
@@ -189,7 +203,8 @@ TEST(AudioBackground, SoundPausesWhileAwayAndGoesOnForTheTimeItHadLeft) {
     auto& audio = world.AddService<eng::Audio>(world, o);
     ASSERT_EQ(audio.deviceOpen(), device);
     auto& input = world.AddService<eng::Input>(world);
-    auto& script = static_cast<eng::ScriptedInput&>(input.AddSource(std::make_unique<eng::ScriptedInput>()));
+    auto& script =
+        static_cast<eng::ScriptedInput&>(input.AddSource(std::make_unique<eng::ScriptedInput>()));
     auto* src = world.CreateObject("Sound")->AddComponent<eng::AudioSource>();
     src->clip = world.assets().Load<eng::AudioClip>("Audio/music");
     src->loop = true;

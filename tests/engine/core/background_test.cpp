@@ -78,16 +78,23 @@ struct Snapshot {
 Snapshot Take(const Game& g) {
   const BackgroundBusy& b = *g.busy;
   const eng::Clock& c = g.s.world.time();
-  return {b.updates,         b.fixedSteps,           b.pings,
-          b.replies,         b.gameWaitEnd,          b.realWaitEnd,
-          g.object->transform().position().x,        c.timeAsDouble(),
-          c.unscaledTimeAsDouble(),                  c.realtimeSinceStartup(),
+  return {b.updates,
+          b.fixedSteps,
+          b.pings,
+          b.replies,
+          b.gameWaitEnd,
+          b.realWaitEnd,
+          g.object->transform().position().x,
+          c.timeAsDouble(),
+          c.unscaledTimeAsDouble(),
+          c.realtimeSinceStartup(),
           c.fixedTime()};
 }
 std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
-  return out << "updates " << s.updates << " steps " << s.fixedSteps << " pings " << s.pings << " replies "
-             << s.replies << " waits " << s.gameWaitEnd << "/" << s.realWaitEnd << " x " << s.x << " time "
-             << s.time << "/" << s.unscaledTime << "/" << s.realtime << "/" << s.fixedTime;
+  return out << "updates " << s.updates << " steps " << s.fixedSteps << " pings " << s.pings
+             << " replies " << s.replies << " waits " << s.gameWaitEnd << "/" << s.realWaitEnd
+             << " x " << s.x << " time " << s.time << "/" << s.unscaledTime << "/" << s.realtime
+             << "/" << s.fixedTime;
 }
 
 TEST(Background, IdleFramesChangeNothingAndPlayResumesAsIfTheyHadNotRun) {

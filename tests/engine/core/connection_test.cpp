@@ -75,8 +75,8 @@ TEST(Connection, ListenersChangingTheListWhileItIsCalled) {
   struct Case {
     const char* name;
     std::function<void(Listeners&)> act;  // what b does, in the first call only
-    const char* first;                     // the log of the first call
-    const char* second;                    // and of the next one (if the list is still there)
+    const char* first;                    // the log of the first call
+    const char* second;                   // and of the next one (if the list is still there)
   };
   const Case cases[] = {
       {"b disconnects itself", [](Listeners& l) { l.b.Disconnect(); }, "a b c", "a c"},

@@ -123,8 +123,9 @@ TEST(Files, BrokenSceneNamesFileObjectAndFieldAndLoadsNothing) {
   test::Journal().clear();
   eng::LogCapture log;
   EXPECT_FALSE(world.LoadSceneNow(world.SceneIndexOf("Broken")));
-  EXPECT_TRUE(log.Contains("Scenes/Broken: object \"Enemy/Head\": field \"Probe.speeed\": no such field",
-                           eng::LogLevel::Error))
+  EXPECT_TRUE(
+      log.Contains("Scenes/Broken: object \"Enemy/Head\": field \"Probe.speeed\": no such field",
+                   eng::LogLevel::Error))
       << log.Text();
   // Nothing of the broken scene ran; the old scene stays.
   EXPECT_TRUE(test::Journal().empty());
@@ -149,7 +150,8 @@ TEST_F(ScratchAssets, FileErrorsAreClear) {
        "object \"A\": field \"components\": unknown component type \"Nope\""},
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": {"ref": "B/C"}}]}]})",
        "object \"A\": field \"Probe.other\": no object at path \"B/C\""},
-      {R"({"objects": [{"name": "A", "colour": 1}]})", "object \"A\": field \"colour\": unknown key"},
+      {R"({"objects": [{"name": "A", "colour": 1}]})",
+       "object \"A\": field \"colour\": unknown key"},
       {R"({"objects": [{"name": "A", "layer": "Sky"}]})", "unknown layer \"Sky\""},
       {R"({"objects": [{"template": "Missing/Thing"}]})",
        "template \"Missing/Thing\": Missing/Thing: no such asset file"},
@@ -242,7 +244,8 @@ TEST_F(ScratchAssets, OverflowsHugeValuesAndDeepNestingAreClearErrors) {
       {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1e300}]}]})",
        "object \"A\": field \"Probe.speed\": 1e+300 does not fit the field"},
       {R"({"objects": [{"name": "P", "components": [{"type": "ParticleSystem", "burstCount": 2147483647}]}]})",
-       "object \"P\": field \"ParticleSystem.burstCount\": 2147483647 is out of range (0 to 10000)"},
+       "object \"P\": field \"ParticleSystem.burstCount\": 2147483647 is out of range (0 to "
+       "10000)"},
       {R"({"objects": [{"name": "P", "components": [{"type": "ParticleSystem", "burstCount": 4294967297}]}]})",
        "field \"ParticleSystem.burstCount\": 4294967297 does not fit the field"},
       {R"({"objects": [{"name": "P", "components": [{"type": "ParticleSystem", "burstCount": -1}]}]})",
@@ -283,15 +286,19 @@ TEST_F(ScratchAssets, OverflowInATemplateADataAssetOrTheSceneListFailsThatLoad) 
   eng::World world({root.string(), 1});
   std::string error;
   EXPECT_EQ(world.assets().LoadTemplate("Templates/T", error), nullptr);
-  EXPECT_EQ(error, "Templates/T: object \"T\": field \"Probe.speed\": number overflow parsing '1e400'");
+  EXPECT_EQ(error,
+            "Templates/T: object \"T\": field \"Probe.speed\": number overflow parsing '1e400'");
   EXPECT_EQ(world.assets().LoadData("Data/D", nullptr, error), nullptr);
   EXPECT_EQ(error, "Data/D: field \"Tuning.lives\": number overflow parsing '1e400'");
   eng::LogCapture log;
   EXPECT_FALSE(world.LoadSceneList("scenes"));
-  EXPECT_TRUE(log.Contains("scenes: object \"S\": field \"extra\": number overflow", eng::LogLevel::Error)) << log.Text();
+  EXPECT_TRUE(
+      log.Contains("scenes: object \"S\": field \"extra\": number overflow", eng::LogLevel::Error))
+      << log.Text();
   world.SetSceneList({{"S", "Scenes/S"}});
   EXPECT_FALSE(world.LoadSceneNow(0));
-  EXPECT_TRUE(log.Contains("Scenes/S: template \"Templates/T\": Templates/T: object \"T\"", eng::LogLevel::Error));
+  EXPECT_TRUE(log.Contains("Scenes/S: template \"Templates/T\": Templates/T: object \"T\"",
+                           eng::LogLevel::Error));
 }
 
 // Templates that use templates, each file small: the chain is cut at a fixed depth, and a
@@ -299,14 +306,17 @@ TEST_F(ScratchAssets, OverflowInATemplateADataAssetOrTheSceneListFailsThatLoad) 
 TEST_F(ScratchAssets, ChainsOfTemplatesInsideTemplatesHaveADepthLimit) {
   const int tooDeep = eng::AssetStore::kMaxTemplateNesting + 1;
   for (int i = 0; i < tooDeep; ++i)
-    Write("T/" + std::to_string(i), i + 1 < tooDeep
-                                        ? R"({"name": "t", "children": [{"template": "T/)" + std::to_string(i + 1) + R"("}]})"
-                                        : std::string(R"({"name": "last"})"));
+    Write("T/" + std::to_string(i),
+          i + 1 < tooDeep
+              ? R"({"name": "t", "children": [{"template": "T/)" + std::to_string(i + 1) + R"("}]})"
+              : std::string(R"({"name": "last"})"));
   {
     eng::World world({root.string(), 1});
     std::string error;
     EXPECT_EQ(world.assets().LoadTemplate("T/0", error), nullptr);
-    EXPECT_NE(error.find("templates used inside templates deeper than 32 levels"), std::string::npos) << error.substr(0, 500);
+    EXPECT_NE(error.find("templates used inside templates deeper than 32 levels"),
+              std::string::npos)
+        << error.substr(0, 500);
   }
   eng::World world({root.string(), 1});
   std::string error;
@@ -320,7 +330,8 @@ TEST_F(ScratchAssets, ABrokenSceneMidGameKeepsTheCurrentScene) {
   Write("Scenes/Overflow", R"({"objects": [{"name": "X", "position": [1e400, 0, 0]}]})");
   Write("Scenes/Cut", R"({"objects": [{"name": "X", "position": [1, 0)");
   eng::World world({root.string(), 1});
-  world.SetSceneList({{"Good", "Scenes/Good"}, {"Overflow", "Scenes/Overflow"}, {"Cut", "Scenes/Cut"}});
+  world.SetSceneList(
+      {{"Good", "Scenes/Good"}, {"Overflow", "Scenes/Overflow"}, {"Cut", "Scenes/Cut"}});
   ASSERT_TRUE(world.LoadSceneNow(0));
   for (const char* broken : {"Overflow", "Cut"}) {
     SCOPED_TRACE(broken);
@@ -335,7 +346,8 @@ TEST_F(ScratchAssets, ABrokenSceneMidGameKeepsTheCurrentScene) {
     EXPECT_TRUE(op->failed);
     EXPECT_EQ(world.activeScene().name(), "Good");
     ASSERT_NE(world.Find("Here"), nullptr);
-    EXPECT_TRUE(log.Contains(std::string("Scenes/") + broken + ": ", eng::LogLevel::Error)) << log.Text();
+    EXPECT_TRUE(log.Contains(std::string("Scenes/") + broken + ": ", eng::LogLevel::Error))
+        << log.Text();
   }
 }
 

@@ -7,10 +7,10 @@
 #include "engine/core/world.h"
 #include "tests/engine/core/probe.h"
 
-using ::testing::ElementsAre;
 using test::Journal;
 using test::JournalOf;
 using test::Probe;
+using ::testing::ElementsAre;
 
 namespace {
 
@@ -22,9 +22,7 @@ class WorldTest : public ::testing::Test {
     EXPECT_TRUE(world.LoadSceneList("scenes"));
   }
   ~WorldTest() override { eng::log::SetEchoToStderr(true); }
-  void Load(const char* name) {
-    ASSERT_TRUE(world.LoadSceneNow(world.SceneIndexOf(name))) << name;
-  }
+  void Load(const char* name) { ASSERT_TRUE(world.LoadSceneNow(world.SceneIndexOf(name))) << name; }
   eng::World world;
 };
 
@@ -105,7 +103,8 @@ TEST(ComponentHooks, InheritedHooksRunAndUndeclaredOnesAreKnownToBeAbsent) {
 TEST_F(WorldTest, SceneLoadRunsCreatedHooksOfAllObjectsBeforeAnyFirstFrameHook) {
   Load("Lifecycle");
   // Root's created hook deactivated Child: Child and Grand wait; Other still runs.
-  EXPECT_THAT(Journal(), ElementsAre("Awake Root", "OnEnable Root", "Awake Other", "OnEnable Other"));
+  EXPECT_THAT(Journal(),
+              ElementsAre("Awake Root", "OnEnable Root", "Awake Other", "OnEnable Other"));
   world.Frame(1.0 / 60);
   EXPECT_THAT(JournalOf("Start"), ElementsAre("Start Root", "Start Other"));
   EXPECT_THAT(JournalOf("Update"), ElementsAre("Update Root", "Update Other"));
@@ -113,7 +112,8 @@ TEST_F(WorldTest, SceneLoadRunsCreatedHooksOfAllObjectsBeforeAnyFirstFrameHook) 
   // Activating the child later runs its hooks then, parent before child.
   Journal().clear();
   world.Find("Root")->Find("Child")->SetActive(true);
-  EXPECT_THAT(Journal(), ElementsAre("Awake Child", "OnEnable Child", "Awake Grand", "OnEnable Grand"));
+  EXPECT_THAT(Journal(),
+              ElementsAre("Awake Child", "OnEnable Child", "Awake Grand", "OnEnable Grand"));
 }
 
 TEST_F(WorldTest, ComponentAddedDuringFrameStartsBeforeItsFirstUpdate) {
@@ -121,7 +121,8 @@ TEST_F(WorldTest, ComponentAddedDuringFrameStartsBeforeItsFirstUpdate) {
   world.CreateObject("Host")->AddComponent<Spawner>();
   Journal().clear();
   world.Frame(1.0 / 60);  // Spawner's first Update adds the probe: Awake and OnEnable at once
-  EXPECT_THAT(Journal(), ElementsAre("Start Arrived", "Update Arrived", "Awake Spawned", "OnEnable Spawned"));
+  EXPECT_THAT(Journal(),
+              ElementsAre("Start Arrived", "Update Arrived", "Awake Spawned", "OnEnable Spawned"));
   Journal().clear();
   world.Frame(1.0 / 60);
   EXPECT_THAT(JournalOf("Start"), ElementsAre("Start Spawned"));
@@ -176,8 +177,9 @@ TEST_F(WorldTest, DestroyedObjectReadsAbsentAtOnceAndIsHookedOnceAtEndOfFrame) {
   EXPECT_TRUE(Journal().empty()) << "hooks wait for the end of the frame";
 
   world.Frame(1.0 / 60);
-  EXPECT_THAT(JournalOf("OnD"), ElementsAre("OnDisable Root", "OnDestroy Root", "OnDisable Child",
-                                             "OnDestroy Child", "OnDisable Grand", "OnDestroy Grand"));
+  EXPECT_THAT(JournalOf("OnD"),
+              ElementsAre("OnDisable Root", "OnDestroy Root", "OnDisable Child", "OnDestroy Child",
+                          "OnDisable Grand", "OnDestroy Grand"));
   EXPECT_THAT(JournalOf("Update"), ElementsAre("Update Other"));
   EXPECT_EQ(world.activeScene().rootCount(), 1);
   world.Frame(1.0 / 60);
@@ -280,10 +282,10 @@ TEST_F(WorldTest, ReloadRemovesOldSceneBeforeNewCreatedHooksLook) {
   world.Frame(1.0 / 60);
   // Old objects went whole before the new scene's first created hook; that hook sees exactly
   // the two probes of the new scene.
-  EXPECT_THAT(Journal(), ElementsAre("Update First", "Update Second", "OnDisable First",
-                                     "OnDestroy First", "OnDisable Second", "OnDestroy Second",
-                                     "Awake First", "count 2", "OnEnable First", "Awake Second",
-                                     "OnEnable Second"));
+  EXPECT_THAT(Journal(),
+              ElementsAre("Update First", "Update Second", "OnDisable First", "OnDestroy First",
+                          "OnDisable Second", "OnDestroy Second", "Awake First", "count 2",
+                          "OnEnable First", "Awake Second", "OnEnable Second"));
 }
 
 TEST_F(WorldTest, LoadRequestedFromCreatedHookOfNewSceneRunsAtEndOfNextFrame) {

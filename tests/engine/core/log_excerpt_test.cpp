@@ -39,7 +39,8 @@ TEST(LogExcerpt, EscapesControlsAndBadBytesAndCutsAtTwoHundredCharacters) {
       {"a forged line", "ok\nE forged\r\n", "ok\\nE forged\\r\\n"},
       {"terminal escapes", "\x1b[2K\x1b[31mred\t\x7f", "\\x1b[2K\\x1b[31mred\\t\\x7f"},
       {"a NUL byte", std::string("a\0b", 3), "a\\x00b"},
-      {"C1 controls and Unicode line breaks", "\xc2\x85|\xe2\x80\xa8|\xe2\x80\xa9", "\\u0085|\\u2028|\\u2029"},
+      {"C1 controls and Unicode line breaks", "\xc2\x85|\xe2\x80\xa8|\xe2\x80\xa9",
+       "\\u0085|\\u2028|\\u2029"},
       {"bytes that are not UTF-8", "\xff|\xc3|\xc0\xaf|\xed\xa0\x80|\xf4\x90\x80\x80",
        "\\xff|\\xc3|\\xc0\\xaf|\\xed\\xa0\\x80|\\xf4\\x90\\x80\\x80"},
       {"a sequence cut at the end", "ab\xe4\xb8", "ab\\xe4\\xb8"},
@@ -48,7 +49,8 @@ TEST(LogExcerpt, EscapesControlsAndBadBytesAndCutsAtTwoHundredCharacters) {
       {"wide characters are cut whole", Repeat("中", 300), Repeat("中", 199) + "…"},
       // An escape is never split: one that does not fit before the mark goes whole.
       {"an escape at the cut", std::string(198, 'a') + "\nbbb", std::string(198, 'a') + "…"},
-      {"an escape that ends the text at 200", std::string(198, 'a') + "\n", std::string(198, 'a') + "\\n"},
+      {"an escape that ends the text at 200", std::string(198, 'a') + "\n",
+       std::string(198, 'a') + "\\n"},
       {"50 MB of #", std::string(50 << 20, '#'), std::string(199, '#') + "…"},
   };
   for (const Case& c : cases) {

@@ -169,12 +169,13 @@ TEST(TypeCast, RegisteredTypesAndInterfacesAnswerLikeDynamicCast) {
   }
   EXPECT_EQ(eng::Cast<Probe>(static_cast<eng::Component*>(nullptr)), nullptr);
   EXPECT_EQ(o->GetComponent<Marker>(), dynamic_cast<Marker*>(sub));
-  EXPECT_EQ(o->GetComponents<Probe>(), (std::vector<Probe*>{static_cast<Probe*>(sub),
-                                                            static_cast<Probe*>(probe)}));
+  EXPECT_EQ(o->GetComponents<Probe>(),
+            (std::vector<Probe*>{static_cast<Probe*>(sub), static_cast<Probe*>(probe)}));
   eng::Ref<eng::Component> ref(sub);
   EXPECT_EQ(ref.As<SubProbe>().get(), sub);
   EXPECT_FALSE(eng::Ref<eng::Component>(other).As<Probe>());
-  EXPECT_EQ(eng::Cast<Probe>(static_cast<eng::Tracked*>(o)), nullptr) << "an object is no component";
+  EXPECT_EQ(eng::Cast<Probe>(static_cast<eng::Tracked*>(o)), nullptr)
+      << "an object is no component";
 }
 
 }  // namespace

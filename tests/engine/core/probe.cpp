@@ -30,17 +30,22 @@ void Probe::Reflect(eng::TypeBuilder<Probe>& t) {
 }
 
 ENGINE_REGISTER(Clicker)
-void Clicker::Reflect(eng::TypeBuilder<Clicker>& t) { t.Field("onClick", &Clicker::onClick); }
+void Clicker::Reflect(eng::TypeBuilder<Clicker>& t) {
+  t.Field("onClick", &Clicker::onClick);
+}
 
-void Probe::Log(const std::string& hook) { Journal().push_back(hook + " " + gameObject()->name()); }
+void Probe::Log(const std::string& hook) {
+  Journal().push_back(hook + " " + gameObject()->name());
+}
 
-void Probe::Say(std::string text) { Journal().push_back("Say " + text + " " + name()); }
+void Probe::Say(std::string text) {
+  Journal().push_back("Say " + text + " " + name());
+}
 
 void Probe::Awake() {
   Log("Awake");
   if (countInAwake)
-    Journal().push_back("count " +
-                        std::to_string(world().FindObjectsOfType<Probe>(true).size()));
+    Journal().push_back("count " + std::to_string(world().FindObjectsOfType<Probe>(true).size()));
   if (auto* o = deactivateInAwake.get()) o->SetActive(false);
   if (!loadSceneInAwake.empty()) world().LoadScene(loadSceneInAwake);
 }

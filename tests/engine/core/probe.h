@@ -22,9 +22,9 @@ class Probe : public eng::Component {
  public:
   // Behaviours set by files.
   eng::Ref<eng::GameObject> deactivateInAwake;  // SetActive(false) on it in Awake
-  std::string loadSceneInAwake;                  // LoadScene(name) in Awake
-  bool countInAwake = false;                     // journal "count N" of live probes in Awake
-  eng::Ref<eng::GameObject> other;               // a reference for copy tests
+  std::string loadSceneInAwake;                 // LoadScene(name) in Awake
+  bool countInAwake = false;                    // journal "count N" of live probes in Awake
+  eng::Ref<eng::GameObject> other;              // a reference for copy tests
   eng::Ref<Probe> peer;
   float speed = 1;
   int fixedSteps = 0;

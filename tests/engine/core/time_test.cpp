@@ -17,7 +17,8 @@ class Wanderer : public eng::Component {
     eng::Vec3 step(world().random().Range(-1.0f, 1.0f), 0, world().random().Range(-1.0f, 1.0f));
     transform().Translate(step * world().time().deltaTime(), true);
     if (name() == "Walker" && world().random().Range(0, 10) == 0) {
-      eng::GameObject* o = world().CreateObject("Spawn" + std::to_string(world().time().frameCount()));
+      eng::GameObject* o =
+          world().CreateObject("Spawn" + std::to_string(world().time().frameCount()));
       o->AddComponent<Wanderer>();
     }
     if (world().time().frameCount() % 30 == 0)

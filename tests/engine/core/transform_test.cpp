@@ -74,13 +74,20 @@ TEST_F(TransformTest, CachedMatricesFollowChangesAnywhereInATree) {
     eng::GameObject* o = all[next() % all.size()];
     const float v = static_cast<float>(next() % 200) / 20.0f - 5.0f;
     switch (next() % 6) {
-      case 0: o->transform().SetLocalPosition({v, -v * 0.5f, 1.0f}); break;
-      case 1: o->transform().SetLocalRotation(eng::QuatFromEuler({v * 9, v * 20, 0})); break;
-      case 2: o->transform().SetLocalScale(eng::Vec3(1.0f + std::abs(v) * 0.1f)); break;
+      case 0:
+        o->transform().SetLocalPosition({v, -v * 0.5f, 1.0f});
+        break;
+      case 1:
+        o->transform().SetLocalRotation(eng::QuatFromEuler({v * 9, v * 20, 0}));
+        break;
+      case 2:
+        o->transform().SetLocalScale(eng::Vec3(1.0f + std::abs(v) * 0.1f));
+        break;
       case 3:  // c or e moves to the other branch (never under itself)
         if (o == c || o == e) o->SetParent(o == c ? e->parent() : b, next() % 2 == 0);
         break;
-      default: break;  // a read only
+      default:
+        break;  // a read only
     }
     eng::GameObject* r = all[next() % all.size()];
     const eng::Mat4 got = r->transform().localToWorld();

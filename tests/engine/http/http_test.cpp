@@ -2,6 +2,8 @@
 // servers, a large body, redirects, routines waiting on requests, certificate checks, and the
 // bounds every request has (a cap on the decoded body, time-outs).
 
+#include "engine/http/http.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +11,6 @@
 
 #include "engine/core/type_builder.h"
 #include "engine/core/world.h"
-#include "engine/http/http.h"
 #include "engine/routines/routines.h"
 #include "engine/settings/settings.h"
 #include "tests/support/local_server.h"
@@ -94,7 +95,8 @@ TEST_F(HttpTest, HttpErrorStatusesAreProtocolErrorsWithTheirStatusLine) {
     int status;
     const char* error;
   };
-  for (const Case c : {Case{404, "HTTP/1.1 404 Not Found"}, Case{500, "HTTP/1.1 500 Internal Server Error"}}) {
+  for (const Case c :
+       {Case{404, "HTTP/1.1 404 Not Found"}, Case{500, "HTTP/1.1 500 Internal Server Error"}}) {
     ASSERT_TRUE(server.SetReply({{"path", "/api/"}, {"status", c.status}, {"body", "no"}}));
     auto r = w.http->Get(server.Url("/api/?pkg=x"));
     w.RunUntilDone(*r);
@@ -111,7 +113,8 @@ TEST_F(HttpTest, HttpErrorStatusesAreProtocolErrorsWithTheirStatusLine) {
 }
 
 TEST_F(HttpTest, ABodyOfSeveralMegabytesArrivesWholeUnderALargerCap) {
-  ASSERT_TRUE(server.SetReply({{"path", "/qzvrplwd.txt"}, {"body", "0123456789abcdef"}, {"repeat", 400000}}));
+  ASSERT_TRUE(server.SetReply(
+      {{"path", "/qzvrplwd.txt"}, {"body", "0123456789abcdef"}, {"repeat", 400000}}));
   eng::HttpRequestOptions large;
   large.maxBodyBytes = 8 << 20;
   auto r = w.http->Get(server.Url("/qzvrplwd.txt"), large);
@@ -123,7 +126,8 @@ TEST_F(HttpTest, ABodyOfSeveralMegabytesArrivesWholeUnderALargerCap) {
   EXPECT_EQ(r->body().find("0123456789abcdef0123456789abcdef", 3000000), 3000000u);
 }
 
-// Bounds -------------------------------------------------------------------------------------------
+// Bounds
+// -------------------------------------------------------------------------------------------
 
 TEST_F(HttpTest, TheDecodedBodyEndsAtItsCapWithAClearErrorAndBoundedMemory) {
   constexpr long long kMiB = 1 << 20;
@@ -135,14 +139,30 @@ TEST_F(HttpTest, TheDecodedBodyEndsAtItsCapWithAClearErrorAndBoundedMemory) {
     size_t size;  // of a body that fits
   };
   const Case cases[] = {
-      {"exactly the default cap", {{"body", std::string(1024, 'x')}, {"repeat", 1024}}, {}, true, kMiB},
-      {"one chunk past the default cap", {{"body", std::string(16, 'x')}, {"repeat", 65537}}, {}, false, 0},
+      {"exactly the default cap",
+       {{"body", std::string(1024, 'x')}, {"repeat", 1024}},
+       {},
+       true,
+       kMiB},
+      {"one chunk past the default cap",
+       {{"body", std::string(16, 'x')}, {"repeat", 65537}},
+       {},
+       false,
+       0},
       {"an endless chunked body", {{"endless", true}}, {}, false, 0},
       // About 200 KB on the wire.
       {"200 MiB of zeros gzip-compressed", {{"gzipBombMegabytes", 200}}, {}, false, 0},
       // 2 KB on the wire: the cap counts what the reply decodes to.
-      {"2 MiB gzip-compressed under a 4 MiB cap", {{"gzipBombMegabytes", 2}}, 4 * kMiB, true, 2 * kMiB},
-      {"2 MiB gzip-compressed under a 1.5 MiB cap", {{"gzipBombMegabytes", 2}}, kMiB * 3 / 2, false, 0},
+      {"2 MiB gzip-compressed under a 4 MiB cap",
+       {{"gzipBombMegabytes", 2}},
+       4 * kMiB,
+       true,
+       2 * kMiB},
+      {"2 MiB gzip-compressed under a 1.5 MiB cap",
+       {{"gzipBombMegabytes", 2}},
+       kMiB * 3 / 2,
+       false,
+       0},
   };
   for (const Case& c : cases) {
     nlohmann::json reply = c.reply;
@@ -194,10 +214,13 @@ TEST(Http, ASilentServerEndsAtTheTimeOutWithTheReason) {
     const auto start = std::chrono::steady_clock::now();
     auto r = w.http->Get(url, options);
     w.RunUntilDone(*r, 100000);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r->result(), HttpResult::ConnectionError) << c.what;
-    EXPECT_NE(r->error().find("Timeout was reached"), std::string::npos) << c.what << ": " << r->error();
-    EXPECT_NE(r->error().find("timed out after"), std::string::npos) << c.what << ": " << r->error();
+    EXPECT_NE(r->error().find("Timeout was reached"), std::string::npos)
+        << c.what << ": " << r->error();
+    EXPECT_NE(r->error().find("timed out after"), std::string::npos)
+        << c.what << ": " << r->error();
     // Not before its time-out; the upper bound only catches a request left open.
     EXPECT_GE(took, c.seconds * 0.9) << c.what;
     EXPECT_LT(took, 15.0) << c.what;
@@ -216,7 +239,8 @@ TEST_F(HttpTest, RedirectsAreFollowedToHttpOnly) {
       {"gopher://127.0.0.1/", false},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(server.SetReply({{"path", "/moved"}, {"status", 302}, {"location", c.to}, {"body", "moved"}}));
+    ASSERT_TRUE(server.SetReply(
+        {{"path", "/moved"}, {"status", 302}, {"location", c.to}, {"body", "moved"}}));
     auto r = w.http->Get(server.Url("/moved"));
     w.RunUntilDone(*r);
     if (c.followed) {
@@ -301,7 +325,8 @@ TEST(Http, ARequestIsReleasedWithTheRoutineThatHoldsItAndWithTheService) {
 
 TEST(Http, OnlyHttpAndHttpsAreSpoken) {
   HttpWorld w;
-  for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "not a url"}) {
+  for (const char* url :
+       {"file:///etc/hostname", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "not a url"}) {
     auto r = w.http->Get(url);
     w.RunUntilDone(*r, 100);
     EXPECT_EQ(r->result(), HttpResult::ConnectionError) << url;
@@ -334,7 +359,8 @@ TEST(Https, TheServerCertificateAndHostNameAreVerified) {
   EXPECT_NE(trusted->body().find("\"hw\""), std::string::npos);
 
   // Trusted certificate, other host name: refused.
-  auto wrongName = w.http->Get("https://localhost:" + std::to_string(server.port()) + "/qzvrplwd.txt", trust);
+  auto wrongName =
+      w.http->Get("https://localhost:" + std::to_string(server.port()) + "/qzvrplwd.txt", trust);
   w.RunUntilDone(*wrongName);
   EXPECT_EQ(wrongName->result(), HttpResult::ConnectionError) << wrongName->error();
   EXPECT_NE(wrongName->error().find("certificate"), std::string::npos) << wrongName->error();

@@ -1,9 +1,8 @@
 // The app going to the background and coming back as input: SDL's events of a phone and of a
 // desktop window, the script actions, what the input takes while away, and recordings.
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -43,14 +42,26 @@ TEST(BackgroundFromSdl, PhoneEventsAndAMinimisedOrUnfocusedWindowSendTheAppAwayA
        {AppEvent(SDL_APP_WILLENTERFOREGROUND), AppEvent(SDL_APP_DIDENTERFOREGROUND)},
        false,
        true},
-      {"minimised window", {WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}, {WindowEvent(SDL_WINDOWEVENT_RESTORED)}, false, true},
-      {"minimised window shown again", {WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}, {WindowEvent(SDL_WINDOWEVENT_SHOWN)}, false, true},
+      {"minimised window",
+       {WindowEvent(SDL_WINDOWEVENT_MINIMIZED)},
+       {WindowEvent(SDL_WINDOWEVENT_RESTORED)},
+       false,
+       true},
+      {"minimised window shown again",
+       {WindowEvent(SDL_WINDOWEVENT_MINIMIZED)},
+       {WindowEvent(SDL_WINDOWEVENT_SHOWN)},
+       false,
+       true},
       {"focus loss with the setting",
        {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)},
        {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
        true,
        true},
-      {"focus loss without it", {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)}, false, false},
+      {"focus loss without it",
+       {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)},
+       {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
+       false,
+       false},
       // A phone also takes the focus and minimises its window; it is back only once all of it is.
       {"phone with its window events",
        {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), WindowEvent(SDL_WINDOWEVENT_MINIMIZED),
@@ -66,7 +77,8 @@ TEST(BackgroundFromSdl, PhoneEventsAndAMinimisedOrUnfocusedWindowSendTheAppAwayA
     eng::World world;
     eng::SettingValues values;
     std::string error;
-    ASSERT_TRUE(values.Set("app.pause_on_focus_loss", c.pauseOnFocusLoss ? "true" : "false", error)) << error;
+    ASSERT_TRUE(values.Set("app.pause_on_focus_loss", c.pauseOnFocusLoss ? "true" : "false", error))
+        << error;
     world.AddService<eng::Settings>(values);
     auto& input = world.AddService<eng::Input>(world);
     ASSERT_TRUE(input.AddSdlSource());
@@ -145,7 +157,8 @@ TEST(BackgroundInput, ScriptsAndRecordingsCarryBothActions) {
   }
   EXPECT_EQ(awayFrames, (std::vector<int64_t>{3, 4, 5, 6, 7, 8}));
 
-  for (const char* bad : {R"([{"frame": 1, "background": false}])", R"([{"frame": 1, "foreground": 1}])"}) {
+  for (const char* bad :
+       {R"([{"frame": 1, "background": false}])", R"([{"frame": 1, "foreground": 1}])"}) {
     eng::ScriptedInput script;
     EXPECT_FALSE(script.Parse(bad, error)) << bad;
     EXPECT_NE(error.find("needs true"), std::string::npos) << error;

@@ -1,12 +1,12 @@
 // Keys and the primary pointer, fed by a scripted source frame by frame.
 
+#include "engine/input/input.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "engine/input/input.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ struct Scripted {
   eng::ScriptedInput* script;
   Scripted() {
     input = &world.AddService<eng::Input>(world);
-    script = static_cast<eng::ScriptedInput*>(&input->AddSource(std::make_unique<eng::ScriptedInput>()));
+    script =
+        static_cast<eng::ScriptedInput*>(&input->AddSource(std::make_unique<eng::ScriptedInput>()));
   }
   void Frame() { world.Frame(1.0 / 60); }
 };
@@ -84,8 +85,9 @@ TEST(Input, SecondDownWhileHeldIsAMoveAndUpWithoutDownIsIgnored) {
 std::string EventsText(const eng::Input& in) {
   std::string out;
   for (const eng::PointerEvent& e : in.pointerEvents())
-    out += (out.empty() ? "" : " ") + std::to_string(e.pointer) + "DMU"[static_cast<int>(e.phase)] + "(" +
-           std::to_string(static_cast<int>(e.position.x)) + "," + std::to_string(static_cast<int>(e.position.y)) + ")";
+    out += (out.empty() ? "" : " ") + std::to_string(e.pointer) + "DMU"[static_cast<int>(e.phase)] +
+           "(" + std::to_string(static_cast<int>(e.position.x)) + "," +
+           std::to_string(static_cast<int>(e.position.y)) + ")";
   return out;
 }
 
@@ -156,8 +158,9 @@ TEST(Input, SdlFingersAreEachAPointerFromTouchToLiftAndTheMouseStaysOne) {
     w.Frame(1.0 / 60);
     std::string out;
     for (const eng::PointerEvent& e : in.pointerEvents())
-      out += (out.empty() ? "" : " ") + std::to_string(e.pointer) + "DMU"[static_cast<int>(e.phase)] + "(" +
-             std::to_string(e.position.x).substr(0, 4) + "," + std::to_string(e.position.y).substr(0, 4) + ")";
+      out += (out.empty() ? "" : " ") + std::to_string(e.pointer) +
+             "DMU"[static_cast<int>(e.phase)] + "(" + std::to_string(e.position.x).substr(0, 4) +
+             "," + std::to_string(e.position.y).substr(0, 4) + ")";
     return out;
   };
   // SDL's finger ids are any numbers; the pointers are the lowest free ones.
@@ -199,7 +202,8 @@ TEST(Input, PolledListenersSeeTheFramesEventsWhileTheirConnectionLives) {
     Scripted s;
     s.script->Tap(1, {10, 20});
     std::vector<size_t> seen;  // events seen by the listener, per frame
-    eng::Connection c = s.input->AddPolledListener([&] { seen.push_back(s.input->pointerEvents().size()); });
+    eng::Connection c =
+        s.input->AddPolledListener([&] { seen.push_back(s.input->pointerEvents().size()); });
     s.Frame();
     s.Frame();
     c.Disconnect();
@@ -215,7 +219,8 @@ TEST(Input, ScriptFilesPlayKeysTapsAndQuit) {
   Scripted s;
   std::string error;
   ASSERT_TRUE(s.script->Parse(R"([{"frame": 2, "key": "F11"}, {"frame": 3, "tap": [10, 20]},
-                                  {"frame": 4, "hold": "Space"}, {"frame": 6, "quit": true}])", error))
+                                  {"frame": 4, "hold": "Space"}, {"frame": 6, "quit": true}])",
+                              error))
       << error;
   s.Frame();
   s.Frame();
@@ -238,25 +243,28 @@ TEST(Input, MalformedScriptsAreRejectedWhole) {
     const char* text;
     const char* says;
   };
-  for (Case c : {Case{"{}", "list"}, Case{R"([{"key": "G"}])", "frame"}, Case{R"([{"frame": 1, "key": "NoSuchKey"}])", "key"},
-                 Case{R"([{"frame": 1, "tap": [1]}])", "[x, y]"}, Case{R"([{"frame": 1, "jump": 1}])", "one of"},
-                 Case{"[", "parse"},
-                 // Frames past the range would overflow the release a frame after a tap.
-                 Case{R"([{"frame": 9223372036854775807, "key": "G"}])", "from 1 to 2147483648"},
-                 Case{R"([{"frame": 18446744073709551615, "tap": [1, 2]}])", "from 1 to 2147483648"},
-                 Case{R"([{"frame": 2147483649, "key": "G"}])", "from 1 to 2147483648"},
-                 Case{R"([{"frame": 0, "key": "G"}])", "from 1 to 2147483648"},
-                 Case{R"([{"frame": 1e400, "key": "G"}])", "field \"frame\": number overflow"},
-                 Case{R"([{"frame": 1, "tap": [1, 1e400]}])", "field \"tap[1]\": number overflow"},
-                 // A finger's action names its finger inside; a phase beside it is no finger's.
-                 Case{R"([{"frame": 1, "finger": 1, "down": [1, 2]}])", "\"finger\" needs {\"id\": 1 to 10"},
-                 Case{R"([{"frame": 1, "finger": {"down": [1, 2]}}])", "\"finger\" needs"},
-                 Case{R"([{"frame": 1, "finger": {"id": 0, "down": [1, 2]}}])", "\"finger\" needs"},
-                 Case{R"([{"frame": 1, "finger": {"id": 11, "down": [1, 2]}}])", "\"finger\" needs"},
-                 Case{R"([{"frame": 1, "finger": {"id": 18446744073709551615, "tap": [1, 2]}}])", "\"finger\" needs"},
-                 Case{R"([{"frame": 1, "finger": {"id": 1.5, "tap": [1, 2]}}])", "\"finger\" needs"},
-                 Case{R"([{"frame": 1, "finger": {"id": 2, "hold": "G"}}])", "one of down, move, up, tap"},
-                 Case{R"([{"frame": 1, "finger": {"id": 2, "move": [1]}}])", "\"move\" needs [x, y]"}}) {
+  for (Case c :
+       {Case{"{}", "list"}, Case{R"([{"key": "G"}])", "frame"},
+        Case{R"([{"frame": 1, "key": "NoSuchKey"}])", "key"},
+        Case{R"([{"frame": 1, "tap": [1]}])", "[x, y]"},
+        Case{R"([{"frame": 1, "jump": 1}])", "one of"}, Case{"[", "parse"},
+        // Frames past the range would overflow the release a frame after a tap.
+        Case{R"([{"frame": 9223372036854775807, "key": "G"}])", "from 1 to 2147483648"},
+        Case{R"([{"frame": 18446744073709551615, "tap": [1, 2]}])", "from 1 to 2147483648"},
+        Case{R"([{"frame": 2147483649, "key": "G"}])", "from 1 to 2147483648"},
+        Case{R"([{"frame": 0, "key": "G"}])", "from 1 to 2147483648"},
+        Case{R"([{"frame": 1e400, "key": "G"}])", "field \"frame\": number overflow"},
+        Case{R"([{"frame": 1, "tap": [1, 1e400]}])", "field \"tap[1]\": number overflow"},
+        // A finger's action names its finger inside; a phase beside it is no finger's.
+        Case{R"([{"frame": 1, "finger": 1, "down": [1, 2]}])", "\"finger\" needs {\"id\": 1 to 10"},
+        Case{R"([{"frame": 1, "finger": {"down": [1, 2]}}])", "\"finger\" needs"},
+        Case{R"([{"frame": 1, "finger": {"id": 0, "down": [1, 2]}}])", "\"finger\" needs"},
+        Case{R"([{"frame": 1, "finger": {"id": 11, "down": [1, 2]}}])", "\"finger\" needs"},
+        Case{R"([{"frame": 1, "finger": {"id": 18446744073709551615, "tap": [1, 2]}}])",
+             "\"finger\" needs"},
+        Case{R"([{"frame": 1, "finger": {"id": 1.5, "tap": [1, 2]}}])", "\"finger\" needs"},
+        Case{R"([{"frame": 1, "finger": {"id": 2, "hold": "G"}}])", "one of down, move, up, tap"},
+        Case{R"([{"frame": 1, "finger": {"id": 2, "move": [1]}}])", "\"move\" needs [x, y]"}}) {
     eng::ScriptedInput script;
     std::string error;
     EXPECT_FALSE(script.Parse(c.text, error)) << c.text;
@@ -294,12 +302,13 @@ TEST(Input, ActionsPlayByFrameAndWithinAFrameInTheOrderAdded) {
   // Read after what is there: into frames before, among and after the existing ones.
   std::string error;
   ASSERT_TRUE(s.script->Parse(R"([{"frame": 4, "hold": "E"}, {"frame": 1, "hold": "F"},
-                                  {"frame": 3, "release": "A"}, {"frame": 1, "hold": "G"}])", error))
+                                  {"frame": 3, "release": "A"}, {"frame": 1, "hold": "G"}])",
+                              error))
       << error;
   EXPECT_EQ(s.script->lastFrame(), 4);
   for (int i = 0; i < 4; ++i) s.Frame();
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"1+A", "1+D", "1+F", "1+G", "2+B", "2+X", "2+Y", "3+C", "3-X",
-                                                 "3-Y", "3-A", "4+E"}));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"1+A", "1+D", "1+F", "1+G", "2+B", "2+X", "2+Y",
+                                                 "3+C", "3-X", "3-Y", "3-A", "4+E"}));
   EXPECT_TRUE(s.script->empty());
   EXPECT_EQ(s.script->lastFrame(), 0);
 }
@@ -347,8 +356,8 @@ TEST(Input, ActionsAddedWhileAFrameIsPlayedPlayInThatFrameWhenDue) {
 
 TEST(Input, KeyNamesRoundTrip) {
   // 0x400000E5 (the right shift key) has no name of its own.
-  for (Key k : {eng::KeyOf('g'), eng::KeyOf('7'), Key::Escape, Key::F1, Key::F12, Key::Left, Key::Space,
-                static_cast<Key>(0x400000E5)})
+  for (Key k : {eng::KeyOf('g'), eng::KeyOf('7'), Key::Escape, Key::F1, Key::F12, Key::Left,
+                Key::Space, static_cast<Key>(0x400000E5)})
     EXPECT_EQ(eng::KeyFromName(eng::KeyName(k)), k) << eng::KeyName(k);
   EXPECT_EQ(eng::KeyName(eng::KeyOf('g')), "G");
   for (const char* bad : {"Key", "Key0", "Key-5", "Key12x", "Key99999999999"})
@@ -365,8 +374,9 @@ struct ChangeLog {
     connection = input.AddChangeListener([this, &input](const eng::InputChange& c) {
       lines.push_back(std::to_string(input.world().time().frameCount()) + " " +
                       std::to_string(static_cast<int>(c.kind)) + " " + eng::KeyName(c.key) + " " +
-                      std::to_string(static_cast<int>(c.phase)) + " " + std::to_string(c.position.x) + "," +
-                      std::to_string(c.position.y) + " p" + std::to_string(c.pointer));
+                      std::to_string(static_cast<int>(c.phase)) + " " +
+                      std::to_string(c.position.x) + "," + std::to_string(c.position.y) + " p" +
+                      std::to_string(c.pointer));
     });
   }
 };
@@ -417,13 +427,15 @@ TEST(Input, AnExactReadRejectsFieldsItDoesNotKnowWhereAPlainReadIgnoresThem) {
   for (Case c : {Case{R"([{"frame": 1, "hold": "G", "colour": 3}])", "unknown field \"colour\""},
                  Case{R"([{"frame": 1, "hold": "G", "tap": [1, 2]}])", "more than one action"},
                  Case{R"([{"frame": 1, "hold": "NoSuchKey"}])", "unknown key"},
-                 Case{R"([{"frame": 1, "finger": {"id": 1, "down": [1, 2], "up": [1, 2]}}])", "\"finger\" needs"}}) {
+                 Case{R"([{"frame": 1, "finger": {"id": 1, "down": [1, 2], "up": [1, 2]}}])",
+                      "\"finger\" needs"}}) {
     std::string error;
     EXPECT_FALSE(eng::ScriptedInput().Parse(c.text, error, true)) << c.text;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
   }
   std::string error;
-  EXPECT_TRUE(eng::ScriptedInput().Parse(R"([{"frame": 1, "hold": "G", "colour": 3}])", error)) << error;
+  EXPECT_TRUE(eng::ScriptedInput().Parse(R"([{"frame": 1, "hold": "G", "colour": 3}])", error))
+      << error;
 }
 
 }  // namespace

@@ -7,13 +7,13 @@
 #include "engine/core/type_builder.h"
 #include "tests/engine/physics/physics_fixture.h"
 
-using ::testing::ElementsAre;
 using eng::RigidbodyConstraints;
 using eng::Vec3;
 using test::Heard;
 using test::HeardOf;
 using test::PhysicsTest;
 using test::Recorder;
+using ::testing::ElementsAre;
 
 namespace {
 

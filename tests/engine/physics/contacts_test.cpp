@@ -5,13 +5,13 @@
 
 #include "tests/engine/physics/physics_fixture.h"
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using eng::Vec3;
 using test::Heard;
 using test::HeardOf;
 using test::PhysicsTest;
 using test::Recorder;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 namespace {
 

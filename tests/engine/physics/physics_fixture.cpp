@@ -20,7 +20,9 @@ std::vector<std::string> HeardOf(const std::string& prefix) {
 }
 
 namespace {
-std::string NameOf(const eng::GameObject* o) { return o ? o->name() : "<none>"; }
+std::string NameOf(const eng::GameObject* o) {
+  return o ? o->name() : "<none>";
+}
 }  // namespace
 
 void Recorder::OnCollisionEnter(const eng::Collision& c) {
@@ -62,7 +64,9 @@ PhysicsTest::PhysicsTest()
   eng::log::SetEchoToStderr(false);
 }
 
-PhysicsTest::~PhysicsTest() { eng::log::SetEchoToStderr(true); }
+PhysicsTest::~PhysicsTest() {
+  eng::log::SetEchoToStderr(true);
+}
 
 eng::Rigidbody* PhysicsTest::AddBody(eng::GameObject* o, Body body) {
   if (body == Body::None) return nullptr;
@@ -71,8 +75,8 @@ eng::Rigidbody* PhysicsTest::AddBody(eng::GameObject* o, Body body) {
   return rb;
 }
 
-eng::GameObject* PhysicsTest::Box(const std::string& name, eng::Vec3 pos, eng::Vec3 size,
-                                  Body body, eng::GameObject* parent) {
+eng::GameObject* PhysicsTest::Box(const std::string& name, eng::Vec3 pos, eng::Vec3 size, Body body,
+                                  eng::GameObject* parent) {
   eng::GameObject* o = world.CreateObject(name, parent);
   o->transform().SetPosition(pos);
   o->AddComponent<eng::BoxCollider>()->SetSize(size);

@@ -6,11 +6,11 @@
 
 #include "tests/engine/physics/physics_fixture.h"
 
-using ::testing::Each;
-using ::testing::EndsWith;
 using eng::Vec3;
 using test::Heard;
 using test::PhysicsTest;
+using ::testing::Each;
+using ::testing::EndsWith;
 
 namespace {
 
@@ -74,7 +74,8 @@ TEST_F(SceneTest, ReleasedRagdollFallsAsAChainAndStaysTogether) {
     if (auto* j = b->GetComponent<eng::Joint>()) {
       eng::Transform& ta = b->transform();
       eng::Transform& tb = j->connectedBody()->transform();
-      links.push_back({&ta, &tb, j->anchor(), tb.InverseTransformPoint(ta.TransformPoint(j->anchor()))});
+      links.push_back(
+          {&ta, &tb, j->anchor(), tb.InverseTransformPoint(ta.TransformPoint(j->anchor()))});
     }
   }
   ASSERT_EQ(links.size(), 9u);
@@ -89,8 +90,8 @@ TEST_F(SceneTest, ReleasedRagdollFallsAsAChainAndStaysTogether) {
     // No bone is faster than a free fall of the time so far, plus some swing.
     const float freeFall = 9.81f * 0.02f * static_cast<float>(step);
     for (eng::GameObject* b : bones)
-      worstExcess = std::max(
-          worstExcess, glm::length(b->GetComponent<eng::Rigidbody>()->velocity()) - freeFall);
+      worstExcess = std::max(worstExcess,
+                             glm::length(b->GetComponent<eng::Rigidbody>()->velocity()) - freeFall);
   }
   EXPECT_EQ(physics.stats().joints, 9);
   EXPECT_LT(worstGap, 0.02f);

@@ -2,6 +2,8 @@
 // are not ours, durability when the process is killed at any moment, and a file that another
 // process holds locked.
 
+#include "engine/prefs/prefs.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -22,7 +24,6 @@
 
 #include "engine/core/type_builder.h"
 #include "engine/input/input.h"
-#include "engine/prefs/prefs.h"
 #include "engine/settings/settings.h"
 #include "tests/support/services_world.h"
 
@@ -120,14 +121,11 @@ TEST(Prefs, TypedValuesDefaultsAndReadsOfAnotherType) {
     bool has;
   };
   // Defaults used: 11, 0.5, "dflt".
-  for (const Case& c : {Case{"level", 7, 0.5f, "dflt", true},
-                        Case{"volume", 11, 2.0f, "dflt", true},
-                        Case{"name", 11, 0.5f, "狙击手", true},
-                        Case{"empty", 11, 0.5f, "", true},
-                        Case{"digits", 11, 0.5f, "3", true},
-                        Case{"retyped", 11, 0.5f, "now text", true},
-                        Case{"big", 2147483647, 0.5f, "dflt", true},
-                        Case{"absent", 11, 0.5f, "dflt", false}}) {
+  for (const Case& c :
+       {Case{"level", 7, 0.5f, "dflt", true}, Case{"volume", 11, 2.0f, "dflt", true},
+        Case{"name", 11, 0.5f, "狙击手", true}, Case{"empty", 11, 0.5f, "", true},
+        Case{"digits", 11, 0.5f, "3", true}, Case{"retyped", 11, 0.5f, "now text", true},
+        Case{"big", 2147483647, 0.5f, "dflt", true}, Case{"absent", 11, 0.5f, "dflt", false}}) {
     SCOPED_TRACE(c.key);
     EXPECT_EQ(p.GetInt(c.key, 11), c.asInt);
     EXPECT_FLOAT_EQ(p.GetFloat(c.key, 0.5f), c.asFloat);
@@ -480,7 +478,8 @@ TEST(PrefsLocked, DeleteAllNowEmptiesTheFileAtOnceOrChangesNothingAndASealedStor
 
     // Locked: nothing changes, in memory or in the file, and the change that waited still waits.
     EXPECT_FALSE(p.DeleteAllNow());
-    EXPECT_TRUE(quiet.log.Contains("cannot write the deletion of every value", eng::LogLevel::Error))
+    EXPECT_TRUE(
+        quiet.log.Contains("cannot write the deletion of every value", eng::LogLevel::Error))
         << quiet.log.Text();
     EXPECT_EQ(p.GetInt("level"), 4);
     EXPECT_EQ(p.GetString("name"), "kept");
@@ -497,7 +496,8 @@ TEST(PrefsLocked, DeleteAllNowEmptiesTheFileAtOnceOrChangesNothingAndASealedStor
     EXPECT_TRUE(p.DeleteAllNow());
     EXPECT_TRUE(p.Keys().empty());
     EXPECT_FALSE(p.dirty());
-    for (const char* key : {"level", "name", "pending", "other"}) EXPECT_FALSE(Stored(file, key)) << key;
+    for (const char* key : {"level", "name", "pending", "other"})
+      EXPECT_FALSE(Stored(file, key)) << key;
 
     // Sealed: later writes change nothing, neither at the end of a frame nor when the store ends.
     p.Seal();
@@ -525,7 +525,8 @@ TEST(PrefsLocked, DeleteAllNowEmptiesTheFileAtOnceOrChangesNothingAndASealedStor
   if (!p.persistent()) _exit(3);
   for (int i = p.GetInt("frame") + 1;; ++i) {
     p.SetInt("frame", i);
-    p.SetString("text", "frame " + std::to_string(i) + " " + std::string(static_cast<size_t>(i % 200), '#'));
+    p.SetString("text", "frame " + std::to_string(i) + " " +
+                            std::string(static_cast<size_t>(i % 200), '#'));
     p.SetFloat("half", static_cast<float>(i) * 0.5f);
     if (i % 7 == 0)
       p.DeleteKey("odd");
@@ -542,8 +543,8 @@ TEST(PrefsDurability, CommittedValuesSurviveSigkillAtRandomMoments) {
   TempDir dir;
   const std::string file = dir.File("prefs.db");
   std::mt19937 rng(20240917);
-  int committed = 0;   // the last frame a child reported
-  int killedEarly = 0; // rounds killed before reporting anything
+  int committed = 0;    // the last frame a child reported
+  int killedEarly = 0;  // rounds killed before reporting anything
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     int fds[2];
@@ -604,7 +605,8 @@ TEST(PrefsBackground, EveryValueWrittenIsInTheFileAtTheMomentTheAppGoesAway) {
     const char* name;
     bool lockedUntilJustBefore;  // the last frame's commit met a lock that has let go since
   };
-  for (const Case c : {Case{"written since the last frame", false}, Case{"kept back by a lock", true}}) {
+  for (const Case c :
+       {Case{"written since the last frame", false}, Case{"kept back by a lock", true}}) {
     SCOPED_TRACE(c.name);
     test::QuietLog quiet;
     TempDir dir;
@@ -615,7 +617,8 @@ TEST(PrefsBackground, EveryValueWrittenIsInTheFileAtTheMomentTheAppGoesAway) {
     ASSERT_TRUE(p.persistent()) << p.openError();
     auto& witness = world.AddService<AwayWitness>();
     auto& input = world.AddService<eng::Input>(world);
-    auto& script = static_cast<eng::ScriptedInput&>(input.AddSource(std::make_unique<eng::ScriptedInput>()));
+    auto& script =
+        static_cast<eng::ScriptedInput&>(input.AddSource(std::make_unique<eng::ScriptedInput>()));
     script.Background(3);
     std::optional<std::string> atTheEvent;
     witness.check = [&] { atTheEvent = Stored(file, "level"); };

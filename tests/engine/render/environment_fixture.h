@@ -26,7 +26,8 @@ struct TextureFolder {
     img.rgba.assign(8 * 8 * 4, 255);
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x)
-        for (int k = 0; k < 3; ++k) img.rgba[static_cast<size_t>((y * 8 + x) * 4 + k)] = ((x < 4) == (y < 4)) ? 255 : 0;
+        for (int k = 0; k < 3; ++k)
+          img.rgba[static_cast<size_t>((y * 8 + x) * 4 + k)] = ((x < 4) == (y < 4)) ? 255 : 0;
     img.WritePng(folder.path + "/Textures/Checker.png");
   }
 };
@@ -75,7 +76,9 @@ inline eng::Color At(const eng::Image& img, const eng::Camera& cam, eng::Vec3 wo
   return img.PixelAt(static_cast<int>(s.x), static_cast<int>(s.y));
 }
 
-inline float Brightness(const eng::Color& c) { return (c.r + c.g + c.b) / 3.0f; }
+inline float Brightness(const eng::Color& c) {
+  return (c.r + c.g + c.b) / 3.0f;
+}
 
 /// Shadows: the ground in the box's shadow keeps half its light (once, though the box's faces
 /// overlap there twice over), the ground on the lit side and out of reach keeps all of it;
@@ -128,7 +131,8 @@ inline void CheckSky(eng::World& world, eng::Renderer& r, Yard& y) {
   EXPECT_TRUE(ColorNear(img.PixelAt(w / 2, h / 2), kHorizon, 0.03f)) << "fog at 60 m";
   far->transform().SetPosition({0, 6, -6});  // 2 m in front of the camera
   img = r.RenderImage(1);
-  EXPECT_LT(Brightness(img.PixelAt(w / 2, h / 2)), Brightness(kHorizon) * 0.3f) << "little fog at 2 m";
+  EXPECT_LT(Brightness(img.PixelAt(w / 2, h / 2)), Brightness(kHorizon) * 0.3f)
+      << "little fog at 2 m";
   eng::Destroy(far);
   // A depth-only camera over the view leaves the sky alone.
   eng::GameObject* wc = world.CreateObject("WeaponCamera");

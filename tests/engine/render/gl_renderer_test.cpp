@@ -1,14 +1,13 @@
 // The real renderer: an SDL window with a GL context (offscreen driver or Xvfb), a small lit
 // scene with a line of Chinese text, captured to PNG and checked pixel by pixel.
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <unistd.h>
 
 #include "engine/render/text.h"
 #include "environment_fixture.h"
@@ -25,7 +24,9 @@ constexpr int kH = 120;
 struct GlWorld {
   eng::World world;
   eng::Renderer* renderer;
-  GlWorld() { renderer = &world.AddService<eng::Renderer>(world, testsupport::GlWindowOptions(kW, kH)); }
+  GlWorld() {
+    renderer = &world.AddService<eng::Renderer>(world, testsupport::GlWindowOptions(kW, kH));
+  }
 };
 
 // The context is of the flavour asked for, and the startup line names its API once.
@@ -33,8 +34,8 @@ TEST(GlRenderer, TheContextIsOfTheFlavourAskedForAndNamedOnce) {
   GlWorld g;
   ASSERT_TRUE(testsupport::DrawsWithGl(*g.renderer));
   const std::string d = g.renderer->description();
-  const char* form =
-      testsupport::TestGlApi() == eng::GlApi::Gles3 ? "^OpenGL ES 3\\.[0-9]+ " : "^OpenGL [34]\\.[0-9]+ ";
+  const char* form = testsupport::TestGlApi() == eng::GlApi::Gles3 ? "^OpenGL ES 3\\.[0-9]+ "
+                                                                   : "^OpenGL [34]\\.[0-9]+ ";
   EXPECT_TRUE(std::regex_search(d, std::regex(form))) << d;
   EXPECT_EQ(d.find("OpenGL", 1), std::string::npos) << d;
 }
@@ -98,7 +99,8 @@ TEST(GlRenderer, CaptureAtFactorFiveMatchesScreenScaledUp) {
   ASSERT_EQ(x5.width, kW * 5);
   ASSERT_EQ(x5.height, kH * 5);
   const eng::Vec3 c = s.camera->WorldToScreenPoint(s.sphere->transform().position());
-  EXPECT_TRUE(ColorNear(x5.PixelAt(static_cast<int>(c.x * 5), static_cast<int>(c.y * 5)), kSphereColor));
+  EXPECT_TRUE(
+      ColorNear(x5.PixelAt(static_cast<int>(c.x * 5), static_cast<int>(c.y * 5)), kSphereColor));
   EXPECT_TRUE(ColorNear(x5.PixelAt(10, x5.height - 10), kBackground));
   // Away from edges the big image agrees with the small one.
   int differing = 0;
@@ -110,8 +112,8 @@ TEST(GlRenderer, CaptureAtFactorFiveMatchesScreenScaledUp) {
 
 }  // namespace
 
-#include "engine/panels/panels.h"
 #include "engine/input/input.h"
+#include "engine/panels/panels.h"
 #include "panel_fixture.h"
 
 namespace {
@@ -119,7 +121,8 @@ namespace {
 TEST(GlRenderer, PanelsDrawOverTheSceneAndTakeClicks) {
   eng::World world;
   auto& input = world.AddService<eng::Input>(world);
-  auto* script = static_cast<eng::ScriptedInput*>(&input.AddSource(std::make_unique<eng::ScriptedInput>()));
+  auto* script =
+      static_cast<eng::ScriptedInput*>(&input.AddSource(std::make_unique<eng::ScriptedInput>()));
   auto& renderer = world.AddService<eng::Renderer>(world, testsupport::GlWindowOptions(kW, kH));
   ASSERT_TRUE(testsupport::DrawsWithGl(renderer));
   world.AddService<eng::Panels>(world);
@@ -179,10 +182,12 @@ TEST(GlRenderer, TheViewSitsBetweenBarsAndTakesThePointerWhereItIsDrawn) {
   const eng::Image img = eng::Image::ReadPng(folder.path + "/bars.png");
   ASSERT_EQ(img.width, kWide);
   for (const int x : {3, 128, 192, kWide - 3})
-    for (const int y : {3, kH / 2, kH - 3}) EXPECT_TRUE(ColorNear(img.PixelAt(x, y), {0, 0, 0, 1})) << x << "," << y;
+    for (const int y : {3, kH / 2, kH - 3})
+      EXPECT_TRUE(ColorNear(img.PixelAt(x, y), {0, 0, 0, 1})) << x << "," << y;
   const eng::Vec3 c = s.camera->WorldToScreenPoint(s.sphere->transform().position());
   ASSERT_TRUE(renderer.OnScreen({c.x, c.y}));
-  EXPECT_TRUE(ColorNear(img.PixelAt(130 + static_cast<int>(c.x), static_cast<int>(c.y)), kSphereColor));
+  EXPECT_TRUE(
+      ColorNear(img.PixelAt(130 + static_cast<int>(c.x), static_cast<int>(c.y)), kSphereColor));
 
   // A panel wider than the view starts at the view's top-left corner and stops at its edge.
   world.CreateObject("Panel")->AddComponent<ButtonPanel>();
@@ -192,7 +197,8 @@ TEST(GlRenderer, TheViewSitsBetweenBarsAndTakesThePointerWhereItIsDrawn) {
   const eng::Image panel = eng::Image::ReadPng(folder.path + "/panel.png");
   EXPECT_FALSE(ColorNear(panel.PixelAt(130 + 12, kH - 12), kBackground, 0.02f));
   EXPECT_FALSE(ColorNear(panel.PixelAt(130 + 55, kH - 40), kBackground, 0.02f));
-  for (const int x : {125, 195, 260}) EXPECT_TRUE(ColorNear(panel.PixelAt(x, kH - 40), {0, 0, 0, 1})) << x;
+  for (const int x : {125, 195, 260})
+    EXPECT_TRUE(ColorNear(panel.PixelAt(x, kH - 40), {0, 0, 0, 1})) << x;
 
   SDL_Window* window = SDL_GL_GetCurrentWindow();
   ASSERT_NE(window, nullptr);
@@ -214,7 +220,8 @@ TEST(GlRenderer, TheViewSitsBetweenBarsAndTakesThePointerWhereItIsDrawn) {
   press(SDL_MOUSEBUTTONUP, 300, 60);
   press(SDL_MOUSEBUTTONDOWN, 160, 20);
   EXPECT_TRUE(input.pointerHeld());
-  EXPECT_EQ(input.pointerPosition(), eng::Vec2(30, kH - 1 - 20)) << "view pixels, from the bottom left";
+  EXPECT_EQ(input.pointerPosition(), eng::Vec2(30, kH - 1 - 20))
+      << "view pixels, from the bottom left";
   press(SDL_MOUSEBUTTONUP, 160, 20);
   EXPECT_FALSE(input.pointerHeld());
 }

@@ -1,8 +1,9 @@
 // Panels without GL: component panels run every frame and take clicks from the input service.
 
+#include "engine/panels/panels.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/panels/panels.h"
 #include "engine/input/input.h"
 #include "engine/render/render.h"
 #include "panel_fixture.h"
@@ -17,7 +18,8 @@ struct PanelWorld {
   eng::Panels* panels;
   PanelWorld() {
     input = &world.AddService<eng::Input>(world);
-    script = static_cast<eng::ScriptedInput*>(&input->AddSource(std::make_unique<eng::ScriptedInput>()));
+    script =
+        static_cast<eng::ScriptedInput*>(&input->AddSource(std::make_unique<eng::ScriptedInput>()));
     eng::RendererOptions o;
     o.width = 320;
     o.height = 240;

@@ -40,13 +40,15 @@ TEST(Camera, ScreenPointsRoundTripAndMatchTheProjection) {
     bool ortho;
     Vec3 point;
   };
-  for (Case c : {Case{false, {2.5f, 2.0f, 3.0f}}, Case{false, {-1, 4, 10}}, Case{true, {3, 3, 2}}}) {
+  for (Case c :
+       {Case{false, {2.5f, 2.0f, 3.0f}}, Case{false, {-1, 4, 10}}, Case{true, {3, 3, 2}}}) {
     cam->orthographic = c.ortho;
     const Vec3 s = cam->WorldToScreenPoint(c.point);
     const Vec3 back = cam->ScreenToWorldPoint(s);
     EXPECT_NEAR(glm::distance(back, c.point), 0.0f, 1e-3f) << "ortho " << c.ortho;
     // z is the depth along the view axis.
-    EXPECT_NEAR(s.z, glm::dot(c.point - go->transform().position(), go->transform().forward()), 1e-3f);
+    EXPECT_NEAR(s.z, glm::dot(c.point - go->transform().position(), go->transform().forward()),
+                1e-3f);
   }
   cam->orthographic = false;
   // The camera's own forward axis lands on the screen centre.
@@ -130,7 +132,8 @@ TEST(Renderer, DrawsObjectsThatCameAliveBeforeItWasAdded) {
 
 TEST(Material, WritingOneRendererLeavesTheOthersThatSharedItAlone) {
   Headless h;
-  auto* shared = static_cast<eng::Material*>(h.world.assets().Adopt(std::make_unique<eng::Material>()));
+  auto* shared =
+      static_cast<eng::Material*>(h.world.assets().Adopt(std::make_unique<eng::Material>()));
   shared->baseColor = {0.5f, 0.5f, 0.5f, 1};
   std::vector<eng::MeshRenderer*> rs;
   for (int i = 0; i < 3; ++i) {
@@ -167,7 +170,8 @@ TEST(Material, SceneFilesSetSharedAndInlineMaterials) {
   namespace fs = std::filesystem;
   fs::create_directories(dir + "/Materials");
   fs::create_directories(dir + "/Scenes");
-  std::ofstream(dir + "/Materials/Red.json") << R"({"type": "Material", "_BaseColor": [1, 0, 0, 1]})";
+  std::ofstream(dir + "/Materials/Red.json")
+      << R"({"type": "Material", "_BaseColor": [1, 0, 0, 1]})";
   std::ofstream(dir + "/Scenes/S.json") << R"({"objects": [
       {"name": "A", "layer": "Weapon", "components": [{"type": "MeshRenderer", "shape": "Sphere",
         "material": {"asset": "Materials/Red"}}]},
@@ -210,14 +214,18 @@ TEST(HeadlessCapture, FactorOneAndFiveShowTheSceneAtTheirSizes) {
   ASSERT_EQ(five.height, 600);
   const Vec3 c = s.camera->WorldToScreenPoint(s.sphere->transform().position());
   EXPECT_TRUE(ColorNear(one.PixelAt(static_cast<int>(c.x), static_cast<int>(c.y)), kSphereColor));
-  EXPECT_TRUE(ColorNear(five.PixelAt(static_cast<int>(c.x * 5), static_cast<int>(c.y * 5)), kSphereColor));
+  EXPECT_TRUE(
+      ColorNear(five.PixelAt(static_cast<int>(c.x * 5), static_cast<int>(c.y * 5)), kSphereColor));
   EXPECT_TRUE(ColorNear(one.PixelAt(2, 117), kBackground));
   EXPECT_TRUE(ColorNear(five.PixelAt(10, 590), kBackground));
   // The sphere's silhouette matches its projected radius (edges of the disc along x).
-  const Vec3 edge = s.camera->WorldToScreenPoint(s.sphere->transform().position() + Vec3(0.7f, 0, 0));
+  const Vec3 edge =
+      s.camera->WorldToScreenPoint(s.sphere->transform().position() + Vec3(0.7f, 0, 0));
   const float radius = edge.x - c.x;
-  EXPECT_TRUE(ColorNear(one.PixelAt(static_cast<int>(c.x + radius * 0.8f), static_cast<int>(c.y)), kSphereColor));
-  EXPECT_FALSE(ColorNear(one.PixelAt(static_cast<int>(c.x + radius * 1.3f), static_cast<int>(c.y)), kSphereColor, 0.1f));
+  EXPECT_TRUE(ColorNear(one.PixelAt(static_cast<int>(c.x + radius * 0.8f), static_cast<int>(c.y)),
+                        kSphereColor));
+  EXPECT_FALSE(ColorNear(one.PixelAt(static_cast<int>(c.x + radius * 1.3f), static_cast<int>(c.y)),
+                         kSphereColor, 0.1f));
 }
 
 TEST(GameView, FitsThePhonesShapeCentredInAnyWindow) {
@@ -228,13 +236,13 @@ TEST(GameView, FitsThePhonesShapeCentredInAnyWindow) {
   };
   constexpr float kPhone = 540.0f / 960.0f;
   for (const Case c : {Case{{540, 960}, kPhone, {0, 0, 540, 960}},
-                       Case{{960, 540}, kPhone, {328, 0, 304, 540}},    // pillarboxed
+                       Case{{960, 540}, kPhone, {328, 0, 304, 540}},  // pillarboxed
                        Case{{540, 600}, kPhone, {101, 0, 338, 600}},
                        Case{{1920, 1080}, kPhone, {656, 0, 608, 1080}},
-                       Case{{540, 1200}, kPhone, {0, 120, 540, 960}},   // letterboxed
+                       Case{{540, 1200}, kPhone, {0, 120, 540, 960}},  // letterboxed
                        Case{{3, 1000}, kPhone, {0, 497, 3, 5}},
-                       Case{{1000, 1}, kPhone, {499, 0, 1, 1}},          // never empty
-                       Case{{960, 540}, 0.0f, {0, 0, 960, 540}}}) {     // no aspect: the window
+                       Case{{1000, 1}, kPhone, {499, 0, 1, 1}},      // never empty
+                       Case{{960, 540}, 0.0f, {0, 0, 960, 540}}}) {  // no aspect: the window
     SCOPED_TRACE(std::to_string(c.window.x) + "x" + std::to_string(c.window.y));
     EXPECT_EQ(eng::FitView(c.window, c.aspect), c.view);
   }
@@ -264,13 +272,15 @@ TEST(HeadlessCapture, AScreenCaptureShowsTheViewBetweenBlackBarsAndTheViewIsWhat
   const eng::Image view = renderer.RenderImage(1);
   ASSERT_EQ(view.width, 60);
   ASSERT_EQ(view.height, 120);
-  for (const glm::ivec2 bar : {glm::ivec2{5, 5}, glm::ivec2{129, 60}, glm::ivec2{190, 60}, glm::ivec2{315, 115}})
+  for (const glm::ivec2 bar :
+       {glm::ivec2{5, 5}, glm::ivec2{129, 60}, glm::ivec2{190, 60}, glm::ivec2{315, 115}})
     EXPECT_TRUE(ColorNear(screen.PixelAt(bar.x, bar.y), {0, 0, 0, 1})) << bar.x << "," << bar.y;
   // The sphere where the camera projects it on the view, in the view's place on the screen.
   const Vec3 c = s.camera->WorldToScreenPoint(s.sphere->transform().position());
   ASSERT_TRUE(renderer.OnScreen({c.x, c.y}));
   EXPECT_TRUE(ColorNear(view.PixelAt(static_cast<int>(c.x), static_cast<int>(c.y)), kSphereColor));
-  EXPECT_TRUE(ColorNear(screen.PixelAt(130 + static_cast<int>(c.x), static_cast<int>(c.y)), kSphereColor));
+  EXPECT_TRUE(
+      ColorNear(screen.PixelAt(130 + static_cast<int>(c.x), static_cast<int>(c.y)), kSphereColor));
   EXPECT_TRUE(ColorNear(screen.PixelAt(131, 117), kBackground));
 }
 
@@ -411,7 +421,7 @@ TEST(Particles, BurstFliesFallsFadesAndRemovesItsObjectWhenDone) {
   ps->endColor = {1, 0, 0, 0};
   eng::Ref<eng::GameObject> ref(fx);
   h.renderer->SetDrawUnseenFrames(true);  // the frame's own lists are counted
-  fx->SetActive(true);  // plays on awake
+  fx->SetActive(true);                    // plays on awake
   ASSERT_EQ(ps->particleCount(), 500);
   ps->Play();  // already playing: no second burst
   ASSERT_EQ(ps->particleCount(), 500);
@@ -431,7 +441,8 @@ TEST(Particles, EffectsPlayFromTemplateFilesAndGoWhenDone) {
   TempFolder folder("fx");
   const std::string& dir = folder.path;
   std::filesystem::create_directories(dir + "/Effects");
-  std::ofstream(dir + "/Effects/Blood.json") << R"({"name": "Blood", "components": [{"type": "ParticleSystem",
+  std::ofstream(dir + "/Effects/Blood.json")
+      << R"({"name": "Blood", "components": [{"type": "ParticleSystem",
       "burstCount": 40, "lifetime": 0.3, "lifetimeRandom": 0, "startColor": [0.6, 0, 0, 1], "gravity": 2}]})";
   eng::World world({dir, 1});
   eng::RendererOptions o;
@@ -441,7 +452,8 @@ TEST(Particles, EffectsPlayFromTemplateFilesAndGoWhenDone) {
   r.SetDrawUnseenFrames(true);  // the frame's own lists are counted
   eng::GameObject* tmpl = world.LoadTemplate("Effects/Blood");
   ASSERT_NE(tmpl, nullptr);
-  EXPECT_EQ(tmpl->GetComponent<eng::ParticleSystem>()->particleCount(), 0) << "templates do not play";
+  EXPECT_EQ(tmpl->GetComponent<eng::ParticleSystem>()->particleCount(), 0)
+      << "templates do not play";
   eng::Ref<eng::GameObject> a(world.Instantiate(tmpl, Vec3(1, 2, 3), eng::Quat(1, 0, 0, 0)));
   eng::Ref<eng::GameObject> b(world.Instantiate(tmpl));
   ASSERT_TRUE(a && b);
@@ -476,7 +488,8 @@ TEST(Particles, ConeSpreadKeepsDirectionsAroundForward) {
   ps->burstCount = 200;
   fx->SetActive(true);
   for (const auto& p : ps->particles())
-    EXPECT_GE(glm::dot(glm::normalize(p.velocity), Vec3(1, 0, 0)), std::cos(glm::radians(20.0f)) - 1e-4f);
+    EXPECT_GE(glm::dot(glm::normalize(p.velocity), Vec3(1, 0, 0)),
+              std::cos(glm::radians(20.0f)) - 1e-4f);
 }
 
 }  // namespace

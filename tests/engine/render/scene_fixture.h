@@ -3,11 +3,11 @@
 // coloured sphere, and helpers to look at pixels.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
@@ -59,11 +59,13 @@ inline SmallScene BuildSmallScene(eng::World& world) {
   return s;
 }
 
-inline ::testing::AssertionResult ColorNear(const eng::Color& got, const eng::Color& want, float tolerance = 3.0f / 255) {
+inline ::testing::AssertionResult ColorNear(const eng::Color& got, const eng::Color& want,
+                                            float tolerance = 3.0f / 255) {
   for (int k = 0; k < 3; ++k)
     if (std::abs(got[k] - want[k]) > tolerance)
-      return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << "), want ("
-                                           << want.r << ", " << want.g << ", " << want.b << ")";
+      return ::testing::AssertionFailure()
+             << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << want.r << ", "
+             << want.g << ", " << want.b << ")";
   return ::testing::AssertionSuccess();
 }
 
@@ -71,7 +73,8 @@ inline ::testing::AssertionResult ColorNear(const eng::Color& got, const eng::Co
 struct TempFolder {
   std::string path;
   explicit TempFolder(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("scopeshot-render-" + name + "-" + std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("scopeshot-render-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     path = dir.string();

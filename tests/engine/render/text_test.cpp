@@ -1,8 +1,9 @@
 // Text layout with the CJK font: glyphs, wrapping, alignment, and glyphs drawn in a capture.
 
+#include "engine/render/text.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/render/text.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -91,7 +92,9 @@ TEST(Text, AlignmentPlacesTheTextInItsBox) {
 }
 
 TEST(Text, BrokenUtf8DecodesToReplacementCharacters) {
-  EXPECT_EQ(eng::DecodeUtf8("a\xff" "b"), U"a\uFFFDb");
+  EXPECT_EQ(eng::DecodeUtf8("a\xff"
+                            "b"),
+            U"a\uFFFDb");
   EXPECT_EQ(eng::DecodeUtf8("\xe4\xbd"), U"\uFFFD\uFFFD");
   EXPECT_EQ(eng::DecodeUtf8("狙"), U"狙");
 }

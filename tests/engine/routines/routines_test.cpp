@@ -187,9 +187,9 @@ TEST_F(Routines, ObjectDestroyedWhileWaitingEndsTheRoutineBeforeItsMemoryGoes) {
     bool destroyComponentOnly;
     bool inLateUpdate;  // destroyed after the frame's routines ran, before its end
   };
-  for (const Case& c : {Case{"object", false, false}, Case{"component", true, false},
-                        Case{"object in LateUpdate", false, true},
-                        Case{"component in LateUpdate", true, true}}) {
+  for (const Case& c :
+       {Case{"object", false, false}, Case{"component", true, false},
+        Case{"object in LateUpdate", false, true}, Case{"component in LateUpdate", true, true}}) {
     SCOPED_TRACE(c.name);
     auto* h = s.world.CreateObject("Holder")->AddComponent<RoutineHost>();
     std::shared_ptr<bool> frameAlive = h->frameAlive;
@@ -284,15 +284,15 @@ TEST_F(Routines, AwaitedRoutineRunsInsideAndPassesItsFailureOn) {
   s.world.RunFrames(1);
   EXPECT_EQ(t->lines.size(), 2u);
   s.world.RunFrames(1);
-  EXPECT_EQ(t->lines, (std::vector<std::string>{"parent start", "child start", "child end",
-                                                 "parent end"}));
+  EXPECT_EQ(t->lines,
+            (std::vector<std::string>{"parent start", "child start", "child end", "parent end"}));
 
   auto f = std::make_shared<Trace>();
   eng::StartRoutine(host, Parent(f, true), "Failing");
   s.world.RunFrames(3);
   EXPECT_EQ(f->lines, (std::vector<std::string>{"parent start", "child start"}));
-  EXPECT_TRUE(quiet.log.Contains("routine \"Failing\" of RoutineHost on \"Host\" failed: child broke",
-                                 eng::LogLevel::Error));
+  EXPECT_TRUE(quiet.log.Contains(
+      "routine \"Failing\" of RoutineHost on \"Host\" failed: child broke", eng::LogLevel::Error));
   EXPECT_EQ(s.routines.count(), 0);
 }
 

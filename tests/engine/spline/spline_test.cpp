@@ -1,8 +1,9 @@
 // Spline paths and followers.
 
+#include "engine/spline/spline.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/spline/spline.h"
 #include "tests/support/services_world.h"
 
 namespace {
@@ -84,12 +85,12 @@ TEST_F(Spline, WrapModesDecideWhatHappensAtTheEnd) {
   struct Case {
     const char* name;
     eng::SplineWrap wrap;
-    float x;      // after 7 s at 2 m/s on a 10 m path
+    float x;  // after 7 s at 2 m/s on a 10 m path
     int heading;
   };
-  for (const Case& c : {Case{"Once", eng::SplineWrap::Once, 10, 1},
-                        Case{"Loop", eng::SplineWrap::Loop, 4, 1},
-                        Case{"PingPong", eng::SplineWrap::PingPong, 6, -1}}) {
+  for (const Case& c :
+       {Case{"Once", eng::SplineWrap::Once, 10, 1}, Case{"Loop", eng::SplineWrap::Loop, 4, 1},
+        Case{"PingPong", eng::SplineWrap::PingPong, 6, -1}}) {
     SCOPED_TRACE(c.name);
     eng::SplinePath* path = MakePath({{0, 0, 0}, {10, 0, 0}}, false);
     eng::SplineFollower* f = MakeFollower(path, 2, c.wrap);

@@ -25,7 +25,9 @@ class TweenUser : public eng::Component {
 };
 
 ENGINE_REGISTER(TweenUser)
-void TweenUser::Reflect(eng::TypeBuilder<TweenUser>& t) { t.Method("OnScoped", &TweenUser::OnScoped); }
+void TweenUser::Reflect(eng::TypeBuilder<TweenUser>& t) {
+  t.Method("OnScoped", &TweenUser::OnScoped);
+}
 
 void ExpectNear(const eng::Vec3& a, const eng::Vec3& b, float eps = 1e-4f) {
   EXPECT_NEAR(a.x, b.x, eps);

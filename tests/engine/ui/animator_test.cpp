@@ -3,10 +3,10 @@
 // controllers, clips on a child, and the file errors of states.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "ui_fixture.h"
@@ -31,7 +31,8 @@ struct WindowScene : UiWorld {
 
 CountEnter* BehaviourOf(eng::ui::Animator* a, const std::string& state) {
   eng::ui::AnimatorState* s = a->FindState(state);
-  return s && !s->behaviours.items.empty() ? dynamic_cast<CountEnter*>(s->behaviours.items[0].get()) : nullptr;
+  return s && !s->behaviours.items.empty() ? dynamic_cast<CountEnter*>(s->behaviours.items[0].get())
+                                           : nullptr;
 }
 
 TEST(UiAnimator, StateEnterBehaviourRunsWhenTheOnShowClipEndsNotBefore) {
@@ -149,10 +150,13 @@ TEST(UiAnimator, BadStatesInAFileFailTheLoadNamingTheField) {
     const char* message;
   };
   const Case cases[] = {
-      {R"([{"name": "A", "behaviours": [{"type": "NoSuchBehaviour"}]}])", "\"NoSuchBehaviour\" is not a state behaviour"},
-      {R"([{"name": "A", "behaviours": [{"type": "Image"}]}])", "\"Image\" is not a state behaviour"},
+      {R"([{"name": "A", "behaviours": [{"type": "NoSuchBehaviour"}]}])",
+       "\"NoSuchBehaviour\" is not a state behaviour"},
+      {R"([{"name": "A", "behaviours": [{"type": "Image"}]}])",
+       "\"Image\" is not a state behaviour"},
       {R"([{"name": "A", "behaviours": [{"type": "CountEnter", "lable": "x"}]}])", "lable"},
-      {R"([{"name": "A", "clip": {"curves": [{"property": "colour", "keys": [[0, 1]]}]}}])", "colour"},
+      {R"([{"name": "A", "clip": {"curves": [{"property": "colour", "keys": [[0, 1]]}]}}])",
+       "colour"},
       {R"([{"name": "A", "clip": {"preset": "Bounce"}}])", "Bounce"},
   };
   const std::filesystem::path dir =

@@ -47,7 +47,8 @@ inline void CheckCaptureScene(const eng::Image& img, bool pressed = false) {
   EXPECT_EQ(BrightPixels(img, 10, 180, 230, 260), 0) << "no text where there is none";
   EXPECT_TRUE(ColorNear(img.PixelAt(70, 60), kMark)) << "toggle on: its mark";
   EXPECT_TRUE(ColorNear(img.PixelAt(57, 47), {1, 1, 1, 1})) << "toggle on: its box";
-  EXPECT_TRUE(ColorNear(img.PixelAt(170, 60), {1, 1, 1, 1})) << "toggle off: no mark, nor what lies on it";
+  EXPECT_TRUE(ColorNear(img.PixelAt(170, 60), {1, 1, 1, 1}))
+      << "toggle off: no mark, nor what lies on it";
   EXPECT_GT(BrightPixels(img, 10, 5, 230, 42, 0.6f), 40) << "two lines of body text";
 }
 

@@ -23,8 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 bool IsHan(char32_t c) {
-  return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0x20000 && c <= 0x3134F);
+  return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3134F);
 }
 
 std::string ReadFile(const fs::path& p) {
@@ -203,10 +203,12 @@ TEST(UiFont, FontCoversEveryChineseCharacterOfTheGame) {
   EXPECT_GT(text.Layout("\xEE\x80\x80", {}).missingGlyphs, 0);
   std::string missing;
   for (const auto& [c, where] : found)
-    if (text.Layout(Utf8(c), {}).missingGlyphs > 0) missing += "  " + Utf8(c) + " (" + where + ")\n";
+    if (text.Layout(Utf8(c), {}).missingGlyphs > 0)
+      missing += "  " + Utf8(c) + " (" + where + ")\n";
   EXPECT_TRUE(missing.empty()) << "the font " << text.fontPath() << " lacks:\n" << missing;
-  std::cout << "[ font ] " << found.size() << " characters of the game's Chinese texts checked against "
-            << text.fontPath() << "\n";
+  std::cout << "[ font ] " << found.size()
+            << " characters of the game's Chinese texts checked against " << text.fontPath()
+            << "\n";
 }
 
 }  // namespace

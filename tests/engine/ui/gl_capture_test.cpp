@@ -12,13 +12,15 @@ using namespace uitest;
 
 TEST(UiGlCapture, CanvasWithTextImagesButtonAndTogglesShowsThem) {
   eng::World world(eng::WorldOptions{SCOPESHOT_FIXTURES, 1});
-  auto& renderer = world.AddService<eng::Renderer>(world, testsupport::GlWindowOptions(kCaptureW, kCaptureH));
+  auto& renderer =
+      world.AddService<eng::Renderer>(world, testsupport::GlWindowOptions(kCaptureW, kCaptureH));
   ASSERT_TRUE(testsupport::DrawsWithGl(renderer));
   world.AddService<eng::ui::UiSystem>(world);
   world.SetSceneList({{"Capture", "Scenes/Capture"}});
   ASSERT_TRUE(world.LoadSceneNow(0));
   world.Frame(1.0 / 60);
-  const std::string path = std::string(SCOPESHOT_CAPTURE_DIR) + "/ui_capture_" + eng::GlApiName(testsupport::TestGlApi()) + ".png";
+  const std::string path = std::string(SCOPESHOT_CAPTURE_DIR) + "/ui_capture_" +
+                           eng::GlApiName(testsupport::TestGlApi()) + ".png";
   renderer.CaptureScreenshot(path, 1);
   world.Frame(1.0 / 60);
   CheckCaptureScene(eng::Image::ReadPng(path));

@@ -26,13 +26,14 @@ TEST(UiLayout, ScalerFitsTheReferenceScreenToTheWindow) {
     float scale;
   };
   const Case cases[] = {
-      {540, 960, 0.0f, 0.5f},          // half the phone screen
+      {540, 960, 0.0f, 0.5f},           // half the phone screen
       {960, 540, 0.0f, 960.0f / 1080},  // landscape, by width
       {960, 540, 1.0f, 540.0f / 1920},  // landscape, by height
       {960, 540, 0.5f, std::sqrt((960.0f / 1080) * (540.0f / 1920))},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " match " + std::to_string(c.match));
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " match " +
+                 std::to_string(c.match));
     UiWorld u(c.w, c.h);
     eng::GameObject* canvas = MakeCanvas(u.world, "Canvas");
     auto* scaler = canvas->AddComponent<eng::ui::CanvasScaler>();
@@ -131,10 +132,13 @@ TEST(UiLayout, ScreenPointBecomesALocalPointOfATurnedAndScaledRectangle) {
   EXPECT_NEAR(glm::length(along), 38.0f, 1e-3f);
   EXPECT_NEAR(along.x, 0.0f, 1e-3f);
   EXPECT_TRUE(eng::ui::RectangleContainsScreenPoint(*rt, Vec2(120, 150) + along));
-  EXPECT_FALSE(eng::ui::RectangleContainsScreenPoint(*rt, Vec2(120, 150) + glm::normalize(along) * 42.0f));
+  EXPECT_FALSE(
+      eng::ui::RectangleContainsScreenPoint(*rt, Vec2(120, 150) + glm::normalize(along) * 42.0f));
   const Vec2 across(-along.y, along.x);
-  EXPECT_TRUE(eng::ui::RectangleContainsScreenPoint(*rt, Vec2(120, 150) + glm::normalize(across) * 19.0f));
-  EXPECT_FALSE(eng::ui::RectangleContainsScreenPoint(*rt, Vec2(120, 150) + glm::normalize(across) * 21.0f));
+  EXPECT_TRUE(
+      eng::ui::RectangleContainsScreenPoint(*rt, Vec2(120, 150) + glm::normalize(across) * 19.0f));
+  EXPECT_FALSE(
+      eng::ui::RectangleContainsScreenPoint(*rt, Vec2(120, 150) + glm::normalize(across) * 21.0f));
   // Edge-on to the screen: no point.
   ring->transform().SetLocalEulerAngles({90, 0, 0});
   Vec2 local;
@@ -157,11 +161,11 @@ TEST(UiLayout, FadeGroupAlphaReachesEveryChild) {
   u.Frames(1);
   eng::Image img = u.renderer->RenderImage(1);
   // (Points off the quads' diagonals, where the software rasterizer blends twice.)
-  EXPECT_TRUE(ColorNear(img.PixelAt(45, 140), {0.5f, 0.5f, 0.5f, 1}));       // A
-  EXPECT_TRUE(ColorNear(img.PixelAt(160, 140), {0.5f, 0.5f, 0.5f, 1}));      // B
+  EXPECT_TRUE(ColorNear(img.PixelAt(45, 140), {0.5f, 0.5f, 0.5f, 1}));   // A
+  EXPECT_TRUE(ColorNear(img.PixelAt(160, 140), {0.5f, 0.5f, 0.5f, 1}));  // B
   // B's inner group: a quarter of white over B's half grey.
   EXPECT_TRUE(ColorNear(img.PixelAt(148, 152), {0.625f, 0.625f, 0.625f, 1}));
-  EXPECT_TRUE(ColorNear(img.PixelAt(147, 168), {1, 1, 1, 1}));               // ignores the groups above
+  EXPECT_TRUE(ColorNear(img.PixelAt(147, 168), {1, 1, 1, 1}));  // ignores the groups above
   EXPECT_NEAR(eng::ui::GroupStateOf(inner).alpha, 0.25f, 1e-6f);
   group->alpha = 0.0f;
   img = u.renderer->RenderImage(1);

@@ -49,10 +49,17 @@ TEST(UiPointer, ClickGoesToTheTopmostElementAcrossCanvasesAndSiblings) {
       {"lower canvas where the upper has nothing", nullptr, {60, 180}, "Lower clicked"},
       {"later sibling over earlier", nullptr, {60, 120}, "Side clicked"},
       {"earlier sibling once moved last",
-       [](PointerScene& s) { s.Find("Back/Lower")->SetAsLastSibling(); }, {60, 120}, "Lower clicked"},
+       [](PointerScene& s) { s.Find("Back/Lower")->SetAsLastSibling(); },
+       {60, 120},
+       "Lower clicked"},
       {"raising the lower canvas",
-       [](PointerScene& s) { s.Get<eng::ui::Canvas>("Back")->sortingOrder = 10; }, {100, 140}, "Lower clicked"},
-      {"child without a handler passes the press to its button", nullptr, {130, 170}, "Upper clicked"},
+       [](PointerScene& s) { s.Get<eng::ui::Canvas>("Back")->sortingOrder = 10; },
+       {100, 140},
+       "Lower clicked"},
+      {"child without a handler passes the press to its button",
+       nullptr,
+       {130, 170},
+       "Upper clicked"},
       {"nothing under the pointer", nullptr, {5, 295}, ""},
   };
   for (const Case& c : cases) {
@@ -72,7 +79,8 @@ TEST(UiPointer, SecondClickWithinTheIntervalHasClickCountTwo) {
   s.script->Tap(s.next() + 40, pad);  // well after the interval
   s.Frames(45);
   EXPECT_EQ(LogText(),
-            "Pad down | Pad up | Pad click 1 | Pad down | Pad up | Pad click 2 | Pad down | Pad up | Pad click 1");
+            "Pad down | Pad up | Pad click 1 | Pad down | Pad up | Pad click 2 | Pad down | Pad up "
+            "| Pad click 1");
 }
 
 TEST(UiPointer, DoubleClickCountsOnlyOnTheSameObject) {
@@ -81,7 +89,8 @@ TEST(UiPointer, DoubleClickCountsOnlyOnTheSameObject) {
   s.script->Tap(s.next() + 4, {100, 140});  // Upper, quickly after the pad
   s.script->Tap(s.next() + 8, {40, 50});
   s.Frames(12);
-  EXPECT_EQ(LogText(), "Pad down | Pad up | Pad click 1 | Upper clicked | Pad down | Pad up | Pad click 1");
+  EXPECT_EQ(LogText(),
+            "Pad down | Pad up | Pad click 1 | Upper clicked | Pad down | Pad up | Pad click 1");
 }
 
 TEST(UiPointer, DragBeginsAfterMovingGoesOnOutsideAndItsReleaseIsNoClick) {
@@ -97,7 +106,8 @@ TEST(UiPointer, DragBeginsAfterMovingGoesOnOutsideAndItsReleaseIsNoClick) {
   s.script->PointerMove(f + 3, {180, 280});  // far outside the pad
   s.script->PointerUp(f + 4, {100, 140});    // released over the Upper button
   s.Frames(2);
-  EXPECT_EQ(LogText(), "Pad down | Pad begindrag | Pad drag | Pad drag | Pad drag | Pad up | Pad enddrag");
+  EXPECT_EQ(LogText(),
+            "Pad down | Pad begindrag | Pad drag | Pad drag | Pad drag | Pad up | Pad enddrag");
   EXPECT_EQ(s.Get<Recorder>("Front/Pad")->lastDragPosition, Vec2(100, 140));
   EXPECT_EQ(s.ui->pressedObject(), nullptr);
 }
@@ -225,15 +235,22 @@ TEST(UiPointer, ElementsAndFadeGroupsCanLetThePointerThrough) {
   };
   const Case cases[] = {
       {"image that is no raycast target",
-       [](PointerScene& s) { s.Get<eng::ui::Image>("Front/Upper")->raycastTarget = false; }, "Lower clicked"},
+       [](PointerScene& s) { s.Get<eng::ui::Image>("Front/Upper")->raycastTarget = false; },
+       "Lower clicked"},
       {"fade group that does not block",
-       [](PointerScene& s) { s.Find("Front")->AddComponent<eng::ui::CanvasGroup>()->blocksRaycasts = false; },
+       [](PointerScene& s) {
+         s.Find("Front")->AddComponent<eng::ui::CanvasGroup>()->blocksRaycasts = false;
+       },
        "Lower clicked"},
       {"fade group that is not interactable: Upper takes the press and does nothing",
-       [](PointerScene& s) { s.Find("Front")->AddComponent<eng::ui::CanvasGroup>()->interactable = false; }, ""},
+       [](PointerScene& s) {
+         s.Find("Front")->AddComponent<eng::ui::CanvasGroup>()->interactable = false;
+       },
+       ""},
       {"disabled button: the press goes to nothing, Lower stays below",
        [](PointerScene& s) { s.Get<eng::ui::Button>("Front/Upper")->SetEnabled(false); }, ""},
-      {"inactive canvas", [](PointerScene& s) { s.Find("Front")->SetActive(false); }, "Lower clicked"},
+      {"inactive canvas", [](PointerScene& s) { s.Find("Front")->SetActive(false); },
+       "Lower clicked"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,8 +290,10 @@ TEST(UiPointer, BlockersTakeThePressFirstByPriority) {
     };
   };
   // Left half of the screen, and a higher-priority strip at the bottom.
-  eng::Connection left = s.ui->AddPointerBlocker({0, [](Vec2 p) { return p.x < 100; }, record("left")});
-  eng::Connection strip = s.ui->AddPointerBlocker({5, [](Vec2 p) { return p.y < 60; }, record("strip")});
+  eng::Connection left =
+      s.ui->AddPointerBlocker({0, [](Vec2 p) { return p.x < 100; }, record("left")});
+  eng::Connection strip =
+      s.ui->AddPointerBlocker({5, [](Vec2 p) { return p.y < 60; }, record("strip")});
   const int64_t f = s.next();
   s.script->PointerDown(f, {60, 180});  // over Lower, inside the left blocker
   s.script->PointerMove(f + 1, {120, 150});
@@ -285,7 +304,8 @@ TEST(UiPointer, BlockersTakeThePressFirstByPriority) {
   s.Frames(2);
   s.Tap({40, 50});    // the pad, under both blockers: the strip wins
   s.Tap({100, 140});  // Upper, under no blocker
-  EXPECT_EQ(seen, (std::vector<std::string>{"left down", "left move", "left up", "strip down", "strip up"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"left down", "left move", "left up", "strip down",
+                                            "strip up"}));
   EXPECT_EQ(LogText(), "Upper clicked");
   left.Disconnect();
   s.Tap({60, 180});
@@ -327,7 +347,9 @@ TEST(UiPointer, PressTakenOnlyOverTheInterface) {
 TEST(UiPointer, HandlerThatHidesItsWindowEndsThePressQuietly) {
   PointerScene s;
   // The Upper button hides its own canvas on click; the same tap's later events go nowhere.
-  s.Get<eng::ui::Button>("Front/Upper")->onClick.AddListener([&s] { s.Find("Front")->SetActive(false); });
+  s.Get<eng::ui::Button>("Front/Upper")->onClick.AddListener([&s] {
+    s.Find("Front")->SetActive(false);
+  });
   s.Tap({100, 140});
   s.Tap({100, 140});
   EXPECT_EQ(LogText(), "Upper clicked | Lower clicked");
@@ -341,7 +363,7 @@ TEST(UiPointer, EachFingerHasItsOwnPressAndLiftingOneEndsOnlyItsOwn) {
   const int64_t f = s.next();
   s.script->PointerDown(f, {40, 50}, 1);
   s.script->PointerMove(f + 1, {50, 50}, 1);
-  s.script->Tap(f + 1, {100, 140}, 2);        // Upper: down with the drag's move, up with the next
+  s.script->Tap(f + 1, {100, 140}, 2);  // Upper: down with the drag's move, up with the next
   s.script->PointerMove(f + 2, {60, 50}, 1);
   s.Frames(3);
   EXPECT_EQ(LogText(), "Pad down | Pad begindrag | Pad drag | Upper clicked | Pad drag");

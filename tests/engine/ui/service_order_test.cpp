@@ -35,7 +35,8 @@ TEST(UiServiceOrder, PointerEventsAndDrawingInEveryOrderOfAddition) {
         world.AddService<eng::ui::UiSystem>(world);
       } else if (s == Svc::Input) {
         auto& input = world.AddService<eng::Input>(world);
-        script = static_cast<eng::ScriptedInput*>(&input.AddSource(std::make_unique<eng::ScriptedInput>()));
+        script = static_cast<eng::ScriptedInput*>(
+            &input.AddSource(std::make_unique<eng::ScriptedInput>()));
       } else {
         eng::RendererOptions o;
         o.width = 200;

@@ -19,22 +19,34 @@ ENGINE_REGISTER(Recorder)
 void Recorder::Reflect(eng::TypeBuilder<Recorder>& t) {
   t.Method("Note", &Recorder::Note).Method("NoteFlag", &Recorder::NoteFlag);
 }
-void Recorder::Note(const std::string& text) { Log().push_back(text); }
-void Recorder::NoteFlag(bool on) { Log().push_back(std::string("flag ") + (on ? "on" : "off")); }
-void Recorder::OnPointerDown(const eng::ui::PointerEventData&) { Log().push_back(name() + " down"); }
+void Recorder::Note(const std::string& text) {
+  Log().push_back(text);
+}
+void Recorder::NoteFlag(bool on) {
+  Log().push_back(std::string("flag ") + (on ? "on" : "off"));
+}
+void Recorder::OnPointerDown(const eng::ui::PointerEventData&) {
+  Log().push_back(name() + " down");
+}
 void Recorder::OnInitializePotentialDrag(eng::ui::PointerEventData& e) {
   if (noDragThreshold) e.useDragThreshold = false;
 }
-void Recorder::OnPointerUp(const eng::ui::PointerEventData&) { Log().push_back(name() + " up"); }
+void Recorder::OnPointerUp(const eng::ui::PointerEventData&) {
+  Log().push_back(name() + " up");
+}
 void Recorder::OnPointerClick(const eng::ui::PointerEventData& e) {
   Log().push_back(name() + " click " + std::to_string(e.clickCount));
 }
-void Recorder::OnBeginDrag(const eng::ui::PointerEventData&) { Log().push_back(name() + " begindrag"); }
+void Recorder::OnBeginDrag(const eng::ui::PointerEventData&) {
+  Log().push_back(name() + " begindrag");
+}
 void Recorder::OnDrag(const eng::ui::PointerEventData& e) {
   lastDragPosition = e.position;
   Log().push_back(name() + " drag");
 }
-void Recorder::OnEndDrag(const eng::ui::PointerEventData&) { Log().push_back(name() + " enddrag"); }
+void Recorder::OnEndDrag(const eng::ui::PointerEventData&) {
+  Log().push_back(name() + " enddrag");
+}
 
 ENGINE_REGISTER(CountEnter)
 void CountEnter::Reflect(eng::TypeBuilder<CountEnter>& t) {
@@ -48,7 +60,8 @@ void CountEnter::OnStateEnter(eng::ui::Animator&, const eng::ui::AnimatorState&)
 
 UiWorld::UiWorld(int width, int height) : world(eng::WorldOptions{SCOPESHOT_FIXTURES, 1}) {
   input = &world.AddService<eng::Input>(world);
-  script = static_cast<eng::ScriptedInput*>(&input->AddSource(std::make_unique<eng::ScriptedInput>()));
+  script =
+      static_cast<eng::ScriptedInput*>(&input->AddSource(std::make_unique<eng::ScriptedInput>()));
   eng::RendererOptions o;
   o.headless = true;
   o.width = width;
@@ -67,7 +80,9 @@ void UiWorld::Frames(int n) {
   for (int i = 0; i < n; ++i) world.Frame(1.0 / 60.0);
 }
 
-eng::GameObject* UiWorld::Find(const std::string& path) const { return world.Find(path); }
+eng::GameObject* UiWorld::Find(const std::string& path) const {
+  return world.Find(path);
+}
 
 eng::GameObject* MakeCanvas(eng::World& world, const std::string& name, int sortingOrder) {
   eng::GameObject* o = world.CreateObject(name);
