@@ -457,7 +457,7 @@ constexpr uint8_t kListHook[] = {TypeInfo::kFixedUpdate, TypeInfo::kUpdate, Type
 void World::RegisterLive(Component* c) {
   c->live_ = true;
   c->hooks_ = c->typeInfo().hooks;
-  if (c->hooks_ & TypeInfo::kGUI) ++panelComponents_;
+  if (c->hooks_ & TypeInfo::kGUI) panelHooks_.push_back(c);
   for (int k = 0; k < kHookLists; ++k) {
     if (!(c->hooks_ & kListHook[k])) continue;
     c->hookSlot_[k] = static_cast<int32_t>(hookLists_[k].size());
@@ -468,7 +468,7 @@ void World::RegisterLive(Component* c) {
 void World::UnregisterLive(Component* c) {
   if (!c->live_) return;
   c->live_ = false;
-  if (c->hooks_ & TypeInfo::kGUI) --panelComponents_;
+  if (c->hooks_ & TypeInfo::kGUI) std::erase(panelHooks_, c);
   for (int k = 0; k < kHookLists; ++k) {
     const int32_t slot = c->hookSlot_[k];
     c->hookSlot_[k] = -1;

@@ -193,8 +193,11 @@ class World {
   GameObject* Find(std::string_view nameOrPath) const;
   /// Roots of the loaded scenes in lookup order.
   std::vector<GameObject*> LoadedRoots() const;
-  /// Live components whose type can ask for an immediate-mode panel (overrides `wantsGUI`).
-  int panelComponentCount() const { return panelComponents_; }
+  /// Panel hooks: awoken components whose type can ask for an immediate-mode panel (overrides
+  /// `wantsGUI`), in the order of their Awake. A component joins when it wakes and leaves when it
+  /// is destroyed, so the panel service visits these and never walks the scenes.
+  const std::vector<Component*>& panelHooks() const { return panelHooks_; }
+  int panelComponentCount() const { return static_cast<int>(panelHooks_.size()); }
 
   // Scenes --------------------------------------------------------------------------------------
   /// Reads the ordered scene list (resource path of a file {"scenes": [{"name", "file"}]}).
@@ -345,8 +348,8 @@ class World {
   std::vector<TypeBucket> typeBuckets_;
   std::unordered_map<const TypeInfo*, uint16_t> bucketOf_;
   mutable std::unordered_map<const TypeInfo*, std::vector<uint16_t>> bucketsIsA_;
-  mutable size_t bucketsIsAFor_ = 0;  // typeBuckets_.size() when bucketsIsA_ was filled
-  int panelComponents_ = 0;
+  mutable size_t bucketsIsAFor_ = 0;    // typeBuckets_.size() when bucketsIsA_ was filled
+  std::vector<Component*> panelHooks_;  // few: removal searches
   std::vector<Ref<Component>> pendingStart_;
   struct Doomed {
     GameObject* object = nullptr;

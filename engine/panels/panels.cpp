@@ -60,12 +60,6 @@ constexpr int kImKeys[][2] = {
     {ImGuiKey_Z, 'z'},
 };
 
-void CollectPanels(GameObject* o, std::vector<Ref<Component>>& out) {
-  if (o->doomed() || !o->activeInHierarchy()) return;
-  for (const auto& c : o->components())
-    if (!c->doomed() && c->isActiveAndEnabled() && c->wantsGUI()) out.emplace_back(c.get());
-  for (int i = 0; i < o->childCount(); ++i) CollectPanels(o->GetChild(i), out);
-}
 }  // namespace
 
 Panels::Panels(World& world) : world_(world) {
@@ -151,12 +145,15 @@ void Panels::BuildFont() {
 }
 
 void Panels::Frame(bool gl) {
-  std::vector<Ref<Component>> components;
-  // The walk over every object only when some live component can ask for a panel at all.
-  if (world_.panelComponentCount() > 0)
-    for (GameObject* root : world_.LoadedRoots()) CollectPanels(root, components);
+  // Only the components that declare a panel are visited: nothing walks the scenes, and with
+  // no hook and no code panel a frame costs this check and no ImGui frame.
+  hooks_.clear();
+  for (Component* c : world_.panelHooks()) {
+    ++hooksVisited_;
+    if (!c->doomed() && c->isActiveAndEnabled() && c->wantsGUI()) hooks_.emplace_back(c);
+  }
   panelsRun_ = 0;
-  if (components.empty() && panels_.empty()) {
+  if (hooks_.empty() && panels_.empty()) {
     wantsPointer_ = false;
     return;
   }
@@ -183,7 +180,8 @@ void Panels::Frame(bool gl) {
   }
   if (glBackend_) glBackend_->NewFrame();
   ImGui::NewFrame();
-  for (Ref<Component>& c : components)
+  ++framesMade_;
+  for (Ref<Component>& c : hooks_)
     if (Component* live = c.get()) {
       live->OnGUI();
       ++panelsRun_;

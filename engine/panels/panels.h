@@ -1,6 +1,10 @@
 #pragma once
 /// Immediate-mode panels (Dear ImGui) for components that ask for them (`wantsGUI()` true:
 /// their `OnGUI` runs every frame inside one ImGui frame), and for code panels added here.
+/// A component whose type overrides `wantsGUI` is a panel hook of its World from its Awake
+/// until it is destroyed (World::panelHooks); each frame visits those hooks alone, never the
+/// whole scene, and a frame in which no hook wants a panel and no code panel is added makes no
+/// ImGui frame.
 ///
 /// Panels are drawn over the game's overlay by the renderer's pass; headless, the same panel
 /// code runs (layout, clicks from the input service) and nothing is drawn. ImGui starts on the
@@ -9,6 +13,7 @@
 /// The panel font is the renderer's CJK font, holding ASCII, ImGui's common simplified Chinese
 /// set and every character passed to `AddGlyphs` (that set misses characters such as 帧).
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,6 +41,11 @@ class Panels final : public Service {
   void RemovePanel(int id);
   /// Panels run in the last frame (components and code panels).
   int panelsRun() const { return panelsRun_; }
+  /// ImGui frames made since the service began (frames in which some panel ran).
+  int64_t framesMade() const { return framesMade_; }
+  /// Panel hooks looked at since the service began, over all frames: what the panels cost a
+  /// frame that draws none.
+  int64_t hooksVisited() const { return hooksVisited_; }
 
  private:
   void Frame(bool gl);
@@ -49,6 +59,9 @@ class Panels final : public Service {
   bool fontDirty_ = true;
   bool wantsPointer_ = false;
   int panelsRun_ = 0;
+  int64_t framesMade_ = 0;
+  int64_t hooksVisited_ = 0;
+  std::vector<Ref<Component>> hooks_;  // this frame's hooks that want a panel (kept buffer)
   std::string glyphText_;
   std::string fontPath_;
   struct Panel {

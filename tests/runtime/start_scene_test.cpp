@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/panels/panels.h"
 #include "engine/prefs/prefs.h"
 #include "platform/game_entry.h"
 #include "platform/launch_screen.h"
@@ -107,6 +108,20 @@ TEST(StartScene, AMenuStartedRunHasTheKeptObjectsAndPaysAPlusVideo) {
   EXPECT_FALSE(screen->entered());
   const std::vector<int> all = game.Sent();
   for (int id : {301, 302, 306, 307}) EXPECT_EQ(std::count(all.begin(), all.end(), id), 0) << id;
+}
+
+// The headless game pays for its panels only a look at the one panel hook kept for the whole
+// run (the ad manager, its debug panel off), however many objects the level holds.
+TEST(StartScene, AHeadlessLevelLooksAtTheKeptPanelHookAloneAndMakesNoPanelFrame) {
+  Game game;
+  std::string error;
+  ASSERT_TRUE(runtime::EnterScene(game.world, runtime::kFirstLevel, error)) << error;
+  game.Frames(30);
+  const eng::Panels& panels = *game.world.service<eng::Panels>();
+  ASSERT_EQ(game.world.panelHooks().size(), 1u);
+  EXPECT_EQ(game.world.panelHooks()[0]->typeInfo().name, std::string_view("AdManager"));
+  EXPECT_LE(panels.hooksVisited(), game.world.time().frameCount());
+  EXPECT_EQ(panels.framesMade(), 0);
 }
 
 }  // namespace

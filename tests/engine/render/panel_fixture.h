@@ -1,5 +1,6 @@
 #pragma once
 // A component with a panel: a window at a fixed place with one button, for the panel tests.
+// `on` is its wantsGUI answer: off, it stays a panel hook that asks for nothing.
 
 #include <imgui.h>
 
@@ -10,7 +11,7 @@ class ButtonPanel : public eng::Component {
   ENGINE_COMPONENT(ButtonPanel, eng::Component)
 
  public:
-  bool wantsGUI() const override { return true; }
+  bool wantsGUI() const override { return on; }
   void OnGUI() override {
     ++frames;
     ImGui::SetNextWindowPos(ImVec2(8, 8));
@@ -21,6 +22,7 @@ class ButtonPanel : public eng::Component {
     buttonMax = ImGui::GetItemRectMax();
     ImGui::End();
   }
+  bool on = true;
   int frames = 0;
   int clicks = 0;
   ImVec2 buttonMin, buttonMax;

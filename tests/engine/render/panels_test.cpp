@@ -55,6 +55,43 @@ TEST(Panels, PanelsRunForComponentsThatAskAndTakeAScriptedClick) {
   EXPECT_EQ(panel->frames, before);
 }
 
+TEST(Panels, FramesVisitOnlyPanelHooksAndMakeNoImGuiFrameWhenNoneAsks) {
+  PanelWorld w;
+  // A scene of plain objects: no hook to visit, no panel frame.
+  for (int i = 0; i < 20; ++i) w.world.CreateObject("Plain");
+  w.world.RunFrames(3);
+  EXPECT_EQ(w.panels->hooksVisited(), 0);
+  EXPECT_EQ(w.panels->framesMade(), 0);
+  // A hook that asks for nothing (the ad manager's debug panel switched off) is the one thing
+  // a frame looks at, however large the scene.
+  auto* panel = w.world.CreateObject("Panel")->AddComponent<ButtonPanel>();
+  panel->on = false;
+  w.world.RunFrames(4);
+  EXPECT_EQ(w.panels->hooksVisited(), 4);
+  EXPECT_EQ(w.panels->framesMade(), 0);
+  EXPECT_EQ(panel->frames, 0);
+  panel->on = true;
+  w.world.RunFrames(2);
+  EXPECT_EQ(w.panels->framesMade(), 2);
+  EXPECT_EQ(panel->frames, 2);
+}
+
+TEST(Panels, ADestroyedHookIsNotVisited) {
+  PanelWorld w;
+  auto* panel = w.world.CreateObject("Panel")->AddComponent<ButtonPanel>();
+  w.world.RunFrames(2);
+  ASSERT_EQ(w.panels->framesMade(), 2);
+  eng::Destroy(panel->gameObject());
+  // Doomed, it is still freed only at the end of the frame: its panel no longer runs in it.
+  w.world.RunFrames(1);
+  EXPECT_EQ(w.panels->framesMade(), 2);
+  EXPECT_TRUE(w.world.panelHooks().empty());
+  const int64_t visited = w.panels->hooksVisited();
+  w.world.RunFrames(3);
+  EXPECT_EQ(w.panels->hooksVisited(), visited);
+  EXPECT_EQ(w.panels->framesMade(), 2);
+}
+
 TEST(Panels, CodePanelsRunUntilRemoved) {
   PanelWorld w;
   int runs = 0;
