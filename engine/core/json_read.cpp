@@ -64,7 +64,11 @@ class TrackingSax {
         if (!f.name.empty()) objectPath += (objectPath.empty() ? "" : "/") + f.name;
         field = f.key.empty() ? "" : (f.type.empty() ? f.key : f.type + "." + f.key);
       } else if (!field.empty()) {
-        field += "[" + std::to_string(f.index) + "]";
+        // Appended piece by piece: GCC 12 at -O3 takes `"[" + std::string&&` for an overlapping
+        // copy (a false -Wrestrict) once this is inlined into ParseJsonText.
+        field += '[';
+        field += std::to_string(f.index);
+        field += ']';
       }
     }
     std::string text;

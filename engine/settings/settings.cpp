@@ -14,13 +14,13 @@
 namespace eng {
 
 std::string UserDataFolder() {
-  std::string base;
+  // Without either variable: the working folder. (Made here rather than assigned in an else:
+  // GCC 12 at -O3 takes that assignment for an overlapping copy, a false -Wrestrict.)
+  std::string base = ".";
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
     base = xdg;
   } else if (const char* home = std::getenv("HOME"); home && home[0]) {
     base = std::string(home) + "/.local/share";
-  } else {
-    base = ".";
   }
   return base + "/" + kProductName;
 }
@@ -129,7 +129,8 @@ std::string UnknownKey(std::string_view key) {
 
 bool ParseSetting(const SettingDecl& d, std::string_view text, SettingValue& out,
                   std::string& error) {
-  const std::string shown = "\"" + std::string(text) + "\"";
+  // Quotes as chars: `"\"" + std::string&&` is a false -Wrestrict for GCC 12 at -O3.
+  const std::string shown = '"' + std::string(text) + '"';
   switch (d.type) {
     case SettingType::Flag: {
       const std::string v = Lower(text);

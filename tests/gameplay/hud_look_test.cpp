@@ -192,7 +192,7 @@ bool Overlap(const testsupport::Box& a, const testsupport::Box& b) {
 }
 
 std::string Describe(const testsupport::Box& b) {
-  return "(" + std::to_string(static_cast<int>(b.x0)) + ", " +
+  return '(' + std::to_string(static_cast<int>(b.x0)) + ", " +
          std::to_string(static_cast<int>(b.y0)) + ")-(" + std::to_string(static_cast<int>(b.x1)) +
          ", " + std::to_string(static_cast<int>(b.y1)) + ")";
 }

@@ -153,7 +153,7 @@ bool Overlap(const Element& a, const Element& b) {
 }
 
 std::string Describe(const Box& b) {
-  return "[" + std::to_string(static_cast<int>(b.x0)) + "," +
+  return '[' + std::to_string(static_cast<int>(b.x0)) + "," +
          std::to_string(static_cast<int>(b.y0)) + " .. " + std::to_string(static_cast<int>(b.x1)) +
          "," + std::to_string(static_cast<int>(b.y1)) + "]";
 }

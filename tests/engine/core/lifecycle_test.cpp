@@ -215,7 +215,7 @@ TEST_F(WorldTest, ReferencesMadeBeforeOrAfterTheDestroyCallTellTargetsApart) {
   // Cells given back are handed out again; a reference still held keeps its own.
   std::vector<eng::GameObject*> made;
   for (int i = 0; i < 3000; ++i) {
-    made.push_back(world.CreateObject("N" + std::to_string(i)));
+    made.push_back(world.CreateObject('N' + std::to_string(i)));
     eng::Ref<eng::GameObject> passing(made.back());
   }
   std::vector<eng::Ref<eng::GameObject>> held(made.begin(), made.end());

@@ -56,13 +56,13 @@ TEST(LocalServer, HostileControlRequestsAreRefusedAndTheServerKeepsServing) {
        false, "the replies would hold more than 1 GiB together"},
       // Each costs the time to compress it: the large one is refused before it is made.
       {"gzip bombs past 4096 MiB together",
-       "[" + Reply("/getIp", R"("gzipBombMegabytes": 1)") + "," +
+       '[' + Reply("/getIp", R"("gzipBombMegabytes": 1)") + "," +
            Reply("/x", R"("gzipBombMegabytes": 4096)") + "]",
        false, "the gzip bombs would take more than 4096 MiB together"},
       {"a status that wraps to 200 as an int", Reply("/getIp", R"("status": 4294967496)"), false,
        "\"status\" must be an HTTP status code"},
       {"a good reply listed before a bad one",
-       "[" + Reply("/getIp", R"("body": "half")") + "," + Reply("/x", R"("repeat": -1)") + "]",
+       '[' + Reply("/getIp", R"("body": "half")") + "," + Reply("/x", R"("repeat": -1)") + "]",
        false, "\"repeat\" must be a whole number"},
       {"a request body past 16 MiB",
        Reply("/getIp", R"("body": ")" + std::string(17 << 20, 'x') + "\""), false,

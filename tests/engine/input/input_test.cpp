@@ -84,10 +84,12 @@ TEST(Input, SecondDownWhileHeldIsAMoveAndUpWithoutDownIsIgnored) {
 /// A frame's pointer events as "<pointer><phase letter>(x,y)", phases D, M, U.
 std::string EventsText(const eng::Input& in) {
   std::string out;
-  for (const eng::PointerEvent& e : in.pointerEvents())
-    out += (out.empty() ? "" : " ") + std::to_string(e.pointer) + "DMU"[static_cast<int>(e.phase)] +
-           "(" + std::to_string(static_cast<int>(e.position.x)) + "," +
+  for (const eng::PointerEvent& e : in.pointerEvents()) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(e.pointer) + "DMU"[static_cast<int>(e.phase)] + "(" +
+           std::to_string(static_cast<int>(e.position.x)) + "," +
            std::to_string(static_cast<int>(e.position.y)) + ")";
+  }
   return out;
 }
 
@@ -157,10 +159,12 @@ TEST(Input, SdlFingersAreEachAPointerFromTouchToLiftAndTheMouseStaysOne) {
   auto frame = [&] {
     w.Frame(1.0 / 60);
     std::string out;
-    for (const eng::PointerEvent& e : in.pointerEvents())
-      out += (out.empty() ? "" : " ") + std::to_string(e.pointer) +
-             "DMU"[static_cast<int>(e.phase)] + "(" + std::to_string(e.position.x).substr(0, 4) +
-             "," + std::to_string(e.position.y).substr(0, 4) + ")";
+    for (const eng::PointerEvent& e : in.pointerEvents()) {
+      if (!out.empty()) out += ' ';
+      out += std::to_string(e.pointer) + "DMU"[static_cast<int>(e.phase)] + "(" +
+             std::to_string(e.position.x).substr(0, 4) + "," +
+             std::to_string(e.position.y).substr(0, 4) + ")";
+    }
     return out;
   };
   // SDL's finger ids are any numbers; the pointers are the lowest free ones.

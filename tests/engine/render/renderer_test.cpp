@@ -137,7 +137,7 @@ TEST(Material, WritingOneRendererLeavesTheOthersThatSharedItAlone) {
   shared->baseColor = {0.5f, 0.5f, 0.5f, 1};
   std::vector<eng::MeshRenderer*> rs;
   for (int i = 0; i < 3; ++i) {
-    auto* r = h.world.CreateObject("R" + std::to_string(i))->AddComponent<eng::MeshRenderer>();
+    auto* r = h.world.CreateObject('R' + std::to_string(i))->AddComponent<eng::MeshRenderer>();
     r->SetSharedMaterial(shared);
     rs.push_back(r);
   }
