@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,13 +50,14 @@ void Aim::Reflect(eng::TypeBuilder<Aim>& t) {
 
 namespace {
 
-// A scratch assets folder for files written by a test.
+// A scratch assets folder for files written by a test, of this process alone: ctest runs the
+// suite twice at once (as it is, and repeated and shuffled), and both share the temp folder.
 class ScratchAssets : public ::testing::Test {
  protected:
   ScratchAssets() {
     root = std::filesystem::temp_directory_path() /
-           ("scopeshot-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("scopeshot-files-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root);
     eng::log::SetEchoToStderr(false);
