@@ -5,13 +5,12 @@
 /// `ADLimit` holds the class-wide settings (copied from the parameters at `OnInit`) and the
 /// local checks; `NomalADLimit` answers with the local checks:
 ///
-/// | check          | blocks when                                                    | log line |
+/// | check          | blocks when                                                    | log line                    |
 /// |----------------|----------------------------------------------------------------|-----------------------------|
-/// | IsLimitTime    | `limitTime` is later than now                                  |
-/// "QVN_AD_Frame - NormalDate" | | IsWorkingTime  | the check is on, Monday to Friday, inside the
-/// daily window     | "QVN_AD_Frame - Time"       | | IsLimitLocation| the check is on and the city
-/// matched, or the lookup has not     | "QVN_AD_Frame - Pos",       | |                | answered
-/// (yet, or for good after a failed request)             | "广告初始化失败"            |
+/// | IsLimitTime    | `limitTime` is later than now                                  | "QVN_AD_Frame - NormalDate" |
+/// | IsWorkingTime  | the check is on, Monday to Friday, inside the daily window     | "QVN_AD_Frame - Time"       |
+/// | IsLimitLocation| the check is on and the city matched, or the lookup has not     | "QVN_AD_Frame - Pos",       |
+/// |                | answered (yet, or for good after a failed request)             | "广告初始化失败"            |
 ///
 /// The city lookup is one GET of the IP-location service (setting "ads.ip_location_url" +
 /// "/getIp") made at `OnInit`; the first entry of the chosen city list that occurs anywhere in

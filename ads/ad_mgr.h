@@ -9,11 +9,11 @@
 /// | request                                 | limit check before the adapter                   |
 /// |-----------------------------------------|--------------------------------------------------|
 /// | banner (`ShowBanner`, `LoopBanner`)     | `CanShowBanner`                                  |
-/// | native `Other` (`ShowNative`, loop)     | dropped on `HuaweiRpkTest`; else
-/// `CanShowOtherNative` | | native `Pause`, `Result`                | none | | rewarded video
-/// (`ShowReward`)           | none; the adapter runs the action once, when the | | | video was
-/// watched, never otherwise               | | treasure box                            | only
-/// answered: `CanShowTreasure`                 |
+/// | native `Other` (`ShowNative`, loop)     | dropped on `HuaweiRpkTest`; else `CanShowOtherNative` |
+/// | native `Pause`, `Result`                | none                                             |
+/// | rewarded video (`ShowReward`)           | none; the adapter runs the action once, when the |
+/// |                                         | video was watched, never otherwise               |
+/// | treasure box                            | only answered: `CanShowTreasure`                 |
 ///
 /// | platform                         | adapter        |
 /// |----------------------------------|----------------|

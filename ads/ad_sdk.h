@@ -4,11 +4,11 @@
 /// per request (`Rotate`: the next index, wrapping to 0; an empty list drops the request with
 /// nothing logged, forwarded or sent).
 ///
-/// | adapter                                          | effect |
+/// | adapter                                          | effect                                      |
 /// |--------------------------------------------------|---------------------------------------------|
-/// | AndroidApkSDK                                    | rotates, logs, then forwards to its bridge
-/// | |                                                  | `Admanager` (channel messages) | |
-/// HuaweiRpkSDK, OppoRpkSDK, VivoRpkSDK, KwaiSDK     | rotate and log only; a reward never runs |
+/// | AndroidApkSDK                                    | rotates, logs, then forwards to its bridge  |
+/// |                                                  | `Admanager` (channel messages)              |
+/// | HuaweiRpkSDK, OppoRpkSDK, VivoRpkSDK, KwaiSDK     | rotate and log only; a reward never runs    |
 ///
 /// The rewarded rotation moves once at `OnInit` (`CreateVideoAD`), so with two or more
 /// identifiers the first rewarded video uses the second one.

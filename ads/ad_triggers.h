@@ -3,21 +3,21 @@
 /// ad manager (`ADMgr::Instance()`) for adverts without code. Nothing calls them; each reacts to
 /// one moment of its object.
 ///
-/// | component          | when                          | what it does |
+/// | component          | when                          | what it does                                      |
 /// |--------------------|-------------------------------|---------------------------------------------------|
-/// | BannerAdBtn        | click                         | `ShowBanner()` | | LoopBannerBtn      |
-/// click                         | `HuaweiRpkTest`: one banner; else the banner loop, | | | | once
-/// per run for this class ("已经启动Loop Banner了") | | NativeAdBtn        | click |
-/// `ShowNative(nativeType)`                          | | NativeAdToggle     | switched on |
-/// `ShowNative(nativeType)`; switched off: nothing   | | RewardAdBtn        | click | a rewarded
-/// video without reward, wired only when  | |                    |                               |
-/// the treasure question said yes at the first frame | | HUDShowBtn         | click | the dialog
-/// "提示" / "要观看视频解锁角色吗"; 观看 plays | |                    | | a video whose reward runs
-/// `rewardEvent`           | | NativeOnEnable     | each time the object shows    |
-/// `ShowNative(nativeType)`                          | | LoopBannerOnEnable | each time the object
-/// shows    | the banner loop unless one runs                   | | LoopNativeOnEnable | each time
-/// the object shows    | the native loop unless one runs                   | | LimitObject        |
-/// first frame                   | hides its object when a chosen limit applies      |
+/// | BannerAdBtn        | click                         | `ShowBanner()`                                    |
+/// | LoopBannerBtn      | click                         | `HuaweiRpkTest`: one banner; else the banner loop, |
+/// |                    |                               | once per run for this class ("已经启动Loop Banner了") |
+/// | NativeAdBtn        | click                         | `ShowNative(nativeType)`                          |
+/// | NativeAdToggle     | switched on                   | `ShowNative(nativeType)`; switched off: nothing   |
+/// | RewardAdBtn        | click                         | a rewarded video without reward, wired only when  |
+/// |                    |                               | the treasure question said yes at the first frame |
+/// | HUDShowBtn         | click                         | the dialog "提示" / "要观看视频解锁角色吗"; 观看 plays |
+/// |                    |                               | a video whose reward runs `rewardEvent`           |
+/// | NativeOnEnable     | each time the object shows    | `ShowNative(nativeType)`                          |
+/// | LoopBannerOnEnable | each time the object shows    | the banner loop unless one runs                   |
+/// | LoopNativeOnEnable | each time the object shows    | the native loop unless one runs                   |
+/// | LimitObject        | first frame                   | hides its object when a chosen limit applies      |
 ///
 /// The tap-to-fill treasure box is `TreasureWnd` (ads/treasure_wnd.h).
 ///

@@ -4,14 +4,12 @@
 /// which adverts, on which events, is their rows' adverts in the channel table
 /// (platform/channels.h):
 ///
-/// | request        | channel taken from           | OPPO 1 | VIVO 2 | HUAWEI 3 | XiaoMi 5 | 0, 4,
-/// 6, others |
+/// | request        | channel taken from           | OPPO 1 | VIVO 2 | HUAWEI 3 | XiaoMi 5 | 0, 4, 6, others |
 /// |----------------|------------------------------|--------|--------|----------|----------|-----------------|
-/// | parameters (95)| the record's `platform`      | 195    | 295    | 395      | 595      |
-/// nothing         | | banner         | `PlatformMessage::mChannel`  | 103    | 203    | 303      |
-/// 503      | nothing         | | native         | `PlatformMessage::mChannel`  | 104    | 210    |
-/// 304      | 504      | nothing         | | rewarded video | `PlatformMessage::mChannel`  | 105 |
-/// 205    | 305      | 505      | nothing         |
+/// | parameters (95)| the record's `platform`      | 195    | 295    | 395      | 595      | nothing         |
+/// | banner         | `PlatformMessage::mChannel`  | 103    | 203    | 303      | 503      | nothing         |
+/// | native         | `PlatformMessage::mChannel`  | 104    | 210    | 304      | 504      | nothing         |
+/// | rewarded video | `PlatformMessage::mChannel`  | 105    | 205    | 305      | 505      | nothing         |
 ///
 /// The parameters go to `VivoApk` → VIVO, `OppoApk` → OPPO, `HuaweiApk` → HUAWEI, `XiaomiApk` →
 /// XiaoMi. A banner or native payload is the unit identifier (absent when the entry is unset).

@@ -26,8 +26,8 @@
 ///
 /// | operation       | counter    | counts while | reports                                        |
 /// |-----------------|------------|--------------|------------------------------------------------|
-/// | LevelComplete   | level_num  | ≤ 9          | "L<level>" for levels 1, 2, 4, 6, 8, 10 | |
-/// VideoComplete   | video_num  | ≤ 4          | "show1" .. "show5"                             |
+/// | LevelComplete   | level_num  | ≤ 9          | "L<level>" for levels 1, 2, 4, 6, 8, 10         |
+/// | VideoComplete   | video_num  | ≤ 4          | "show1" .. "show5"                             |
 /// | AdShow          | screen_num | ≤ 21         | "screen<n>" for n 4, 6, 8, 10, 14, 18, 22      |
 /// | AdClick         | click_num  | ≤ 4          | "click1" .. "click5"                           |
 ///

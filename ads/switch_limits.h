@@ -2,13 +2,11 @@
 /// The three remote-switch strategies. Each asks a remote service once, at `OnInit`, for a
 /// switch level and compares it with its own thresholds; the local checks are never consulted.
 ///
-/// | strategy      | level at start | banner when > | `Other` native when > | treasure when > |
-/// service |
+/// | strategy      | level at start | banner when > | `Other` native when > | treasure when > | service |
 /// |---------------|----------------|---------------|-----------------------|-----------------|---------|
-/// | BraskADLimit  | 1              | 1             | 1                     | 2               |
-/// switch  | | DorsaAdLimit  | 0              | 0             | 0                     | 0 | switch
-/// | | KenmuAdLimit  | 0              | 1             | 1                     | 0               |
-/// params  |
+/// | BraskADLimit  | 1              | 1             | 1                     | 2               | switch  |
+/// | DorsaAdLimit  | 0              | 0             | 0                     | 0               | switch  |
+/// | KenmuAdLimit  | 0              | 1             | 1                     | 0               | params  |
 ///
 /// Addresses (the two keys of the parameters are percent-encoded):
 /// - switch: setting "ads.switch_url" + "/tools/BraskSwitch?QDZ_PKG=<key>&Changle=<key>"

@@ -4,9 +4,8 @@
 /// becomes inactive; whoever causes the happening raises the id, and every handler registered
 /// under it runs at once, in registration order, on the game thread.
 ///
-///   void SniperHolder::OnEnable() { fw::EventMgr::AddHandler(fw::EventIDEnum::Shoot, {this,
-///   &SniperHolder::Fire}); } void SniperHolder::OnDisable() {
-///   fw::EventMgr::RemoveHandler(fw::EventIDEnum::Shoot, {this, &SniperHolder::Fire}); }
+///   void SniperHolder::OnEnable() { fw::EventMgr::AddHandler(fw::EventIDEnum::Shoot, {this, &SniperHolder::Fire}); }
+///   void SniperHolder::OnDisable() { fw::EventMgr::RemoveHandler(fw::EventIDEnum::Shoot, {this, &SniperHolder::Fire}); }
 ///   fw::EventMgr::CallEvent(fw::EventIDEnum::Shoot);
 ///
 /// Two forms: handlers without argument, and handlers taking one typed argument

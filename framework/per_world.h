@@ -7,14 +7,13 @@
 ///   static inline fw::PerWorld<int> mChannel{0};
 ///   mChannel = 3;  if (mChannel == 3) ...  // reads and writes the current World's value
 ///
-/// | where the T lives                          | made                         | destroyed |
+/// | where the T lives                          | made                         | destroyed            |
 /// |--------------------------------------------|------------------------------|----------------------|
-/// | the current World (eng::World::Current()), | on first use in that World,  | with that World: |
-/// | or the one named with `in(world)`          | from the initial value       | after its scenes,
-/// | |                                            | (or T{})                     | before its
-/// services  | | between Worlds (no World, or one whose     | on first use after a World   | when
-/// the next World  | | kept state has already gone)               | was made                     |
-/// is made and asked    |
+/// | the current World (eng::World::Current()), | on first use in that World,  | with that World:     |
+/// | or the one named with `in(world)`          | from the initial value       | after its scenes,    |
+/// |                                            | (or T{})                     | before its services  |
+/// | between Worlds (no World, or one whose     | on first use after a World   | when the next World  |
+/// | kept state has already gone)               | was made                     | is made and asked    |
 ///
 /// So a World torn down and a new one made start from fresh state, however the game or a test
 /// left the old one, and two live Worlds never share an entry. The T is owned by its World: a

@@ -1,16 +1,14 @@
 #pragma once
 /// Bases that give a class one shared instance, found or made on first use.
 ///
-/// | base                          | T is            | found or made | lifetime            |
+/// | base                          | T is            | found or made                                       | lifetime            |
 /// |-------------------------------|-----------------|-----------------------------------------------------|---------------------|
-/// | SingletonMono<T>              | a component     | a T in the loaded scenes, else a copy of the
-/// | survives scene      | |                               |                 | template
-/// "Singleton/<type name>", else a bare object| changes             | | SingletonMonoDontDestory<T>
-/// | a component     | a T in the loaded scenes, else a bare object        | dies with its scene |
-/// | SingletonClass<T>             | a plain class   | constructed with its parameterless
-/// constructor      | its World           | | SingletonSO<T>                | a data asset    | the
-/// first T under the asset folder "Data", else an  | its World           | | |                 |
-/// empty asset made in memory                          |                     |
+/// | SingletonMono<T>              | a component     | a T in the loaded scenes, else a copy of the        | survives scene      |
+/// |                               |                 | template "Singleton/<type name>", else a bare object| changes             |
+/// | SingletonMonoDontDestory<T>   | a component     | a T in the loaded scenes, else a bare object        | dies with its scene |
+/// | SingletonClass<T>             | a plain class   | constructed with its parameterless constructor      | its World           |
+/// | SingletonSO<T>                | a data asset    | the first T under the asset folder "Data", else an  | its World           |
+/// |                               |                 | empty asset made in memory                          |                     |
 ///
 /// Declaring one:
 ///   class ScenarioMgr : public fw::SingletonMono<ScenarioMgr> {

@@ -15,9 +15,8 @@
 /// - by the end wall after a contact has started the end of the flight: that end keeps its
 ///   schedule (one second of game time after the first contact) on a `BulletFlightEnd` object
 ///   of its own, which also keeps the chase camera still on the bullet where the bullet
-///   stopped (when the end is due in that very frame, the flight simply ends there). Slow motion
-///   after a head shot therefore lasts its full second however close the wall stands behind the
-///   target.
+///   stopped (when the end is due in that very frame, the flight simply ends there). Slow motion after a head shot therefore lasts its full second however close the
+///   wall stands behind the target.
 /// - any other way (the end wall before any contact, or its scene goes): the flight ends as the
 ///   bullet goes: normal time, walkers on, the kept chase camera removed. Without this a
 ///   head-shot bullet that misses would leave the game in slow motion, and a shot into the end

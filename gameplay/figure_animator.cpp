@@ -85,8 +85,7 @@ void FigureAnimator::Pose(const std::vector<LimbSwing>& clip, float rate, size_t
   }
 }
 
-// FigureSkin
-// ----------------------------------------------------------------------------------------
+// FigureSkin ----------------------------------------------------------------------------------------
 
 void FigureSkin::Reflect(eng::TypeBuilder<FigureSkin>& t) {
   t.Field("parts", &FigureSkin::parts);

@@ -70,8 +70,7 @@ class Ingamemanager : public eng::Component {
   /// The accuracy panel: child 1 the percentage text, child 2 the rating label.
   eng::Ref<eng::GameObject> Accuracy;
 
-  // Values
-  // ------------------------------------------------------------------------------------------
+  // Values ------------------------------------------------------------------------------------------
   std::vector<std::string> CompleteTextAwesome;
   /// Accuracy values a scene may still set; kept for scene files, the count-up ends on the hit
   /// rate instead.

@@ -23,8 +23,7 @@
 /// | HUAWEISDKComponent | 300  | 1, 2, 4, 5, 7, 8  | six (native 4)                |
 /// | OhayooSDKComponent | 400  | 1, 2, 5, 7        | five                          |
 /// | XiaoMiSDKComponent | 500  | 1, 2, 4, 5, 7     | six (native 4)                |
-/// | HONORSDKComponent  | 600  | 1, 2, 5, 7, 8     | five (not in the entry registry, so no reply
-/// reaches it) |
+/// | HONORSDKComponent  | 600  | 1, 2, 5, 7, 8     | five (not in the entry registry, so no reply reaches it) |
 ///
 /// The channels' operations forward to the shared `Request` and `Common`, which take the word,
 /// the native event and whether the common message carries a payload from the channel's row of

@@ -8,11 +8,10 @@
 /// |----------|-----------|----------------------------------------|----------------|-----------|
 /// | 1 OPPO   | OPPOSDK   | advert SDK, splash, game centre        | general        | OppoApk   |
 /// | 2 VIVO   | VIVOSDK   | advert SDK, splash, game centre        | variant 1      | VivoApk   |
-/// | 3 HUAWEI | HUAWEISDK | advert SDK, game centre, login, splash | variant 2, login page |
-/// HuaweiApk | | 4 Ohayoo | OhayooSDK | advert SDK, game centre                | general        |
-/// none      | | 5 XiaoMi | XiaoMiSDK | advert SDK, game centre                | general        |
-/// XiaomiApk | | 6 HONOR  | none      | none: the screen stays                 | general        |
-/// none      |
+/// | 3 HUAWEI | HUAWEISDK | advert SDK, game centre, login, splash | variant 2, login page | HuaweiApk |
+/// | 4 Ohayoo | OhayooSDK | advert SDK, game centre                | general        | none      |
+/// | 5 XiaoMi | XiaoMiSDK | advert SDK, game centre                | general        | XiaomiApk |
+/// | 6 HONOR  | none      | none: the screen stays                 | general        | none      |
 ///
 /// Each channel with a chain has its picture and agreement text ("oppoImage", "oppopro", ...);
 /// each with adverts takes the parameters (event 95), banners (3), native adverts (4; VIVO 10)

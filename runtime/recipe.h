@@ -7,30 +7,30 @@
 /// SERVICE ORDER. The World calls services in the order they were added, in every phase of the
 /// frame, and destroys them in reverse. The recipe adds them in this order (each one only when
 /// the recipe's `ServiceSet` asks for it):
-/// | #  | service                 | why it stands here |
+/// | #  | service                 | why it stands here                                             |
 /// |----|-------------------------|----------------------------------------------------------------|
 /// |  1 | Settings                | always; read by everything below                              |
-/// |  2 | Http                    | before Routines: a request that completes in the Polling phase
-/// | |    |                         | resumes the routine waiting on it in that same phase | |  3 |
-/// Routines, DelayedCalls  |                                                                | |  4
-/// | Tweens                  |                                                                | |
-/// 5 | Prefs                   | the file of the settings, or in memory                         |
-/// |  6 | Input                   | the window's events, scripted input (a script file of the | |
-/// |                         | settings, or one for a test)                                   | |
-/// 7 | PhysicsWorld            | before the first scene (colliders join the service that exists |
-/// |    |                         | when they are made); after Input, so that the buttons' events |
-/// |    |                         | of the Input phase are followed by the steps of the same frame
-/// | |  8 | Audio                   | silent when headless | |  9 | Native + the stand-in   | the
-/// desktop stand-in plays the phone's native part (inside a   | |    |                         |
-/// JVM the Java side does, see SetNativePartMaker)                | | 10 | MobileAds + the
-/// stand-in| the mobile ads SDK (the desktop stand-in); its notices reach   | |    | | the game in
-/// the NativeMessages phase, after the native part's  | |    |                         | replies;
-/// before the Renderer, like the native part, because    | |    |                         | the
-/// stand-in draws in the Render phase                         | | 11 | Renderer                |
-/// draws and presents in the Render phase                         | | 12 | UiSystem, Panels |
-/// canvases, pointer events, window animators; panels; with the   | |    | (ScenarioGroups) |
-/// interface, the game's groups that follow each scene switch     | | 13 | advert port | the ad
-/// manager behind what gameplay asks of adverts            |
+/// |  2 | Http                    | before Routines: a request that completes in the Polling phase |
+/// |    |                         | resumes the routine waiting on it in that same phase          |
+/// |  3 | Routines, DelayedCalls  |                                                                |
+/// |  4 | Tweens                  |                                                                |
+/// |  5 | Prefs                   | the file of the settings, or in memory                         |
+/// |  6 | Input                   | the window's events, scripted input (a script file of the      |
+/// |    |                         | settings, or one for a test)                                   |
+/// |  7 | PhysicsWorld            | before the first scene (colliders join the service that exists |
+/// |    |                         | when they are made); after Input, so that the buttons' events  |
+/// |    |                         | of the Input phase are followed by the steps of the same frame |
+/// |  8 | Audio                   | silent when headless                                           |
+/// |  9 | Native + the stand-in   | the desktop stand-in plays the phone's native part (inside a   |
+/// |    |                         | JVM the Java side does, see SetNativePartMaker)                |
+/// | 10 | MobileAds + the stand-in| the mobile ads SDK (the desktop stand-in); its notices reach   |
+/// |    |                         | the game in the NativeMessages phase, after the native part's  |
+/// |    |                         | replies; before the Renderer, like the native part, because    |
+/// |    |                         | the stand-in draws in the Render phase                         |
+/// | 11 | Renderer                | draws and presents in the Render phase                         |
+/// | 12 | UiSystem, Panels        | canvases, pointer events, window animators; panels; with the   |
+/// |    | (ScenarioGroups)        | interface, the game's groups that follow each scene switch     |
+/// | 13 | advert port             | the ad manager behind what gameplay asks of adverts            |
 ///
 /// A World gets its services once, before its first scene loads.
 

@@ -5,8 +5,7 @@
 ///   scene index is at most the stored "level" (default 2, the first level); a tap on an open
 ///   level enters it behind the loading window. An open level shows the best stars earned in it
 ///   ("LevelStars<n>", ui/level_progress.h; "☆☆☆" before its first clear).
-/// - SettingsWnd: sound effects and music on or off, and the aim sensitivity (ui/game_settings.h),
-/// written
+/// - SettingsWnd: sound effects and music on or off, and the aim sensitivity (ui/game_settings.h), written
 ///   to the preferences store at each change.
 /// - WndButton: a click opens (or closes) the registered window of the type it names, e.g.
 ///   {"type": "WndButton", "window": "SettingsWnd"}.

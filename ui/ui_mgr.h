@@ -7,8 +7,8 @@
 ///
 /// Everything is class-wide, and belongs to the current World (framework/per_world.h): a new
 /// World starts with an empty registry. The registry holds references only: an entry whose
-/// window or group is gone reads as absent, and its type is free again. Opening or closing a type
-/// that has no live entry logs "当前不包含 <type name>" and returns nullptr.
+/// window or group is gone reads as absent, and its type is free again. Opening or closing a type that
+/// has no live entry logs "当前不包含 <type name>" and returns nullptr.
 ///
 /// `RootCanvas()` is a placement root for interface made by code: a root canvas kept across
 /// scene changes, made on first use (in the current World) and made again if it was destroyed.

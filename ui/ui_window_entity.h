@@ -12,26 +12,27 @@
 /// or hide). The shipped windows enter them when their clips end: "OnShow" → "Shown" (OnUIOpen),
 /// "OnHide" → "Hidden" (OnUIClose), "Empty" (OnUIEmpty) the resting state.
 ///
-/// | hook            | run by                                      | base behaviour |
+/// | hook            | run by                                      | base behaviour                  |
 /// |-----------------|---------------------------------------------|---------------------------------|
-/// | Awake           | the engine, when the object goes live active | OnInit | | OnEnable        |
-/// the engine, each time the object becomes     | OnShow                         | | | active | |
-/// | OnInit          | Awake; UIMgr::TryRegisterWindow              | take the controller on the |
-/// |                 |                                              | object if `anim` is unset; |
-/// |                 |                                              | visible := the object's own
-/// flag| | OnShow          | UIMgr::OpenWnd; OnEnable                     | Visible := true;
-/// OnOpenAnimation| | OnOpenAnimation | OnShow                                       | enable
-/// `anim`, play "OnShow",   | |                 |                                              |
-/// Visible := true (nothing more   | |                 | | without a controller)           | |
-/// OnHide          | UIMgr::CloseWnd                              | OnHideAnimation | |
-/// OnHideAnimation | OnHide                                       | no controller: Visible := false
-/// | |                 |                                              | at once; else enable it and
-/// | |                 |                                              | play "OnHide" | |
-/// OnOpenFinish    | OnUIOpen                                     | nothing | | OnEnterEmpty    |
-/// OnUIEmpty                                    | disable `anim`                  | | OnHideFinish
-/// | OnUIClose                                    | Visible := false                | | OnRecycle,
-/// OnPause, OnResume, OnCoverd, OnUncoverd, OnFocus, OnDefocus, OnDeepChange,      | | OnUpdate:
-/// nothing calls them; derived windows may.                                         |
+/// | Awake           | the engine, when the object goes live active | OnInit                         |
+/// | OnEnable        | the engine, each time the object becomes     | OnShow                         |
+/// |                 | active                                       |                                |
+/// | OnInit          | Awake; UIMgr::TryRegisterWindow              | take the controller on the      |
+/// |                 |                                              | object if `anim` is unset;      |
+/// |                 |                                              | visible := the object's own flag|
+/// | OnShow          | UIMgr::OpenWnd; OnEnable                     | Visible := true; OnOpenAnimation|
+/// | OnOpenAnimation | OnShow                                       | enable `anim`, play "OnShow",   |
+/// |                 |                                              | Visible := true (nothing more   |
+/// |                 |                                              | without a controller)           |
+/// | OnHide          | UIMgr::CloseWnd                              | OnHideAnimation                 |
+/// | OnHideAnimation | OnHide                                       | no controller: Visible := false |
+/// |                 |                                              | at once; else enable it and     |
+/// |                 |                                              | play "OnHide"                   |
+/// | OnOpenFinish    | OnUIOpen                                     | nothing                         |
+/// | OnEnterEmpty    | OnUIEmpty                                    | disable `anim`                  |
+/// | OnHideFinish    | OnUIClose                                    | Visible := false                |
+/// | OnRecycle, OnPause, OnResume, OnCoverd, OnUncoverd, OnFocus, OnDefocus, OnDeepChange,      |
+/// | OnUpdate: nothing calls them; derived windows may.                                         |
 ///
 /// Writing `Visible` does nothing when the value is unchanged; otherwise it stores it and
 /// activates or deactivates the window's object (activating runs OnEnable, hence OnShow).

@@ -7,17 +7,17 @@
 /// | 1 | Input            | input service: keys, pointer, UI pointer events                       |
 /// | 2 | NativeMessages   | replies of the native part delivered by object name; then the mobile  |
 /// |   |                  | ads SDK's notices handed to their ad objects' handlers                |
-/// | 3 | Physics (xN)     | per fixed step: pending Start, FixedUpdate hooks, simulation, then | |
-/// |                  | contact/trigger notifications in a stable order                       | | 4
-/// | FirstFrame       | Start of every component that has not had one                         | | 5
-/// | Update           | Update hooks                                                          | | 6
-/// | Routines         | waiting routines and delayed calls that are due                       | | 7
-/// | Polling          | background scene loads, HTTP; routines waiting on those resume here   | | 8
-/// | Late             | LateUpdate hooks                                                      | | 9
-/// | Animation        | animation controllers and their state-enter behaviours                | |10
-/// | Tweens           | position tweens                                                       | |11
-/// | Render           | cameras, canvases, OnGUI panels                                       | |12
-/// | EndOfFrame       | doomed objects: OnDisable, OnDestroy, free; then the scene switch     |
+/// | 3 | Physics (xN)     | per fixed step: pending Start, FixedUpdate hooks, simulation, then     |
+/// |   |                  | contact/trigger notifications in a stable order                       |
+/// | 4 | FirstFrame       | Start of every component that has not had one                         |
+/// | 5 | Update           | Update hooks                                                          |
+/// | 6 | Routines         | waiting routines and delayed calls that are due                       |
+/// | 7 | Polling          | background scene loads, HTTP; routines waiting on those resume here   |
+/// | 8 | Late             | LateUpdate hooks                                                      |
+/// | 9 | Animation        | animation controllers and their state-enter behaviours                |
+/// |10 | Tweens           | position tweens                                                       |
+/// |11 | Render           | cameras, canvases, OnGUI panels                                       |
+/// |12 | EndOfFrame       | doomed objects: OnDisable, OnDestroy, free; then the scene switch     |
 /// While the app is in the background (World::EnterBackground) a frame runs phase 1 only and no
 /// time passes; everything else waits for the return (see World::Frame).
 ///

@@ -13,8 +13,7 @@
 ///   };
 ///   // gun.cpp
 ///   ENGINE_REGISTER(Gun)
-///   void Gun::Reflect(eng::TypeBuilder<Gun>& t) { t.Field("range", &Gun::range).Method("Fire",
-///   &Gun::Fire); }
+///   void Gun::Reflect(eng::TypeBuilder<Gun>& t) { t.Field("range", &Gun::range).Method("Fire", &Gun::Fire); }
 
 #include <cstdint>
 #include <functional>

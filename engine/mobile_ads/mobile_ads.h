@@ -10,16 +10,14 @@
 ///   MobileAds                                 the engine service between the two
 ///
 /// OWNERSHIP
-/// | object             | made by                        | held by                  | its SDK ad
-/// goes       |
+/// | object             | made by                        | held by                  | its SDK ad goes       |
 /// |--------------------|--------------------------------|--------------------------|-----------------------|
-/// | RewardBasedVideoAd | the service, once              | the service and holders  | never (one
-/// per SDK)   | | InterstitialAd     | MobileAds::CreateInterstitial  | whoever keeps the pointer|
-/// when the last holder  | | BannerView         | MobileAds::CreateBanner        | whoever keeps
-/// the pointer| lets go (a banner     | |                    |                                | |
-/// leaves the screen)    | An ad object that outlives its service (a class-wide holder after its
-/// World ended) is inert: loads and shows do nothing, `IsLoaded` is false and it is never notified
-/// again.
+/// | RewardBasedVideoAd | the service, once              | the service and holders  | never (one per SDK)   |
+/// | InterstitialAd     | MobileAds::CreateInterstitial  | whoever keeps the pointer| when the last holder  |
+/// | BannerView         | MobileAds::CreateBanner        | whoever keeps the pointer| lets go (a banner     |
+/// |                    |                                |                          | leaves the screen)    |
+/// An ad object that outlives its service (a class-wide holder after its World ended) is inert:
+/// loads and shows do nothing, `IsLoaded` is false and it is never notified again.
 ///
 /// THREADS
 /// The SDK may report from any thread: it posts `AdNotice`s to the service's `AdNoticeQueue`,
@@ -51,8 +49,7 @@
 
 namespace eng {
 
-// Values
-// -------------------------------------------------------------------------------------------
+// Values -------------------------------------------------------------------------------------------
 
 /// An ad request with the SDK's default options: no targeting, no extras. The SDK interface
 /// offers no others.
@@ -79,8 +76,7 @@ enum class AdPosition { Top, Bottom };
 /// Number of one ad of an SDK, given by the service; 0 is no ad.
 using AdId = uint64_t;
 
-// Notifications
-// ------------------------------------------------------------------------------------
+// Notifications ------------------------------------------------------------------------------------
 
 /// The handlers of one notification of one ad object, called on the game thread with the
 /// sender and the notification's values. Not copyable; subscriptions end with their connection.
@@ -120,8 +116,7 @@ namespace detail {
 struct AdsCore;
 }
 
-// Ad objects
-// ---------------------------------------------------------------------------------------
+// Ad objects ---------------------------------------------------------------------------------------
 
 /// What the three kinds of ad object share: their number and the link to their service.
 class AdObject {
@@ -225,8 +220,7 @@ class BannerView final : public AdObject {
   AdPosition position_;
 };
 
-// The SDK side
-// -------------------------------------------------------------------------------------
+// The SDK side -------------------------------------------------------------------------------------
 
 /// One notification as the SDK reports it.
 struct AdNotice {
@@ -284,8 +278,7 @@ class MobileAdsSdk {
   virtual void OnPhase(World& /*world*/, Phase /*phase*/) {}
 };
 
-// The service
-// --------------------------------------------------------------------------------------
+// The service --------------------------------------------------------------------------------------
 
 /// The engine service: makes the ad objects, forwards their calls to the SDK, and hands the
 /// SDK's notices to them on the game thread. Install it before the renderer (its SDK may draw in

@@ -193,8 +193,7 @@ class Renderer final : public Service {
   /// (both with the bars beside the game view). A relative path is taken from the working folder.
   void CaptureScreenshot(std::string path, int scale = 1);
   /// Draws the current state of the game view now (cameras and overlay, not the panels, no
-  /// bars) at `scale` and returns the pixels. Empty (error logged) when the image would be too
-  /// large.
+  /// bars) at `scale` and returns the pixels. Empty (error logged) when the image would be too large.
   Image RenderImage(int scale = 1);
   // Screen-space drawing (this frame only) -----------------------------------------------------
   /// Queues a quad for this frame's overlay, drawn over every camera.

@@ -15,8 +15,7 @@
 /// Scene file form:
 ///   {"type": "SplinePath", "points": [[0,0,0], [4,0,0], [4,0,4]], "closed": false, "smooth": true}
 ///   {"type": "SplineFollower", "path": {"ref": "Route", "component": "SplinePath"},
-///    "speed": 1.5, "wrapMode": "PingPong", "autoFollow": true, "distance": 0, "faceDirection":
-///    true}
+///    "speed": 1.5, "wrapMode": "PingPong", "autoFollow": true, "distance": 0, "faceDirection": true}
 /// A follower without a path uses the SplinePath on its own object.
 
 #include <vector>

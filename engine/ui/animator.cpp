@@ -13,8 +13,7 @@
 
 namespace eng {
 
-// Behaviour lists: [{"type": "OnUIOpen", ...fields}, ...]
-// ------------------------------------------
+// Behaviour lists: [{"type": "OnUIOpen", ...fields}, ...] ------------------------------------------
 
 template <>
 struct FieldCodec<ui::StateBehaviourList, void> {

@@ -23,8 +23,7 @@
 ///     {"name": "OnShow", "clip": {"preset": "OnShow"}, "next": "Shown"},
 ///     {"name": "Shown", "behaviours": [{"type": "OnUIOpen"}]},
 ///     {"name": "Slide", "clip": {"length": 0.3, "curves": [
-///        {"property": "position.y", "path": "Panel", "keys": [[0, -200], [0.3, 0]], "smooth":
-///        true}]}}]}
+///        {"property": "position.y", "path": "Panel", "keys": [[0, -200], [0.3, 0]], "smooth": true}]}}]}
 /// Properties: "alpha" (the CanvasGroup of the target, added when missing), "scale" (all
 /// three axes), "scale.x", "scale.y", "scale.z", "position.x", "position.y" (the anchored
 /// position for objects with a RectTransform, else the local position). `path` names a

@@ -21,12 +21,11 @@
 ///
 /// TAKING THE POINTER FIRST: Dear ImGui panels (the Panels service, when it wants the pointer: it
 /// answers for where the pointer was at its last frame, so a first touch that lands on a panel
-/// without having moved over it before still reaches the interface) and pointer blockers registered
-/// here take a press before the interface when they are under it; the interface then sees nothing
-/// of that press, its moves or its release. A blocker is a hit test on screen points with a
-/// priority (higher first) and an optional receiver of the press it took (down, every move, up: the
-/// pointer stays its own until released). The native stand-in's full-screen overlays register one
-/// while they are shown.
+/// without having moved over it before still reaches the interface) and pointer blockers registered here take a press before the interface when they are under
+/// it; the interface then sees nothing of that press, its moves or its release. A blocker is a
+/// hit test on screen points with a priority (higher first) and an optional receiver of the
+/// press it took (down, every move, up: the pointer stays its own until released). The native
+/// stand-in's full-screen overlays register one while they are shown.
 
 #include <functional>
 #include <vector>

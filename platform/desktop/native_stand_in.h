@@ -121,8 +121,8 @@ class NativeStandIn final : public eng::NativeActivity, public NativeViews {
   bool bannerShowing() const override;
   bool nativeShowing() const override { return native_; }
   /// Whether a press at `p` (screen pixels) is the stand-in's and not the game's: anywhere
-  /// under a full-window view, on the native card and on the banner strip. The interface
-  /// (eng::ui::UiSystem) asks this through a pointer blocker before its own controls.
+  /// under a full-window view, on the native card and on the banner strip. The interface (eng::ui::UiSystem)
+  /// asks this through a pointer blocker before its own controls.
   bool TakesPointerAt(eng::Vec2 p) const;
   /// Hooks the overlay into the World's renderer and the pointer blocker into its interface,
   /// once each exists (done again at every phase until both are hooked). Both hooks end with
@@ -201,8 +201,7 @@ struct VideoProgress {
   double played = 0;  // 0 .. 1
 };
 /// Draws the views on screen: the banner strip, the native card, the splash and the video (at
-/// `video`). `maker` names the native part in their labels: "本地模拟" gives
-/// "横幅广告（本地模拟）".
+/// `video`). `maker` names the native part in their labels: "本地模拟" gives "横幅广告（本地模拟）".
 void DrawNativeViews(eng::Renderer& r, StandInPainter& painter, const NativeViews& views,
                      const VideoProgress& video, const std::string& maker);
 

@@ -3,8 +3,8 @@
 /// has. It never calls the game's code: two fingers of scripted pointer input play it, a thumb
 /// (finger 1) that drags the aiming joystick to turn the view toward a target and rests on it,
 /// and another finger (finger 2) that taps the scope button, waits for the rifle to come up
-/// while the thumb steadies the aim, and taps the shoot button. It reads the screen's state the way
-/// a player reads the picture (where the enemies are, whether the scope is up, the counters and
+/// while the thumb steadies the aim, and taps the shoot button. It reads the screen's state the way a
+/// player reads the picture (where the enemies are, whether the scope is up, the counters and
 /// panels) and picks its targets: heads first, else bodies, else the obstacle or bomb that opens
 /// the way to an enemy or takes it out.
 ///

@@ -206,8 +206,7 @@ TEST_F(CityLookup, AnUnreachableServiceBlocksForTheWholeRun) {
   EXPECT_EQ(s.w.CountSent(303), 0);
 }
 
-// Remote switches
-// ----------------------------------------------------------------------------------
+// Remote switches ----------------------------------------------------------------------------------
 
 TEST(SwitchReply, ParsesTheSegmentTheIndexNames) {
   struct Case {
@@ -455,8 +454,7 @@ TEST_F(RemoteSwitch, AReplyCannotForgeALogLine) {
   }
 }
 
-// Special dates
-// ------------------------------------------------------------------------------------
+// Special dates ------------------------------------------------------------------------------------
 
 TEST(SpecialDates, TodaysFirstEntryWithATypeIsEnforced) {
   QuietLog quiet;

@@ -276,8 +276,7 @@ TEST(AdManager, TheBannerShowsOnceLoadedAtItsSideAndOnlyTheLastOneStays) {
   }
 }
 
-// The debug panel's buttons
-// ------------------------------------------------------------------------
+// The debug panel's buttons ------------------------------------------------------------------------
 
 struct ButtonCase {
   const char* label;

@@ -1,7 +1,7 @@
 #pragma once
 // A running game for the level tests: a World built by the game's recipe (headless renderer,
-// silent audio, in-memory preferences, scripted input, physics, the user interface) over an assets
-// folder that holds the game's assets and, under "Fixtures/", the small scenes of these tests.
+// silent audio, in-memory preferences, scripted input, physics, the user interface) over an assets folder that holds the game's assets and, under "Fixtures/", the
+// small scenes of these tests.
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -211,8 +211,7 @@ class Port : public JniTest {};
 TEST_F(Port, RepliesAndFaultsAreTheStandInsOwnToTheFrame) {
   struct Case {
     ReplyFault fault;
-    int id;  // the faulty request (see Request): a banner, 404 and 604 are not answered without a
-             // fault
+    int id;  // the faulty request (see Request): a banner, 404 and 604 are not answered without a fault
     std::vector<int> codes;
     int errors;
   };

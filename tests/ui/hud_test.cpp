@@ -1,7 +1,6 @@
 // HUD dialogs: which window a message lands in, the self-close, the fade-out, the buttons and
-// the sizes, callbacks that chain the next dialog, missing templates, windows that outlive scenes
-// and Worlds; and a software capture of a dialog under a toast on an upright and a sideways phone
-// screen.
+// the sizes, callbacks that chain the next dialog, missing templates, windows that outlive scenes and Worlds; and a software capture
+// of a dialog under a toast on an upright and a sideways phone screen.
 
 #include <gtest/gtest.h>
 

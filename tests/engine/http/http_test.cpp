@@ -126,8 +126,7 @@ TEST_F(HttpTest, ABodyOfSeveralMegabytesArrivesWholeUnderALargerCap) {
   EXPECT_EQ(r->body().find("0123456789abcdef0123456789abcdef", 3000000), 3000000u);
 }
 
-// Bounds
-// -------------------------------------------------------------------------------------------
+// Bounds -------------------------------------------------------------------------------------------
 
 TEST_F(HttpTest, TheDecodedBodyEndsAtItsCapWithAClearErrorAndBoundedMemory) {
   constexpr long long kMiB = 1 << 20;
