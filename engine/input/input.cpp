@@ -145,8 +145,11 @@ int Input::pointersHeld() const {
 void Input::Pointer(PointerPhase phase, Vec2 p, int id) {
   if (id < kMousePointer || id > kMaxFingers) return;
   if (world_.inBackground() && phase != PointerPhase::Up) return;
-  auto it = std::find_if(pointers_.begin(), pointers_.end(),
-                         [id](const PointerState& s) { return s.id == id; });
+  const auto find = [this, id] {
+    return std::find_if(pointers_.begin(), pointers_.end(),
+                        [id](const PointerState& s) { return s.id == id; });
+  };
+  auto it = find();
   if (it == pointers_.end()) {
     // A pointer not seen before starts where it first shows (at most 1 + kMaxFingers of them).
     pointers_.push_back({id, p, false});
@@ -167,7 +170,6 @@ void Input::Pointer(PointerPhase phase, Vec2 p, int id) {
       it->held = true;
       if (primary_ < 0) {
         primary_ = id;
-        pointerHeld_ = true;
         pointerDown_ = true;
       }
       break;
@@ -182,15 +184,13 @@ void Input::Pointer(PointerPhase phase, Vec2 p, int id) {
       } else if (p != it->position) {
         Pointer(PointerPhase::Move, p, id);
         // The move's listeners may have fed more of this pointer: look it up again.
-        it = std::find_if(pointers_.begin(), pointers_.end(),
-                          [id](const PointerState& s) { return s.id == id; });
+        it = find();
         if (!it->held) return;
       }
       it->held = false;
       if (primary_ == id) {
         pointerPos_ = p;
         primary_ = -1;
-        pointerHeld_ = false;
         pointerUp_ = true;
       }
       break;

@@ -142,7 +142,7 @@ class Input final : public Service {
   void SetKeyboardPresent(bool present) { keyboard_ = present; }
 
   // The primary pointer -------------------------------------------------------------------------
-  bool pointerHeld() const { return pointerHeld_; }
+  bool pointerHeld() const { return primary_ >= 0; }
   /// Went down in this frame (a mouse press, or a first finger touching while none was held).
   bool pointerDownThisFrame() const { return pointerDown_; }
   bool pointerUpThisFrame() const { return pointerUp_; }
@@ -214,7 +214,6 @@ class Input final : public Service {
   };
   std::vector<PointerState> pointers_{{kMousePointer, Vec2(0.0f), false}};
   int primary_ = -1;  // id of the primary pointer while it is held
-  bool pointerHeld_ = false;
   bool pointerDown_ = false;
   bool pointerUp_ = false;
   Vec2 pointerPos_{0.0f};
